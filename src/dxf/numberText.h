@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dxf {
+
+// The short text of a real: at most 15 significant digits, "." whatever the
+// locale, no "0" before the point below 1 (".5", "-.25"), exponent form such
+// as "1.5E-05" or "1E+15" for very small and very large magnitudes.
+std::string realText(double value);
+
+// The DXF form of a short text: plain positional, exactly eight decimals
+// where the text has fewer (see the rounding of texts with more).
+std::string dxfNumberText(std::string_view text);
+
+// A real as the DXF file writes it: dxfNumberText(realText(value)), computed
+// without the detour through texts where the magnitude allows.
+std::string dxfNumber(double value);
+
+// The same text written to out, which must hold maxDxfNumberLength characters;
+// returns the end of what was written.
+inline constexpr std::size_t maxDxfNumberLength = 400;
+char* formatDxfNumber(double value, char* out);
+
+// "1.5E-05" -> "0.000015"; a text without "E" comes back unchanged.
+std::string expandExponent(std::string_view text);
+
+// Half up at 1..10 decimals; 0 for any other count.
+double roundDecimals(double value, int decimals);
+
+// The leading number of a typed text, 0 when there is none ("12.5abc" -> 12.5).
+double leadingNumber(std::string_view text);
+
+}  // namespace dxf
