@@ -1,0 +1,107 @@
+// The conversion's driver: runs the stages in order and appends the result.
+//
+// Line mode: every segment of the chain becomes a straight line. Open and
+// closed polylines: arc fitting, arc merging, closure merge, short-element
+// grouping with the entity count. The work lists are emptied again whatever
+// the result; nothing is appended unless the whole conversion succeeded.
+
+#include "conversion/polylineConverter.h"
+
+#include "conversion/stages.h"
+
+namespace conversion {
+
+using trace::ElementKind;
+using trace::TraceElement;
+
+struct PolylineConverter::WorkLists {
+    std::vector<SegmentRow> segmentRows;
+    std::vector<TraceElement> segmentElements;
+    std::vector<TraceElement> mergedElements;
+    std::vector<TraceElement> finalElements;
+    std::vector<RunSample> samples;
+
+    void clear()
+    {
+        segmentRows.clear();
+        segmentElements.clear();
+        mergedElements.clear();
+        finalElements.clear();
+    }
+};
+
+PolylineConverter::PolylineConverter() : work_(std::make_unique<WorkLists>()) {}
+
+PolylineConverter::~PolylineConverter() = default;
+
+TraceElement StageContext::newRow() const
+{
+    TraceElement row;
+    row.layer = trace::elementLayer;
+    row.lineType = trace::elementLineType;
+    row.color = static_cast<std::int16_t>(settings.graph + 1);
+    return row;
+}
+
+namespace {
+
+// A line of the line mode: the segment's ends, nothing else.
+TraceElement lineModeElement(const TraceElement& segment, const StageContext& context)
+{
+    TraceElement element = context.newRow();
+    element.kind = ElementKind::Line;
+    element.startX = segment.startX;
+    element.startY = segment.startY;
+    element.endX = segment.endX;
+    element.endY = segment.endY;
+    element.midX = (element.startX + element.endX) / 2;
+    element.midY = (element.startY + element.endY) / 2;
+    return element;
+}
+
+void append(std::span<const TraceElement> rows, std::int16_t groupNo, std::span<TraceElement> elements,
+            std::int32_t& elementCount)
+{
+    for (const TraceElement& row : rows) {
+        TraceElement& element = elements[static_cast<std::size_t>(elementCount++)];
+        element = row;
+        element.recNo = 0;
+        element.groupNo = groupNo;
+        element.reserved = 0;
+        element.arc.chordLength = 0;
+        element.arc.chordAngle = 0;
+    }
+}
+
+}  // namespace
+
+ConversionResult PolylineConverter::convertPolyline(const PolylinePick& pick, const ConversionSettings& settings,
+                                                    std::span<TraceElement> elements, std::int32_t& elementCount,
+                                                    ports::MessagePort& messages)
+{
+    WorkLists& work = *work_;
+    const StageContext context{settings, messages, work.samples};
+    const std::size_t room = elements.size() - static_cast<std::size_t>(elementCount);
+
+    ConversionResult result = ConversionResult::Converted;
+    if (!fitSegments(pick, context, work.segmentRows, work.segmentElements)) {
+        result = ConversionResult::FlowError;
+    } else if (work.segmentElements.empty()) {
+        result = ConversionResult::TooFewPoints;
+    } else if (pick.mode == trace::TraceMode::Line) {
+        for (const TraceElement& segment : work.segmentElements)
+            work.finalElements.push_back(lineModeElement(segment, context));
+        if (work.finalElements.size() > room)
+            result = ConversionResult::NoRoom;
+    } else {
+        mergeArcRuns(work.segmentElements, context, work.mergedElements);
+        closeLoop(pick.closedPolyline, context, work.mergedElements);
+        result = finishElements(work.mergedElements, context, work.finalElements, room, entityRecordCount_);
+    }
+    if (result == ConversionResult::Converted)
+        append(work.finalElements, pick.groupNo, elements, elementCount);
+    work.clear();
+    return result;
+}
+
+}  // namespace conversion

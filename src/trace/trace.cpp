@@ -1,0 +1,73 @@
+#include "trace/trace.h"
+
+#include <algorithm>
+
+#include "trace/coordinates.h"
+
+namespace trace {
+
+namespace {
+
+TraceElement clearedRow()
+{
+    TraceElement row;
+    row.layer = blankText;
+    row.lineType = blankText;
+    return row;
+}
+
+}  // namespace
+
+void Trace::clearElements()
+{
+    std::fill(elements.begin(), elements.end(), clearedRow());
+    elementCount = 0;
+}
+
+void Trace::clearPickedPoints()
+{
+    std::fill(pickedPoints.begin(), pickedPoints.end(), clearedRow());
+    pickedCount = 0;
+}
+
+void Trace::clearVertices()
+{
+    std::fill(vertices.begin(), vertices.end(), TraceVertex{});
+    vertexCount = 0;
+}
+
+double Trace::pictureHeightTwips() const { return pictureHeight * twipsPerPixel; }
+
+void Trace::readVertex(double x, double y, int scopeLev)
+{
+    TraceVertex& vertex = vertices[static_cast<std::size_t>(vertexCount)];
+    vertex.x = x / scopeLev;
+    vertex.y = (pictureHeightTwips() * scaleY - y) / scopeLev;
+    ++vertexCount;
+}
+
+conversion::ConversionResult Trace::convertPolyline(TraceMode mode, const conversion::ConversionSettings& settings,
+                                                   ports::MessagePort& messages)
+{
+    conversion::PolylinePick pick;
+    pick.vertices = {vertices.data(), static_cast<std::size_t>(vertexCount)};
+    pick.closedPolyline = closedPolyline == 1;
+    pick.mode = mode;
+    pick.lineModeFlag = lineModeFlag;
+    pick.groupNo = groupNo;
+    const auto result = converter.convertPolyline(pick, settings, elements, elementCount, messages);
+    if (result == conversion::ConversionResult::Converted)
+        clearVertices();
+    closedPolyline = 0;
+    return result;
+}
+
+void Trace::dropLastPick()
+{
+    if (pickedCount > 0)
+        --pickedCount;
+    if (vertexCount > 0)
+        --vertexCount;
+}
+
+}  // namespace trace
