@@ -14,7 +14,20 @@ namespace conversion {
 using trace::ElementKind;
 using trace::TraceElement;
 
+// The work lists take their full capacity once, when the program starts, and
+// are filled once so that no conversion waits for fresh memory.
 struct PolylineConverter::WorkLists {
+    WorkLists()
+    {
+        constexpr std::size_t rows = maxSegmentRows + 1;
+        segmentRows.resize(rows);
+        segmentElements.resize(rows);
+        mergedElements.resize(rows);
+        finalElements.resize(rows);
+        samples.resize(3 * rows);
+        clear();
+    }
+
     std::vector<SegmentRow> segmentRows;
     std::vector<TraceElement> segmentElements;
     std::vector<TraceElement> mergedElements;
