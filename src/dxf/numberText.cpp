@@ -71,6 +71,8 @@ long long fractionLength(const std::string& text)
 
 std::string realText(double value) { return withoutLeadingZero(generalText(value)); }
 
+std::string numberText(double value) { return generalText(value); }
+
 std::string expandExponent(std::string_view text)
 {
     const auto e = text.find('E');

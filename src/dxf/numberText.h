@@ -10,6 +10,10 @@ namespace dxf {
 // as "1.5E-05" or "1E+15" for very small and very large magnitudes.
 std::string realText(double value);
 
+// The same text with the "0" before the point kept ("0.5"): the text of
+// numbers in settings, status texts and text fields.
+std::string numberText(double value);
+
 // The DXF form of a short text: plain positional, exactly eight decimals
 // where the text has fewer (see the rounding of texts with more).
 std::string dxfNumberText(std::string_view text);

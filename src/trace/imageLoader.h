@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace trace {
+
+// Loads and prepares the image of a trace from a file, without a dialog and
+// without starting a new trace; afterwards the trace is in the Tracing state.
+class ImageLoader {
+public:
+    virtual ~ImageLoader() = default;
+    // False when the file cannot be read as a picture.
+    virtual bool loadImage(const std::string& path) = 0;
+};
+
+}  // namespace trace

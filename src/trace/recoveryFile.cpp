@@ -1,0 +1,214 @@
+#include "trace/recoveryFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+
+#include "trace/trace.h"
+
+namespace trace {
+
+namespace {
+
+// Header offsets.
+constexpr int scaleXAt = 2;
+constexpr int scaleYAt = 10;
+constexpr int signatureAt = 18;
+constexpr int pathAt = 33;
+constexpr int pathBytes = 100;
+constexpr int pathLengthAt = 133;
+constexpr int versionAt = 135;
+constexpr int countAt = 143;
+constexpr int pathContinuedAt = 145;  // the header's filler
+constexpr int pathContinuedBytes = recoveryRecordLength - pathContinuedAt;
+constexpr int headerUsed = 145;
+constexpr int elementUsed = 170;
+
+void put16(char* at, std::int16_t value) { qToLittleEndian(value, at); }
+void putDouble(char* at, double value) { qToLittleEndian(value, at); }
+std::int16_t get16(const char* at) { return qFromLittleEndian<std::int16_t>(at); }
+double getDouble(const char* at) { return qFromLittleEndian<double>(at); }
+
+void putText(char* at, int width, QByteArrayView text)
+{
+    std::memset(at, ' ', static_cast<std::size_t>(width));
+    std::memcpy(at, text.data(), static_cast<std::size_t>(std::min<qsizetype>(width, text.size())));
+}
+
+// The longest start of the UTF-8 text that fits `width` bytes without
+// cutting a character.
+QByteArray fittingStart(const QByteArray& utf8, int width)
+{
+    if (utf8.size() <= width)
+        return utf8;
+    int end = width;
+    while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
+        --end;
+    return utf8.left(end);
+}
+
+// The path goes into its 100-byte field cut at a character boundary; the
+// rest continues in the header's filler.
+void putPath(char* header, const std::string& path)
+{
+    const QByteArray utf8 = QByteArray::fromStdString(path);
+    const QByteArray first = fittingStart(utf8, pathBytes);
+    putText(header + pathAt, pathBytes, first);
+    putText(header + pathContinuedAt, pathContinuedBytes, fittingStart(utf8.mid(first.size()), pathContinuedBytes));
+    const auto characters = QString::fromStdString(path).toUcs4().size();
+    put16(header + pathLengthAt, static_cast<std::int16_t>(std::min<qsizetype>(characters, 32767)));
+}
+
+QString firstCharacters(const QByteArray& utf8, int count)
+{
+    const QList<uint> characters = QString::fromUtf8(utf8).toUcs4();
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.data()),
+                             std::min<qsizetype>(count, characters.size()));
+}
+
+// The path as written by putPath: the field may end in up to three blanks of
+// padding before the continuation; the reading that writes back to the same
+// bytes is the path. A file of the plain layout gives its field.
+std::string getPath(const char* header)
+{
+    const QByteArray field(header + pathAt, pathBytes);
+    const QByteArray continued(header + pathContinuedAt, pathContinuedBytes);
+    const int length = get16(header + pathLengthAt);
+    for (int padding = 0; padding <= 3; ++padding) {
+        if (padding > 0 && field[pathBytes - padding] != ' ')
+            break;
+        const QString path = firstCharacters(field.left(pathBytes - padding) + continued, length);
+        char written[recoveryRecordLength];
+        putPath(written, path.toStdString());
+        if (QByteArray(written + pathAt, pathBytes) == field &&
+            QByteArray(written + pathContinuedAt, pathContinuedBytes) == continued)
+            return path.toStdString();
+    }
+    return firstCharacters(field, length).toStdString();
+}
+
+void putElement(char* record, const TraceElement& e)
+{
+    put16(record + 0, e.recNo);
+    put16(record + 2, e.groupNo);
+    put16(record + 4, e.reserved);
+    put16(record + 6, static_cast<std::int16_t>(e.kind));
+    std::memcpy(record + 8, e.layer.data(), e.layer.size());
+    std::memcpy(record + 28, e.lineType.data(), e.lineType.size());
+    put16(record + 48, e.color);
+    const double reals[] = {e.startX,         e.startY,           e.midX,           e.midY,         e.endX,
+                            e.endY,           e.arc.centerX,      e.arc.centerY,    e.arc.startAngle,
+                            e.arc.endAngle,   e.arc.radius,       e.arc.chordLength, e.arc.chordAngle,
+                            e.arc.bulge,      e.arc.pathLength};
+    for (std::size_t i = 0; i < std::size(reals); ++i)
+        putDouble(record + 50 + 8 * i, reals[i]);
+}
+
+std::optional<TraceElement> getElement(const char* record)
+{
+    TraceElement e;
+    e.recNo = get16(record + 0);
+    e.groupNo = get16(record + 2);
+    e.reserved = get16(record + 4);
+    const std::int16_t kind = get16(record + 6);
+    if (kind < 0 || kind > 3)
+        return std::nullopt;
+    e.kind = static_cast<ElementKind>(kind);
+    std::memcpy(e.layer.data(), record + 8, e.layer.size());
+    std::memcpy(e.lineType.data(), record + 28, e.lineType.size());
+    e.color = get16(record + 48);
+    double* reals[] = {&e.startX,         &e.startY,           &e.midX,            &e.midY,         &e.endX,
+                       &e.endY,           &e.arc.centerX,      &e.arc.centerY,     &e.arc.startAngle,
+                       &e.arc.endAngle,   &e.arc.radius,       &e.arc.chordLength, &e.arc.chordAngle,
+                       &e.arc.bulge,      &e.arc.pathLength};
+    for (std::size_t i = 0; i < std::size(reals); ++i) {
+        *reals[i] = getDouble(record + 50 + 8 * i);
+        if (!std::isfinite(*reals[i]))
+            return std::nullopt;
+    }
+    return e;
+}
+
+}  // namespace
+
+QString recoveryFilePath(const QString& programFolder) { return QDir(programFolder).filePath(recoveryFileName); }
+
+QByteArray recoveryFileBytes(Trace& trace, const QByteArray& olderFile)
+{
+    const qsizetype newSize = static_cast<qsizetype>(trace.elementCount + 1) * recoveryRecordLength;
+    QByteArray bytes(std::max(newSize, olderFile.size()), ' ');
+    std::memcpy(bytes.data() + newSize, olderFile.constData() + std::min(newSize, olderFile.size()),
+                static_cast<std::size_t>(std::max<qsizetype>(0, olderFile.size() - newSize)));
+
+    char* header = bytes.data();
+    put16(header, 0);
+    putDouble(header + scaleXAt, trace.scaleX);
+    putDouble(header + scaleYAt, trace.scaleY);
+    putText(header + signatureAt, 15, "Quorlinetracker");
+    putPath(header, trace.imagePath);
+    putText(header + versionAt, 8, "ver 1.10");
+    put16(header + countAt, static_cast<std::int16_t>(trace.elementCount));
+
+    for (std::int32_t i = 0; i < trace.elementCount; ++i) {
+        TraceElement& element = trace.elements[static_cast<std::size_t>(i)];
+        element.recNo = static_cast<std::int16_t>(i + 2);
+        putElement(bytes.data() + static_cast<qsizetype>(i + 1) * recoveryRecordLength, element);
+    }
+    return bytes;
+}
+
+bool writeRecoveryFile(Trace& trace, const QString& programFolder)
+{
+    const QString path = recoveryFilePath(programFolder);
+    QByteArray older;
+    QFile existing(path);
+    const qsizetype newSize = static_cast<qsizetype>(trace.elementCount + 1) * recoveryRecordLength;
+    if (existing.size() > newSize && existing.open(QIODevice::ReadOnly))
+        older = existing.readAll();
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = recoveryFileBytes(trace, older);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+std::optional<RecoveredTrace> readRecoveryFile(const QByteArray& bytes)
+{
+    if (bytes.size() < headerUsed)
+        return std::nullopt;
+    const char* header = bytes.constData();
+    const int count = get16(header + countAt);
+    if (count < 0 || count > static_cast<int>(elementCapacity))
+        return std::nullopt;
+    if (bytes.size() < static_cast<qsizetype>(count) * recoveryRecordLength + elementUsed && count > 0)
+        return std::nullopt;
+
+    RecoveredTrace recovered;
+    recovered.scaleX = getDouble(header + scaleXAt);
+    recovered.scaleY = getDouble(header + scaleYAt);
+    if (!std::isfinite(recovered.scaleX) || !std::isfinite(recovered.scaleY))
+        return std::nullopt;
+    // A file of the header alone may end before the header's filler.
+    const QByteArray headerRecord = bytes.left(recoveryRecordLength).leftJustified(recoveryRecordLength, ' ');
+    recovered.imagePath = getPath(headerRecord.constData());
+
+    recovered.elements.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        auto element = getElement(header + static_cast<qsizetype>(i + 1) * recoveryRecordLength);
+        if (!element)
+            return std::nullopt;
+        element->groupNo = 1;
+        recovered.elements.push_back(*element);
+    }
+    return recovered;
+}
+
+}  // namespace trace

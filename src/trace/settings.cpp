@@ -1,0 +1,150 @@
+#include "trace/settings.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "dxf/numberText.h"
+
+namespace trace {
+
+namespace {
+
+constexpr int anyInt = std::numeric_limits<int>::max();
+
+// The whole text as a number; none when any of it is not.
+std::optional<double> parseNumber(const QString& text)
+{
+    const std::string bytes = text.trimmed().toStdString();
+    std::string_view digits(bytes);
+    if (!digits.empty() && digits.front() == '+')
+        digits.remove_prefix(1);
+    double value = 0;
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (result.ec != std::errc{} || result.ptr != digits.data() + digits.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+QSettings* Settings::openUserStore()
+{
+    return new QSettings(QSettings::IniFormat, QSettings::UserScope, "Quorlinetracker");
+}
+
+Settings::Settings(QSettings& store, QString programFolder) : store_(store), programFolder_(std::move(programFolder))
+{
+}
+
+double Settings::readReal(const char* key, double fallback) const
+{
+    const QVariant value = store_.value(key);
+    if (!value.isValid())
+        return fallback;
+    return parseNumber(value.toString()).value_or(fallback);
+}
+
+// Integers are read by rounding half to even; values outside lowest..highest
+// count as not there.
+int Settings::readInteger(const char* key, int fallback, int lowest, int highest) const
+{
+    const double value = std::nearbyint(readReal(key, fallback));
+    if (value < lowest || value > highest)
+        return fallback;
+    return static_cast<int>(value);
+}
+
+bool Settings::readBoolean(const char* key, bool fallback) const
+{
+    const QString text = store_.value(key).toString().trimmed();
+    if (text.compare("True", Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare("False", Qt::CaseInsensitive) == 0)
+        return false;
+    return fallback;
+}
+
+void Settings::writeNumber(const char* key, double value)
+{
+    store_.setValue(key, QString::fromStdString(dxf::numberText(value)));
+}
+
+void Settings::writeText(const char* key, const QString& value) { store_.setValue(key, value); }
+
+void Settings::readConversion()
+{
+    offset = readReal("jouken/offset", 0.5);
+    rad = readReal("jouken/rad", 0.2);
+    line = static_cast<float>(readReal("jouken/line", 1000));
+    lim = static_cast<std::int16_t>(readInteger("jouken/lim", 0, -32768, 32767));
+    autoturn = readInteger("jouken/autoturn", 1, -anyInt, anyInt);
+    harftone = readInteger("jouken/harftone", 0, -anyInt, anyInt);
+}
+
+void Settings::readAtStartUp()
+{
+    readForDialog();
+    needCalc = readBoolean("Set/needCalc", true);
+    traceMode = static_cast<TraceMode>(readInteger("Write/Mode", 0, 0, 3));
+}
+
+void Settings::readForNewTrace() { readConversion(); }
+
+void Settings::readForDialog()
+{
+    readConversion();
+    c_Area = readInteger("jouken/c_Area", 30, -anyInt, anyInt);
+    logTiming = readInteger("jouken/logTiming", 50, 0, anyInt);
+    pixel = readInteger("jouken/pixel", 1200, 1, anyInt);
+    graph = readInteger("jouken/graph", 0, 0, 6);
+    pnt = readInteger("jouken/pnt", 0, 0, 6);
+}
+
+void Settings::readMaxZoom() { maxZoom = static_cast<std::int16_t>(storedLimit()); }
+
+int Settings::storedLimit() const { return readInteger("Graph/Limit", 6, 1, 32767); }
+
+int Settings::storedHarftone() const { return readInteger("jouken/harftone", 0, -anyInt, anyInt); }
+
+conversion::ConversionSettings Settings::conversionSettings() const
+{
+    conversion::ConversionSettings settings;
+    settings.rad = rad;
+    settings.offset = offset;
+    settings.line = line;
+    settings.lim = lim;
+    settings.graph = graph;
+    return settings;
+}
+
+void Settings::writeLimit(double value) { writeNumber("Graph/Limit", value); }
+
+void Settings::writeNeedCalc(bool value) { writeText("Set/needCalc", value ? "True" : "False"); }
+
+void Settings::writeMode(TraceMode mode) { writeNumber("Write/Mode", static_cast<int>(mode)); }
+
+WindowPlacement Settings::readWindowPlacement() const
+{
+    return {readReal("Position/z_xposition", 1000), readReal("Position/z_yposition", 1000),
+            readReal("Form/z_width", 11500), readReal("Form/z_height", 8000)};
+}
+
+void Settings::writeWindowPlacement(const WindowPlacement& placement)
+{
+    writeNumber("Position/z_xposition", placement.left);
+    writeNumber("Position/z_yposition", placement.top);
+    writeNumber("Form/z_width", placement.width);
+    writeNumber("Form/z_height", placement.height);
+}
+
+QString Settings::imageFolder() const { return store_.value("Path/initName", programFolder_ + "/").toString(); }
+
+void Settings::writeImageFolder(const QString& folder) { writeText("Path/initName", folder); }
+
+QString Settings::dxfFolder() const { return store_.value("Path/initsave", programFolder_ + "/").toString(); }
+
+void Settings::writeDxfFolder(const QString& folder) { writeText("Path/initsave", folder); }
+
+}  // namespace trace

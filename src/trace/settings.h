@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+
+#include "conversion/polylineConverter.h"
+#include "conversion/traceTypes.h"
+
+namespace trace {
+
+// Window position and size in twips, as stored.
+struct WindowPlacement {
+    double left = 1000;
+    double top = 1000;
+    double width = 11500;
+    double height = 8000;
+};
+
+// The stored settings and their in-memory copies. Every value is stored as
+// text in the per-user store; a value that is missing, not a number, or one
+// that would break the program later is read as its default. The in-memory
+// copies are refreshed only at the points that call the read functions.
+class Settings {
+public:
+    // The program's own store: INI format, user scope, "Quorlinetracker".
+    static QSettings* openUserStore();
+
+    Settings(QSettings& store, QString programFolder);
+
+    // In-memory copies.
+    int c_Area = 30;
+    double offset = 0.5;
+    double rad = 0.2;
+    float line = 1000;
+    std::int16_t lim = 0;
+    int autoturn = 1;
+    int harftone = 0;
+    int logTiming = 50;
+    int pixel = 1200;
+    int graph = 0;
+    int pnt = 0;
+    std::int16_t maxZoom = 0;  // 0 until first read
+    bool needCalc = true;
+    TraceMode traceMode = TraceMode::PointSequence;
+
+    // Refresh points.
+    void readAtStartUp();   // every jouken key, Set/needCalc, Write/Mode
+    void readForNewTrace(); // offset, rad, line, lim, autoturn, harftone
+    void readForDialog();   // offset, rad, line, lim, pixel, autoturn, harftone, logTiming, c_Area, graph, pnt
+    void readMaxZoom();     // Graph/Limit into maxZoom
+
+    // What the conversion reads.
+    conversion::ConversionSettings conversionSettings() const;
+
+    // Single values, read from and written to the store.
+    int storedLimit() const;
+    int storedHarftone() const;
+    void writeLimit(double value);
+    void writeNeedCalc(bool value);
+    void writeMode(TraceMode mode);
+    WindowPlacement readWindowPlacement() const;
+    void writeWindowPlacement(const WindowPlacement& placement);
+    QString imageFolder() const;  // Path/initName
+    void writeImageFolder(const QString& folder);
+    QString dxfFolder() const;  // Path/initsave
+    void writeDxfFolder(const QString& folder);
+
+    // Writes a number as the store keeps it: up to 15 significant digits.
+    void writeNumber(const char* key, double value);
+    void writeText(const char* key, const QString& value);
+
+private:
+    double readReal(const char* key, double fallback) const;
+    int readInteger(const char* key, int fallback, int lowest, int highest) const;
+    bool readBoolean(const char* key, bool fallback) const;
+    void readConversion();
+
+    QSettings& store_;
+    QString programFolder_;
+};
+
+}  // namespace trace

@@ -1,0 +1,188 @@
+#include "trace/settingsDialog.h"
+
+#include <cmath>
+
+#include "dxf/numberText.h"
+
+namespace trace {
+
+namespace {
+
+double valueOf(const QString& text) { return dxf::leadingNumber(text.toStdString()); }
+
+QString textOf(double value) { return QString::fromStdString(dxf::numberText(value)); }
+
+// Percent fields hold 0 .. 100.
+QString percentChecked(const QString& text)
+{
+    const double value = valueOf(text);
+    if (value > 100)
+        return "100";
+    if (value < 0)
+        return "0";
+    return text;
+}
+
+}  // namespace
+
+SettingsDialog::SettingsDialog(Settings& settings, ports::MessagePort& messages)
+    : settings_(settings), messages_(messages)
+{
+}
+
+void SettingsDialog::load()
+{
+    timer1On = false;
+    timer2On = false;
+    text1UpperBound = static_cast<int>(std::nearbyint(settings_.storedLimit()));
+    setText1(textOf(text1UpperBound));
+    settings_.readForDialog();
+    setText2(textOf(settings_.rad * 100));
+    setText3(textOf(settings_.offset * 100));
+    setText4(textOf(settings_.line));
+    setText5(textOf(settings_.c_Area));
+    setText6(textOf(settings_.pixel));
+    setText7(textOf(settings_.logTiming));
+    auto optionOf = [](int index, int count) { return index >= 0 && index < count ? index : -1; };
+    fields.option1 = optionOf(settings_.graph, 7);
+    fields.option2 = optionOf(settings_.pnt, 7);
+    fields.option3 = optionOf(settings_.autoturn, 2);
+    fields.option4 = optionOf(settings_.harftone, 2);
+    loaded_ = true;
+}
+
+// A value equal to the maximum zoom in memory is what the zoom probe reports:
+// it becomes the new upper bound. Anything else is held to 1 .. upper bound.
+void SettingsDialog::setText1(const QString& text)
+{
+    const double value = valueOf(text);
+    fields.text1 = text;
+    if (value != settings_.maxZoom) {
+        if (value > text1UpperBound)
+            fields.text1 = textOf(text1UpperBound);
+        else if (value < 1)
+            fields.text1 = "1";
+    } else {
+        fields.text1 = textOf(value);
+        text1UpperBound = static_cast<int>(value);
+    }
+}
+
+void SettingsDialog::setText2(const QString& text) { fields.text2 = percentChecked(text); }
+
+void SettingsDialog::setText3(const QString& text) { fields.text3 = percentChecked(text); }
+
+void SettingsDialog::setText4(const QString& text) { fields.text4 = text; }
+
+void SettingsDialog::setText5(const QString& text)
+{
+    fields.text5 = text;
+    timer1On = true;
+}
+
+void SettingsDialog::setText6(const QString& text)
+{
+    fields.text6 = text;
+    timer2On = true;
+}
+
+void SettingsDialog::setText7(const QString& text) { fields.text7 = text; }
+
+void SettingsDialog::timer1Fired()
+{
+    const double value = valueOf(fields.text5);
+    if (value > 50)
+        fields.text5 = "50";
+    else if (value < 5)
+        fields.text5 = "5";
+    timer1On = false;
+}
+
+void SettingsDialog::timer2Fired()
+{
+    QString text = fields.text6;
+    for (qsizetype tries = text.size(); tries > 0 && text.size() > 1 && text.startsWith('0'); --tries)
+        text.remove(0, 1);
+    const double value = valueOf(text);
+    if (value > 2000)
+        text = "2000";
+    else if (value < 500)
+        text = "500";
+    fields.text6 = text;
+    timer2On = false;
+}
+
+void SettingsDialog::save()
+{
+    if (valueOf(fields.text1) > 15)
+        setText1("15");
+    settings_.writeLimit(valueOf(fields.text1));
+    settings_.writeNumber("jouken/line", valueOf(fields.text4));
+    settings_.writeNumber("jouken/pixel", valueOf(fields.text6));
+    settings_.writeNumber("jouken/rad", valueOf(fields.text2) / 100);
+    settings_.writeNumber("jouken/logTiming", valueOf(fields.text7));
+    settings_.writeNumber("jouken/c_Area", valueOf(fields.text5));
+    settings_.writeNumber("jouken/offset", valueOf(fields.text3) / 100);
+    if (fields.option3 >= 0)
+        settings_.writeNumber("jouken/autoturn", fields.option3);
+
+    const int oldHarftone = settings_.storedHarftone();
+    if (fields.option4 >= 0) {
+        settings_.writeNumber("jouken/harftone", fields.option4);
+        if (fields.option4 != oldHarftone)
+            messages_.showMessage("次回に画像を読み込むときから適用されます", "描画方法変更", ports::Buttons::Ok);
+    }
+
+    settings_.writeText("jouken/lim", "0");
+    if (fields.option1 >= 0)
+        settings_.writeNumber("jouken/graph", fields.option1);
+    if (fields.option2 >= 0)
+        settings_.writeNumber("jouken/pnt", fields.option2);
+
+    settings_.readForDialog();
+    // The snap distance has always been read back rounded up to the next
+    // ten plus five: a stored 30 gives 35.
+    settings_.c_Area = static_cast<int>(std::nearbyint((settings_.c_Area / 10.0 + 0.5) * 10));
+    settings_.readMaxZoom();
+}
+
+bool SettingsDialog::recalculate()
+{
+    const ports::Answer answer = messages_.showMessage(
+        "　倍率計算を実行すると現在読み込まれている\r\n画像は破棄され、画像の再読込が必要です。\r\n\r\nよろしいですか？",
+        "確認", ports::Buttons::OkCancel);
+    if (answer != ports::Answer::Ok)
+        return false;
+    settings_.needCalc = true;
+    return true;
+}
+
+void SettingsDialog::initialValues()
+{
+    setText1("3");
+    setText3("50");
+    setText2("20");
+    setText4("1000");
+    settings_.lim = 0;
+    setText5("30");
+    setText6("1200");
+    setText7("50");
+    fields.option1 = 0;
+    fields.option2 = 0;
+    fields.option3 = 0;
+    fields.option4 = 0;
+}
+
+void SettingsDialog::closeBox()
+{
+    settings_.rad = valueOf(fields.text2) / 100;
+    settings_.offset = valueOf(fields.text3) / 100;
+    settings_.line = static_cast<float>(valueOf(fields.text4));
+    settings_.lim = 0;
+    settings_.pixel = static_cast<int>(std::nearbyint(valueOf(fields.text6)));
+    timer1On = false;
+    timer2On = false;
+    loaded_ = false;
+}
+
+}  // namespace trace
