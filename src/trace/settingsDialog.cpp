@@ -52,12 +52,14 @@ void SettingsDialog::load()
 }
 
 // A value equal to the maximum zoom in memory is what the zoom probe reports:
-// it becomes the new upper bound. Anything else is held to 1 .. upper bound.
+// it becomes the new upper bound. Anything else is held to 1 .. upper bound;
+// so is everything while no maximum zoom has been read (0 must not become the
+// bound).
 void SettingsDialog::setText1(const QString& text)
 {
     const double value = valueOf(text);
     fields.text1 = text;
-    if (value != settings_.maxZoom) {
+    if (value != settings_.maxZoom || settings_.maxZoom < 1) {
         if (value > text1UpperBound)
             fields.text1 = textOf(text1UpperBound);
         else if (value < 1)

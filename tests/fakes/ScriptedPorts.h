@@ -1,0 +1,53 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ports/FileDialogPort.h"
+#include "ports/StatusPort.h"
+#include "trace/imageLoader.h"
+
+// Records every status text.
+class RecordingStatus : public ports::StatusPort {
+public:
+    std::vector<std::string> texts;
+    void statusCaption(const std::string& messStr) override { texts.push_back(messStr); }
+};
+
+// Answers file dialogs from a script; no answer left means Cancel.
+class ScriptedFileDialog : public ports::FileDialogPort {
+public:
+    struct Shown {
+        std::string filter;
+        std::string startFolder;
+    };
+    std::vector<Shown> shown;
+    std::deque<std::optional<std::string>> answers;
+
+    std::optional<std::string> openFile(const std::string& filter, const std::string& startFolder) override
+    {
+        shown.push_back({filter, startFolder});
+        if (answers.empty())
+            return std::nullopt;
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+// Stands in for the image loading: the files it knows load, others do not.
+class FakeImageLoader : public trace::ImageLoader {
+public:
+    std::set<std::string> readable;
+    std::vector<std::string> loaded;
+    bool loadImage(const std::string& path) override
+    {
+        if (!readable.count(path))
+            return false;
+        loaded.push_back(path);
+        return true;
+    }
+};

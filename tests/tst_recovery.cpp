@@ -1,0 +1,388 @@
+#include <QtTest>
+
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <cstring>
+#include <random>
+
+#include "fakes/ScriptedMessagePort.h"
+#include "fakes/ScriptedPorts.h"
+#include "trace/recovery.h"
+#include "trace/recoveryFile.h"
+
+using namespace trace;
+
+namespace {
+
+TraceElement element(ElementKind kind, double seed)
+{
+    TraceElement e;
+    e.groupNo = 3;
+    e.kind = kind;
+    e.layer = elementLayer;
+    e.lineType = elementLineType;
+    e.color = 4;
+    e.startX = seed;
+    e.startY = seed / 3;
+    e.midX = seed + 0.1;
+    e.midY = -seed;
+    e.endX = seed * 7;
+    e.endY = 1e-300;
+    e.arc = {seed + 1, seed + 2, -90.5, 270.25, 12.75, 1.0 / 7, 0.5, -0.25, 99.5};
+    return e;
+}
+
+void fill(Trace& trace, int count, const std::string& imagePath)
+{
+    trace.scaleX = 0.025;
+    trace.scaleY = 0.0251;
+    trace.imagePath = imagePath;
+    for (int i = 0; i < count; ++i)
+        trace.elements[static_cast<std::size_t>(i)] = element(static_cast<ElementKind>(i % 4), i * 1.5 + 0.3);
+    trace.elementCount = count;
+}
+
+std::int16_t int16At(const QByteArray& bytes, int at) { return qFromLittleEndian<std::int16_t>(bytes.constData() + at); }
+double doubleAt(const QByteArray& bytes, int at) { return qFromLittleEndian<double>(bytes.constData() + at); }
+
+bool sameElement(const TraceElement& a, const TraceElement& b)
+{
+    return a.recNo == b.recNo && a.reserved == b.reserved && a.kind == b.kind && a.layer == b.layer &&
+           a.lineType == b.lineType && a.color == b.color && std::memcmp(&a.startX, &b.startX, 6 * sizeof(double)) == 0 &&
+           std::memcmp(&a.arc, &b.arc, sizeof(ArcGeometry)) == 0;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+struct Ports {
+    ScriptedMessagePort messages;
+    RecordingStatus status;
+    ScriptedFileDialog files;
+    RecoveryPorts ports{messages, status, files};
+};
+
+}  // namespace
+
+class RecoveryTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { dir_ = std::make_unique<QTemporaryDir>(); }
+    void cleanup() { dir_.reset(); }
+
+    void threeElements_haveTheDocumentedBytes();
+    void laterShorterWrite_keepsOldRecordsButRestoresOnlyTheCount();
+    void writtenFile_restoresBitForBit();
+    void paths_comeBackWhole_data();
+    void paths_comeBackWhole();
+    void emptyCount_restoresImageAndScales();
+
+    void unreadableFile_isSetAsideAndTraceStartsEmpty_data();
+    void unreadableFile_isSetAsideAndTraceStartsEmpty();
+    void missingImage_canBeLocated();
+    void missingImage_cancelled_setsTheFileAside();
+    void startUp_withoutFile_isNoImage();
+    void startUp_withFile_restoresAndSaysSo();
+    void exit_okRemovesTheFileCancelKeepsIt();
+
+    void mutatedFiles_areRestoredOrRefusedNeverCrash();
+
+private:
+    QString folder() const { return dir_->path(); }
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void RecoveryTest::threeElements_haveTheDocumentedBytes()
+{
+    Trace trace;
+    fill(trace, 3, "C:\\a\\pic.bmp");
+    QCOMPARE(trace.imagePath.size(), std::size_t(12));
+    QVERIFY(writeRecoveryFile(trace, folder()));
+    const QByteArray bytes = readFile(recoveryFilePath(folder()));
+
+    QCOMPARE(bytes.size(), 4 * 285);
+    QCOMPARE(int16At(bytes, 0), std::int16_t(0));
+    QCOMPARE(doubleAt(bytes, 2), 0.025);
+    QCOMPARE(doubleAt(bytes, 10), 0.0251);
+    QCOMPARE(bytes.mid(18, 15), QByteArray("Quorlinetracker"));
+    QCOMPARE(bytes.mid(33, 100), QByteArray("C:\\a\\pic.bmp") + QByteArray(88, ' '));
+    QCOMPARE(int16At(bytes, 133), std::int16_t(12));
+    QCOMPARE(bytes.mid(135, 8), QByteArray("ver 1.10"));
+    QCOMPARE(int16At(bytes, 143), std::int16_t(3));
+    for (int record = 2; record <= 4; ++record) {
+        const int at = (record - 1) * 285;
+        const TraceElement& e = trace.elements[static_cast<std::size_t>(record - 2)];
+        QCOMPARE(int16At(bytes, at), std::int16_t(record));
+        QCOMPARE(int16At(bytes, at + 2), std::int16_t(3));
+        QCOMPARE(int16At(bytes, at + 6), std::int16_t(static_cast<int>(e.kind)));
+        QCOMPARE(bytes.mid(at + 8, 20), QByteArray("1                   "));
+        QCOMPARE(bytes.mid(at + 28, 20), QByteArray("CONTINUOUS          "));
+        QCOMPARE(int16At(bytes, at + 48), std::int16_t(4));
+        QCOMPARE(doubleAt(bytes, at + 50), e.startX);
+        QCOMPARE(doubleAt(bytes, at + 90), e.endY);
+        QCOMPARE(doubleAt(bytes, at + 98), e.arc.centerX);
+        QCOMPARE(doubleAt(bytes, at + 162), e.arc.pathLength);
+        QCOMPARE(e.recNo, std::int16_t(record));
+    }
+}
+
+void RecoveryTest::laterShorterWrite_keepsOldRecordsButRestoresOnlyTheCount()
+{
+    Trace trace;
+    fill(trace, 5, "/img/a.png");
+    QVERIFY(writeRecoveryFile(trace, folder()));
+    const QByteArray first = readFile(recoveryFilePath(folder()));
+    trace.elementCount = 2;
+    QVERIFY(writeRecoveryFile(trace, folder()));
+    const QByteArray second = readFile(recoveryFilePath(folder()));
+    QCOMPARE(second.size(), 6 * 285);
+    QCOMPARE(second.mid(3 * 285), first.mid(3 * 285));
+    QCOMPARE(int16At(second, 143), std::int16_t(2));
+    const auto recovered = readRecoveryFile(second);
+    QVERIFY(recovered.has_value());
+    QCOMPARE(recovered->elements.size(), std::size_t(2));
+}
+
+void RecoveryTest::writtenFile_restoresBitForBit()
+{
+    Trace trace;
+    fill(trace, 40, "/img/a.png");
+    QVERIFY(writeRecoveryFile(trace, folder()));
+
+    Trace restored;
+    restored.groupNo = 0;
+    FakeImageLoader images;
+    images.readable = {"/img/a.png"};
+    Ports ports;
+    QCOMPARE(restoreRecoveryFile(restored, folder(), images, ports.ports), RestoreResult::Restored);
+    QCOMPARE(images.loaded, std::vector<std::string>{"/img/a.png"});
+    QCOMPARE(restored.elementCount, 40);
+    QCOMPARE(restored.scaleX, 0.025);
+    QCOMPARE(restored.scaleY, 0.0251);
+    QCOMPARE(restored.imagePath, std::string("/img/a.png"));
+    for (std::size_t i = 0; i < 40; ++i) {
+        QVERIFY(sameElement(restored.elements[i], trace.elements[i]));
+        QCOMPARE(restored.elements[i].groupNo, std::int16_t(1));
+    }
+    QVERIFY(ports.messages.shown.empty());
+}
+
+void RecoveryTest::paths_comeBackWhole_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("japanese") << "/home/利用者/図面/工場の配置図.png";
+    QTest::newRow("200 bytes") << "/data/" + QString(190, 'x') + ".bmp";
+    QString boundary = "/" + QString(96, 'a') + " ";  // a blank just before a character that does not fit
+    QTest::newRow("blank at the cut") << boundary + "図面" + QString(20, 'b') + ".png";
+    QTest::newRow("japanese over 100 bytes") << "/ドキュメント/" + QString(40, QChar(0x56F3)) + "/plan.bmp";
+    QTest::newRow("trailing blanks") << "/data/" + QString(110, 'y') + "  ";
+}
+
+void RecoveryTest::paths_comeBackWhole()
+{
+    QFETCH(QString, path);
+    QVERIFY(path.toUtf8().size() <= 240);
+    Trace trace;
+    fill(trace, 1, path.toStdString());
+    const QByteArray bytes = recoveryFileBytes(trace, {});
+    QCOMPARE(int(int16At(bytes, 133)), int(path.toUcs4().size()));
+    QVERIFY(QString::fromUtf8(bytes.mid(33, 100)).trimmed().size() > 0);
+    const auto recovered = readRecoveryFile(bytes);
+    QVERIFY(recovered.has_value());
+    QCOMPARE(QString::fromStdString(recovered->imagePath), path);
+}
+
+void RecoveryTest::emptyCount_restoresImageAndScales()
+{
+    Trace trace;
+    fill(trace, 0, "/img/b.jpg");
+    QVERIFY(writeRecoveryFile(trace, folder()));
+    Trace restored;
+    FakeImageLoader images;
+    images.readable = {"/img/b.jpg"};
+    Ports ports;
+    QCOMPARE(restoreRecoveryFile(restored, folder(), images, ports.ports), RestoreResult::Restored);
+    QCOMPARE(restored.elementCount, 0);
+    QCOMPARE(restored.scaleX, 0.025);
+}
+
+void RecoveryTest::unreadableFile_isSetAsideAndTraceStartsEmpty_data()
+{
+    Trace trace;
+    fill(trace, 3, "/img/a.png");
+    const QByteArray good = recoveryFileBytes(trace, {});
+    auto with16 = [&](int at, std::int16_t value) {
+        QByteArray bytes = good;
+        qToLittleEndian(value, bytes.data() + at);
+        return bytes;
+    };
+    QByteArray notFinite = good;
+    qToLittleEndian(std::numeric_limits<double>::quiet_NaN(), notFinite.data() + 285 + 98);
+    QByteArray infiniteScale = good;
+    qToLittleEndian(std::numeric_limits<double>::infinity(), infiniteScale.data() + 2);
+
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("shorter than its header says") << good.left(3 * 285 + 100);
+    QTest::newRow("no whole header") << good.left(100);
+    QTest::newRow("negative count") << with16(143, -1);
+    QTest::newRow("count above the store") << with16(143, 20002);
+    QTest::newRow("kind 4") << with16(285 + 6, 4);
+    QTest::newRow("not a number") << notFinite;
+    QTest::newRow("infinite scale") << infiniteScale;
+}
+
+void RecoveryTest::unreadableFile_isSetAsideAndTraceStartsEmpty()
+{
+    QFETCH(QByteArray, bytes);
+    const QString path = recoveryFilePath(folder());
+    writeFile(path + ".bad", "older");
+    writeFile(path, bytes);
+
+    Trace trace;
+    fill(trace, 2, "/img/old.png");
+    FakeImageLoader images;
+    images.readable = {"/img/a.png"};
+    Ports ports;
+    recoverAtStartUp(trace, folder(), images, ports.ports);
+    QCOMPARE(trace.traceState, TraceState::NoImage);
+    QCOMPARE(trace.elementCount, 0);
+    QVERIFY(images.loaded.empty());
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(readFile(path + ".bad"), bytes);
+    QCOMPARE(ports.messages.shown.size(), std::size_t(2));
+    QCOMPARE(ports.messages.shown[1].title, std::string("復旧できません"));
+    QCOMPARE(ports.messages.shown[1].text, std::string("復旧ファイルを読み込めませんでした。\r\n"
+                                                       "ファイルは Backimage.log.bad として残し、新しいトレースを始めます。"));
+}
+
+void RecoveryTest::missingImage_canBeLocated()
+{
+    Trace trace;
+    fill(trace, 2, "/gone/drawing.png");
+    QVERIFY(writeRecoveryFile(trace, folder()));
+    Trace restored;
+    FakeImageLoader images;
+    images.readable = {"/found/drawing.png"};
+    Ports ports;
+    ports.files.answers = {std::string("/found/unreadable.txt"), std::string("/found/drawing.png")};
+    QCOMPARE(restoreRecoveryFile(restored, folder(), images, ports.ports), RestoreResult::Restored);
+    QCOMPARE(restored.imagePath, std::string("/found/drawing.png"));
+    QCOMPARE(restored.elementCount, 2);
+    QCOMPARE(ports.messages.shown[0].title, std::string("イメージが見つかりません"));
+    QVERIFY(ports.messages.shown[0].text.find("/gone/drawing.png") != std::string::npos);
+    QCOMPARE(ports.files.shown[0].startFolder, std::string("/gone/"));
+    QCOMPARE(ports.files.shown[0].filter, std::string("ピクチャ (*.bmp;*.jpg;*.png;*.gif)|*.bmp;*.jpg;*.png;*.gif"));
+}
+
+void RecoveryTest::missingImage_cancelled_setsTheFileAside()
+{
+    Trace trace;
+    fill(trace, 2, "/gone/drawing.png");
+    QVERIFY(writeRecoveryFile(trace, folder()));
+    const QByteArray written = readFile(recoveryFilePath(folder()));
+    Trace restored;
+    FakeImageLoader images;
+    Ports ports;
+    QCOMPARE(restoreRecoveryFile(restored, folder(), images, ports.ports), RestoreResult::Refused);
+    QCOMPARE(restored.elementCount, 0);
+    QCOMPARE(readFile(recoveryFilePath(folder()) + ".bad"), written);
+    QCOMPARE(ports.messages.shown.back().text, std::string("復旧を取りやめました。\r\n記録は Backimage.log.bad として残しました。"));
+}
+
+void RecoveryTest::startUp_withoutFile_isNoImage()
+{
+    Trace trace;
+    FakeImageLoader images;
+    Ports ports;
+    recoverAtStartUp(trace, folder(), images, ports.ports);
+    QCOMPARE(trace.traceState, TraceState::NoImage);
+    QVERIFY(ports.messages.shown.empty());
+    QVERIFY(ports.status.texts.empty());
+}
+
+void RecoveryTest::startUp_withFile_restoresAndSaysSo()
+{
+    Trace trace;
+    fill(trace, 3, "/img/a.png");
+    QVERIFY(writeRecoveryFile(trace, folder()));
+    Trace restored;
+    FakeImageLoader images;
+    images.readable = {"/img/a.png"};
+    Ports ports;
+    recoverAtStartUp(restored, folder(), images, ports.ports);
+    QCOMPARE(restored.traceState, TraceState::Tracing);
+    QCOMPARE(restored.elementCount, 3);
+    QCOMPARE(ports.messages.shown.size(), std::size_t(1));
+    QCOMPARE(ports.messages.shown[0].text, std::string("途中で終了したプロセスの復旧作業を行います"));
+    QCOMPARE(ports.messages.shown[0].title, std::string("ログファイルが見つかりました"));
+    QCOMPARE(ports.status.texts, std::vector<std::string>{"復旧しました・・・トレースを続けてください"});
+}
+
+void RecoveryTest::exit_okRemovesTheFileCancelKeepsIt()
+{
+    Trace trace;
+    QVERIFY(writeRecoveryFile(trace, folder()));
+    ScriptedMessagePort messages;
+    messages.answers = {ports::Answer::Cancel, ports::Answer::Ok};
+    QVERIFY(!confirmExit(folder(), messages));
+    QVERIFY(QFile::exists(recoveryFilePath(folder())));
+    QVERIFY(confirmExit(folder(), messages));
+    QVERIFY(!QFile::exists(recoveryFilePath(folder())));
+    QCOMPARE(messages.shown[0].text, std::string("終了しますか？"));
+    QCOMPARE(messages.shown[0].title, std::string("確認"));
+    QVERIFY(messages.shown[0].buttons == ports::Buttons::OkCancel);
+}
+
+// Truncations, random bytes and huge counts: every file is either restored
+// as a valid trace or refused.
+void RecoveryTest::mutatedFiles_areRestoredOrRefusedNeverCrash()
+{
+    Trace trace;
+    fill(trace, 12, "/img/ドキュメント/a.png");
+    const QByteArray good = recoveryFileBytes(trace, {});
+    std::mt19937 random(20261213);
+    int restored = 0, refused = 0;
+    for (int round = 0; round < 4000; ++round) {
+        QByteArray bytes = good;
+        switch (round % 4) {
+        case 0: bytes.truncate(std::uniform_int_distribution<int>(0, static_cast<int>(good.size()))(random)); break;
+        case 1:
+            for (int i = std::uniform_int_distribution<int>(1, 20)(random); i > 0; --i)
+                bytes[std::uniform_int_distribution<int>(0, static_cast<int>(bytes.size()) - 1)(random)] =
+                    static_cast<char>(random());
+            break;
+        case 2: qToLittleEndian(static_cast<std::int16_t>(random()), bytes.data() + 143); break;
+        default:
+            for (int i = 0; i < 8; ++i)
+                bytes[std::uniform_int_distribution<int>(0, 284)(random)] = static_cast<char>(random());
+            bytes.truncate(std::uniform_int_distribution<int>(100, static_cast<int>(good.size()))(random));
+        }
+        const auto recovered = readRecoveryFile(bytes);
+        if (!recovered) {
+            ++refused;
+            continue;
+        }
+        ++restored;
+        QVERIFY(recovered->elements.size() <= elementCapacity);
+        QVERIFY(std::isfinite(recovered->scaleX) && std::isfinite(recovered->scaleY));
+        for (const TraceElement& e : recovered->elements) {
+            QVERIFY(static_cast<int>(e.kind) >= 0 && static_cast<int>(e.kind) <= 3);
+            QVERIFY(std::isfinite(e.startX) && std::isfinite(e.arc.pathLength));
+            QCOMPARE(e.groupNo, std::int16_t(1));
+        }
+    }
+    QVERIFY(restored > 0 && refused > 0);
+}
+
+QTEST_APPLESS_MAIN(RecoveryTest)
+#include "tst_recovery.moc"

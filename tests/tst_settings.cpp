@@ -1,0 +1,350 @@
+#include <QtTest>
+
+#include <QTemporaryDir>
+
+#include "fakes/ScriptedMessagePort.h"
+#include "trace/settings.h"
+#include "trace/settingsDialog.h"
+
+using namespace trace;
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void freshStore_givesEveryDefault();
+    void roundTrip_writesExactTexts();
+    void unreadableOrHarmfulValues_readAsDefaults_data();
+    void unreadableOrHarmfulValues_readAsDefaults();
+    void refreshPoints_readOnlyTheirKeys();
+
+    void dialog_freshStore_showsTheDefaults();
+    void dialog_fieldChecks_data();
+    void dialog_fieldChecks();
+    void dialog_text1_isHeldToItsUpperBound();
+    void dialog_save_storesTextsAndReadsBack();
+    void dialog_save_withLimit20_stores15();
+    void dialog_save_changedSmoothing_tellsWhenItApplies();
+    void dialog_initialValues_areShownNotStored();
+    void dialog_closeBox_keepsSomeValuesInMemoryOnly();
+    void dialog_recalculate_asksFirst();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<QSettings> store_;
+};
+
+void SettingsTest::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    store_ = std::make_unique<QSettings>(dir_->filePath("Quorlinetracker.ini"), QSettings::IniFormat);
+}
+
+void SettingsTest::cleanup()
+{
+    store_.reset();
+    dir_.reset();
+}
+
+void SettingsTest::freshStore_givesEveryDefault()
+{
+    Settings settings(*store_, "/opt/quorline");
+    settings.readAtStartUp();
+    QCOMPARE(settings.c_Area, 30);
+    QCOMPARE(settings.offset, 0.5);
+    QCOMPARE(settings.rad, 0.2);
+    QCOMPARE(settings.line, 1000.0f);
+    QCOMPARE(settings.lim, std::int16_t(0));
+    QCOMPARE(settings.autoturn, 1);
+    QCOMPARE(settings.harftone, 0);
+    QCOMPARE(settings.logTiming, 50);
+    QCOMPARE(settings.pixel, 1200);
+    QCOMPARE(settings.graph, 0);
+    QCOMPARE(settings.pnt, 0);
+    QCOMPARE(settings.needCalc, true);
+    QCOMPARE(settings.traceMode, TraceMode::PointSequence);
+    QCOMPARE(settings.maxZoom, std::int16_t(0));
+    settings.readMaxZoom();
+    QCOMPARE(settings.maxZoom, std::int16_t(6));
+    const WindowPlacement placement = settings.readWindowPlacement();
+    QVERIFY(placement.left == 1000 && placement.top == 1000 && placement.width == 11500 && placement.height == 8000);
+    QCOMPARE(settings.imageFolder(), QString("/opt/quorline/"));
+    QCOMPARE(settings.dxfFolder(), QString("/opt/quorline/"));
+}
+
+void SettingsTest::roundTrip_writesExactTexts()
+{
+    Settings settings(*store_, "/opt/quorline");
+    settings.writeLimit(12);
+    settings.writeNeedCalc(false);
+    settings.writeMode(TraceMode::ClosedPolyline);
+    settings.writeWindowPlacement({1500, 900.5, 12000, 8000});
+    settings.writeNumber("jouken/rad", 25.0 / 100);
+    settings.writeNumber("jouken/offset", 1.0 / 3);
+    settings.writeImageFolder("/home/利用者/図面/");
+    store_->sync();
+
+    QFile file(dir_->filePath("Quorlinetracker.ini"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    for (const char* line : {"Limit=12", "needCalc=False", "Mode=3", "z_xposition=1500", "z_yposition=900.5",
+                             "z_width=12000", "rad=0.25", "offset=0.333333333333333"})
+        QVERIFY2(text.contains(line), line);
+
+    QSettings reopened(dir_->filePath("Quorlinetracker.ini"), QSettings::IniFormat);
+    Settings again(reopened, "/opt/quorline");
+    again.readAtStartUp();
+    QCOMPARE(again.needCalc, false);
+    QCOMPARE(again.traceMode, TraceMode::ClosedPolyline);
+    QCOMPARE(again.rad, 0.25);
+    QCOMPARE(again.storedLimit(), 12);
+    QCOMPARE(again.imageFolder(), QString("/home/利用者/図面/"));
+}
+
+void SettingsTest::unreadableOrHarmfulValues_readAsDefaults_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("pixel not a number") << "jouken/pixel" << "abc";
+    QTest::newRow("pixel 0") << "jouken/pixel" << "0";
+    QTest::newRow("pixel negative") << "jouken/pixel" << "-5";
+    QTest::newRow("limit 0") << "Graph/Limit" << "0";
+    QTest::newRow("logTiming negative") << "jouken/logTiming" << "-1";
+    QTest::newRow("graph 7") << "jouken/graph" << "7";
+    QTest::newRow("pnt -1") << "jouken/pnt" << "-1";
+    QTest::newRow("mode 4") << "Write/Mode" << "4";
+    QTest::newRow("rad with letters") << "jouken/rad" << "0.2x";
+    QTest::newRow("needCalc not a boolean") << "Set/needCalc" << "maybe";
+}
+
+void SettingsTest::unreadableOrHarmfulValues_readAsDefaults()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    store_->setValue(key, text);
+    Settings settings(*store_, "/opt/quorline");
+    settings.readAtStartUp();
+    settings.readMaxZoom();
+    QCOMPARE(settings.pixel, 1200);
+    QCOMPARE(settings.maxZoom, std::int16_t(6));
+    QCOMPARE(settings.logTiming, 50);
+    QCOMPARE(settings.graph, 0);
+    QCOMPARE(settings.pnt, 0);
+    QCOMPARE(settings.traceMode, TraceMode::PointSequence);
+    QCOMPARE(settings.rad, 0.2);
+    QCOMPARE(settings.needCalc, true);
+}
+
+void SettingsTest::refreshPoints_readOnlyTheirKeys()
+{
+    Settings settings(*store_, "/opt/quorline");
+    settings.readAtStartUp();
+    store_->setValue("jouken/rad", "0.3");
+    store_->setValue("jouken/pixel", "800");
+    store_->setValue("jouken/c_Area", "12.5");  // integers round half to even
+    settings.readForNewTrace();
+    QCOMPARE(settings.rad, 0.3);
+    QCOMPARE(settings.pixel, 1200);
+    settings.readForDialog();
+    QCOMPARE(settings.pixel, 800);
+    QCOMPARE(settings.c_Area, 12);
+}
+
+void SettingsTest::dialog_freshStore_showsTheDefaults()
+{
+    Settings settings(*store_, "/opt/quorline");
+    ScriptedMessagePort messages;
+    SettingsDialog dialog(settings, messages);
+    dialog.load();
+    const SettingsDialogFields& f = dialog.fields;
+    QCOMPARE(QStringList({f.text1, f.text2, f.text3, f.text4, f.text5, f.text6, f.text7}),
+             QStringList({"6", "20", "50", "1000", "30", "1200", "50"}));
+    QCOMPARE(f.option1, 0);  // red
+    QCOMPARE(f.option2, 0);  // red
+    QCOMPARE(f.option3, 1);  // orientation: "しない"
+    QCOMPARE(f.option4, 0);  // smoothing: "する"
+}
+
+void SettingsTest::dialog_fieldChecks_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("atOnce");
+    QTest::addColumn<QString>("afterTimer");
+    QTest::newRow("Text2 above 100") << 2 << "120" << "100" << "100";
+    QTest::newRow("Text3 below 0") << 3 << "-4" << "0" << "0";
+    QTest::newRow("Text5 below 5 after a second") << 5 << "3" << "3" << "5";
+    QTest::newRow("Text5 above 50 after a second") << 5 << "70" << "70" << "50";
+    QTest::newRow("Text6 leading zero") << 6 << "0800" << "0800" << "800";
+    QTest::newRow("Text6 below 500") << 6 << "300" << "300" << "500";
+    QTest::newRow("Text6 a first digit alone") << 6 << "8" << "8" << "500";
+    QTest::newRow("Text6 above 2000") << 6 << "2500" << "2500" << "2000";
+    QTest::newRow("Text6 all zeros") << 6 << "000" << "000" << "500";
+}
+
+void SettingsTest::dialog_fieldChecks()
+{
+    QFETCH(int, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, atOnce);
+    QFETCH(QString, afterTimer);
+    Settings settings(*store_, "/opt/quorline");
+    ScriptedMessagePort messages;
+    SettingsDialog dialog(settings, messages);
+    dialog.load();
+    dialog.timer1Fired();
+    dialog.timer2Fired();
+    auto text = [&]() -> QString& {
+        SettingsDialogFields& f = dialog.fields;
+        return field == 2 ? f.text2 : field == 3 ? f.text3 : field == 5 ? f.text5 : f.text6;
+    };
+    switch (field) {
+    case 2: dialog.setText2(typed); break;
+    case 3: dialog.setText3(typed); break;
+    case 5: dialog.setText5(typed); break;
+    default: dialog.setText6(typed); break;
+    }
+    QCOMPARE(text(), atOnce);
+    if (field == 5) {
+        QVERIFY(dialog.timer1On);
+        dialog.timer1Fired();
+        QVERIFY(!dialog.timer1On);
+    } else if (field == 6) {
+        QVERIFY(dialog.timer2On);
+        dialog.timer2Fired();
+        QVERIFY(!dialog.timer2On);
+    }
+    QCOMPARE(text(), afterTimer);
+}
+
+void SettingsTest::dialog_text1_isHeldToItsUpperBound()
+{
+    Settings settings(*store_, "/opt/quorline");
+    ScriptedMessagePort messages;
+    SettingsDialog dialog(settings, messages);
+    dialog.load();
+    dialog.setText1("9");
+    QCOMPARE(dialog.fields.text1, QString("6"));
+    dialog.setText1("0");
+    QCOMPARE(dialog.fields.text1, QString("1"));
+    dialog.setText1("4");
+    QCOMPARE(dialog.fields.text1, QString("4"));
+
+    // The zoom probe writes its result, equal to the maximum zoom in memory:
+    // it becomes the new bound.
+    settings.maxZoom = 11;
+    dialog.setText1("11");
+    QCOMPARE(dialog.fields.text1, QString("11"));
+    QCOMPARE(dialog.text1UpperBound, 11);
+}
+
+void SettingsTest::dialog_save_storesTextsAndReadsBack()
+{
+    Settings settings(*store_, "/opt/quorline");
+    ScriptedMessagePort messages;
+    SettingsDialog dialog(settings, messages);
+    dialog.load();
+    dialog.setText2("25");
+    dialog.setText5("30");
+    dialog.setText7("20");
+    dialog.fields.option1 = 3;
+    dialog.save();
+    QCOMPARE(store_->value("jouken/c_Area").toString(), QString("30"));
+    QCOMPARE(store_->value("jouken/rad").toString(), QString("0.25"));
+    QCOMPARE(store_->value("jouken/lim").toString(), QString("0"));
+    QCOMPARE(store_->value("jouken/graph").toString(), QString("3"));
+    QCOMPARE(store_->value("jouken/logTiming").toString(), QString("20"));
+    QCOMPARE(store_->value("Graph/Limit").toString(), QString("6"));
+    QCOMPARE(settings.c_Area, 35);
+    QCOMPARE(settings.rad, 0.25);
+    QCOMPARE(settings.graph, 3);
+    QCOMPARE(settings.logTiming, 20);
+    QCOMPARE(settings.maxZoom, std::int16_t(6));
+    QVERIFY(messages.shown.empty());
+    QVERIFY(dialog.loaded());
+}
+
+void SettingsTest::dialog_save_withLimit20_stores15()
+{
+    store_->setValue("Graph/Limit", "20");
+    Settings settings(*store_, "/opt/quorline");
+    ScriptedMessagePort messages;
+    SettingsDialog dialog(settings, messages);
+    dialog.load();
+    QCOMPARE(dialog.text1UpperBound, 20);
+    QCOMPARE(dialog.fields.text1, QString("20"));
+    dialog.setText1("25");
+    QCOMPARE(dialog.fields.text1, QString("20"));
+    dialog.save();
+    QCOMPARE(store_->value("Graph/Limit").toString(), QString("15"));
+    QCOMPARE(settings.maxZoom, std::int16_t(15));
+}
+
+void SettingsTest::dialog_save_changedSmoothing_tellsWhenItApplies()
+{
+    Settings settings(*store_, "/opt/quorline");
+    ScriptedMessagePort messages;
+    SettingsDialog dialog(settings, messages);
+    dialog.load();
+    dialog.fields.option4 = 1;
+    dialog.save();
+    QCOMPARE(messages.shown.size(), std::size_t(1));
+    QCOMPARE(messages.shown[0].text, std::string("次回に画像を読み込むときから適用されます"));
+    QCOMPARE(messages.shown[0].title, std::string("描画方法変更"));
+    dialog.save();
+    QCOMPARE(messages.shown.size(), std::size_t(1));
+}
+
+void SettingsTest::dialog_initialValues_areShownNotStored()
+{
+    store_->setValue("jouken/pixel", "900");
+    Settings settings(*store_, "/opt/quorline");
+    ScriptedMessagePort messages;
+    SettingsDialog dialog(settings, messages);
+    dialog.load();
+    dialog.initialValues();
+    const SettingsDialogFields& f = dialog.fields;
+    QCOMPARE(QStringList({f.text1, f.text2, f.text3, f.text4, f.text5, f.text6, f.text7}),
+             QStringList({"3", "20", "50", "1000", "30", "1200", "50"}));
+    QCOMPARE(QList<int>({f.option1, f.option2, f.option3, f.option4}), QList<int>({0, 0, 0, 0}));
+    QCOMPARE(store_->value("jouken/pixel").toString(), QString("900"));
+}
+
+void SettingsTest::dialog_closeBox_keepsSomeValuesInMemoryOnly()
+{
+    Settings settings(*store_, "/opt/quorline");
+    ScriptedMessagePort messages;
+    SettingsDialog dialog(settings, messages);
+    dialog.load();
+    dialog.setText2("30");
+    dialog.setText6("1500.5");
+    dialog.setText7("99");
+    dialog.closeBox();
+    QCOMPARE(settings.rad, 0.3);
+    QCOMPARE(settings.pixel, 1500);
+    QCOMPARE(settings.logTiming, 50);
+    QVERIFY(!store_->contains("jouken/rad"));
+    QVERIFY(!dialog.loaded());
+}
+
+void SettingsTest::dialog_recalculate_asksFirst()
+{
+    Settings settings(*store_, "/opt/quorline");
+    settings.needCalc = false;
+    ScriptedMessagePort messages;
+    messages.answers = {ports::Answer::Cancel, ports::Answer::Ok};
+    SettingsDialog dialog(settings, messages);
+    QVERIFY(!dialog.recalculate());
+    QVERIFY(!settings.needCalc);
+    QVERIFY(dialog.recalculate());
+    QVERIFY(settings.needCalc);
+    QCOMPARE(messages.shown[0].title, std::string("確認"));
+    QVERIFY(messages.shown[0].buttons == ports::Buttons::OkCancel);
+    QCOMPARE(messages.shown[0].text, std::string("　倍率計算を実行すると現在読み込まれている\r\n"
+                                                 "画像は破棄され、画像の再読込が必要です。\r\n\r\nよろしいですか？"));
+}
+
+QTEST_APPLESS_MAIN(SettingsTest)
+#include "tst_settings.moc"
