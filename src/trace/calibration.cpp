@@ -1,0 +1,198 @@
+// New trace and the scale calibration: two clicks along X (and optionally Y)
+// and the true length between them give the scales.
+
+#include <cmath>
+
+#include "dxf/numberText.h"
+#include "trace/display.h"
+#include "trace/traceSession.h"
+
+namespace trace {
+
+namespace {
+
+constexpr char measureXStatus[] = "イメージを実寸化するためＸ方向のスケールを計測します";
+constexpr char measureXTitle[] = "Ｘ方向の測定";
+constexpr char measureYTitle[] = "Ｙ方向の測定";
+constexpr char pointQuestionTitle[] = "確認\r\n";
+constexpr char scaleTitle[] = "スケール設定";
+
+}  // namespace
+
+TraceSession::TraceSession(Trace& trace, Settings& settings, const SessionPorts& ports, QString programFolder)
+    : trace_(trace), settings_(settings), ports_(ports), programFolder_(std::move(programFolder))
+{
+}
+
+void TraceSession::clearAndRedraw()
+{
+    ports_.canvas.clear();
+    redrawAll(trace_, ports_.canvas);
+}
+
+void TraceSession::mnuTrace()
+{
+    ports_.status.statusCaption("");
+    trace_.clearElements();
+    trace_.clearPickedPoints();
+    trace_.clearVertices();
+    secondPointPending_ = false;
+    trace_.traceState = TraceState::NoImage;
+    settings_.readForNewTrace();
+    ports_.view.removeImage();
+    trace_.zoomFactor = 1;
+    ports_.view.setCrossPointer(true);
+    if (trace_.areaZoomArmed)
+        ports_.view.endRubberBand();
+    trace_.areaZoomArmed = false;
+    trace_.dragStartX = 0;
+    trace_.dragStartY = 0;
+    trace_.groupNo = 0;
+    clearAndRedraw();
+}
+
+void TraceSession::startCalibration()
+{
+    trace_.traceState = TraceState::CalibratingX;
+    ports_.status.statusCaption(measureXStatus);
+    ports_.messages.showMessage("第１点目を指示ください", measureXTitle, ports::Buttons::Ok);
+}
+
+void TraceSession::addMarker(double x, double y)
+{
+    if (pickIsFull())
+        return;
+    const int z = trace_.zoomFactor;
+    TraceElement marker;
+    marker.groupNo = trace_.groupNo;
+    marker.kind = ElementKind::Point;
+    marker.color = static_cast<std::int16_t>(settings_.pnt + 1);
+    marker.startX = marker.endX = x / z;
+    marker.startY = marker.endY = y / z;
+    trace_.pickedPoints[static_cast<std::size_t>(trace_.pickedCount)] = marker;
+    drawCross(ports_.canvas, x, y, colorToRgb(marker.color), colorToRgb(marker.color));
+    ++trace_.pickedCount;
+}
+
+// Forgets the marker just made and asks again.
+void TraceSession::retry(const std::string& message, const std::string& title)
+{
+    trace_.dropLastPick();
+    clearAndRedraw();
+    ports_.messages.showMessage(message, title, ports::Buttons::Ok);
+}
+
+bool TraceSession::askYes(const std::string& question, const std::string& title)
+{
+    return ports_.messages.showMessage(question, title, ports::Buttons::YesNo) == ports::Answer::Yes;
+}
+
+// The input box comes back until it gives a value that is positive and
+// accepted; Cancel and a text without a number count as 0.
+double TraceSession::askPositiveValue(const std::string& prompt, const std::function<bool(double)>& accept)
+{
+    const double left = ports_.view.windowWidthTwips() / 2 - 3000;
+    const double top = ports_.view.windowHeightTwips() / 2;
+    while (true) {
+        const auto text = ports_.input.inputBox(prompt, scaleTitle, "0", left, top);
+        const double value = text ? dxf::leadingNumber(*text) : 0;
+        if (value > 0 && accept(value))
+            return value;
+    }
+}
+
+void TraceSession::measureScale(double x, double y)
+{
+    if (trace_.traceState == TraceState::CalibratingX)
+        measureX(x, y);
+    else
+        measureY(x, y);
+}
+
+void TraceSession::measureX(double x, double y)
+{
+    const int z = trace_.zoomFactor;
+    if (!secondPointPending_) {
+        calibFirst_ = x / z;
+        addMarker(x, y);
+        secondPointPending_ = true;
+        ports_.status.statusCaption("第１点目を取り直したいときは 'DEL' キーでやり直せます");
+        ports_.messages.showMessage("Ｘ方向の第２点目を指示ください", measureXTitle, ports::Buttons::Ok);
+        ports_.status.statusCaption(measureXStatus);
+        return;
+    }
+
+    addMarker(x, y);
+    const double distance = std::fabs(x / z - calibFirst_);
+    // Two points at the same X measure nothing: taken like a No.
+    if (!askYes("第２点目は正確にポイントできましたか？", pointQuestionTitle) || distance == 0) {
+        retry("もう一度Ｘ方向の第２点目を指示ください", measureXTitle);
+        return;
+    }
+    calibDistance_ = distance;
+    const double value = askPositiveValue("指定された間隔の実寸を入力ください", [](double) { return true; });
+    secondPointPending_ = false;
+    trace_.scaleX = value / calibDistance_;
+    trace_.traceState = TraceState::CalibratingY;
+
+    ports_.status.statusCaption("Ｙ方向の測定を行います　キャンセルするとＹ方向のスケールは"
+                                "Ｘ方向と同じに設定されます・・・"
+                                "縦横に誤差がある時に設定");
+    const bool common = askYes("Y方向に読み込み誤差があるときのみ実行します\r\n　キャンセルしますか？\r\n\r\n"
+                               "　　（「いいえ」を選択するとY方向計測を実行します）",
+                               "Y方向の測定\r\n");
+    ports_.status.statusCaption("Ｙ方向のスケールを計測します");
+    if (!common)
+        return;
+    trace_.scaleY = trace_.scaleX;
+    ports_.messages.showMessage("Ｘ・Ｙスケールを共通にします", "スケール設定終了", ports::Buttons::Ok);
+    finishCalibration();
+}
+
+void TraceSession::measureY(double x, double y)
+{
+    const int z = trace_.zoomFactor;
+    addMarker(x, y);
+    const bool accepted = askYes("第１点目はこれでよいですか？", pointQuestionTitle);
+    if (!secondPointPending_) {
+        if (!accepted) {
+            retry("もう一度Ｙ方向の第１点目を指示ください", measureYTitle);
+            return;
+        }
+        calibFirst_ = y / z;
+        secondPointPending_ = true;
+        ports_.messages.showMessage("第２点目を指示ください", "Ｙ方向の測定を行ってください", ports::Buttons::Ok);
+        trace_.pickedCount = 0;
+        clearAndRedraw();
+        return;
+    }
+
+    const double distance = std::fabs(y / z - calibFirst_);
+    // Two points at the same Y measure nothing: taken like a No.
+    if (!accepted || distance == 0) {
+        retry("もう一度Ｙ方向の第２点目を指示ください", measureYTitle);
+        return;
+    }
+    calibDistance_ = distance;
+    askPositiveValue("実寸を入力ください", [this](double value) {
+        trace_.scaleY = value / calibDistance_;
+        // Only a Y scale more than 2.05 times the X scale is refused.
+        if (std::fabs(trace_.scaleX - trace_.scaleY) > trace_.scaleX * 1.05) {
+            ports_.messages.showMessage("Ｘスケールとのギャップが大きすぎます", "スケール設定不可", ports::Buttons::Ok);
+            return false;
+        }
+        return true;
+    });
+    secondPointPending_ = false;
+    finishCalibration();
+}
+
+void TraceSession::finishCalibration()
+{
+    trace_.pickedCount = 0;
+    clearAndRedraw();
+    trace_.traceState = TraceState::Tracing;
+    ports_.status.statusCaption("トレースを始めてください");
+}
+
+}  // namespace trace

@@ -1,0 +1,243 @@
+// The trace modes and the input on the picture: presses, releases and keys,
+// taking a point and snapping to the end point of an element.
+
+#include <cmath>
+
+#include "trace/coordinates.h"
+#include "trace/display.h"
+#include "trace/recoveryFile.h"
+#include "trace/traceSession.h"
+
+namespace trace {
+
+namespace {
+
+constexpr char fullTitle[] = "ポイントできません";
+constexpr char fullMessage[] = "１回に指示できる点の数（501点）に達しました。\r\n確定してから続けてください。";
+
+}  // namespace
+
+void TraceSession::selectMode(TraceMode mode, const std::string& status)
+{
+    settings_.traceMode = mode;
+    ports_.view.showTraceMode(static_cast<int>(mode));
+    settings_.writeMode(mode);
+    ports_.status.statusCaption(status);
+}
+
+void TraceSession::mnuPoint()
+{
+    selectMode(TraceMode::PointSequence,
+               "点でトレースします・・・確定した時は描画ボタンかエンタキー押してください");
+}
+
+void TraceSession::mnuLine()
+{
+    trace_.lineModeFlag = true;
+    selectMode(TraceMode::Line, "線でトレースします（２点以上を指定）・・・確定した時は描画ボタンかエンタキー押してください");
+}
+
+void TraceSession::mnuOpen()
+{
+    trace_.lineModeFlag = false;
+    selectMode(TraceMode::OpenPolyline,
+               "開いたポリラインでトレースします（３点以上を指定）・・・確定した時は描画ボタンかエンタキー押してください");
+}
+
+void TraceSession::mnuClose()
+{
+    trace_.lineModeFlag = false;
+    selectMode(TraceMode::ClosedPolyline,
+               "閉じたポリラインでトレースします（３点以上を指定）・・・確定した時は描画ボタンかエンタキー押してください");
+}
+
+// The mode keys run their command, then the point-sequence command, and
+// select their own mode again: the status shows the point-sequence text.
+void TraceSession::selectModeByKey(TraceMode command)
+{
+    switch (command) {
+    case TraceMode::Line: mnuLine(); break;
+    case TraceMode::OpenPolyline: mnuOpen(); break;
+    case TraceMode::ClosedPolyline: mnuClose(); break;
+    case TraceMode::PointSequence: break;
+    }
+    mnuPoint();
+    settings_.traceMode = command;
+    ports_.view.showTraceMode(static_cast<int>(command));
+    settings_.writeMode(command);
+}
+
+void TraceSession::showNoImageGuidance()
+{
+    ports_.status.statusCaption("ファイルメニューから、イメージ読み込みコマンドで"
+                                "イメージを読み込み、実寸をスケールするとトレースが可能になります ");
+    ports_.messages.showMessage("トレースするイメージを読み込んでください", "イメージが指定されていません",
+                                ports::Buttons::Ok);
+    ports_.status.statusCaption("");
+}
+
+// Every press counts; past logTiming presses the recovery file is written
+// before the press is handled. A failing write is told once, until a write
+// succeeds again.
+void TraceSession::countPressForRecovery()
+{
+    if (settings_.logTiming == 0)
+        return;
+    ++clicksSinceSave_;
+    if (clicksSinceSave_ <= settings_.logTiming)
+        return;
+    clicksSinceSave_ = 0;
+    const bool written = writeRecoveryFile(trace_, programFolder_);
+    if (!written && !recoveryWriteFailed_)
+        ports_.messages.showMessage("復旧用のログファイルを書き込めませんでした。\r\n"
+                                    "プログラムのフォルダに書き込めるか確かめてください。",
+                                    "ログファイル", ports::Buttons::Ok);
+    recoveryWriteFailed_ = !written;
+}
+
+void TraceSession::mousePressed(MouseButton button, int shiftMask, double x, double y)
+{
+    countPressForRecovery();
+    if (button == MouseButton::Right && trace_.areaZoomArmed) {
+        ports_.view.areaZoomRightClick();
+        return;
+    }
+    if (button != MouseButton::Left)
+        return;
+    if (trace_.areaZoomArmed) {
+        trace_.dragStartX = static_cast<std::int32_t>(std::nearbyint(x));
+        trace_.dragStartY = static_cast<std::int32_t>(std::nearbyint(y));
+        return;
+    }
+    switch (trace_.traceState) {
+    case TraceState::NoImage: showNoImageGuidance(); break;
+    case TraceState::Tracing:
+        ports_.status.statusCaption("");
+        if (shiftMask != 0)
+            snapPick(x, y);
+        else
+            pickPoint(x, y);
+        break;
+    case TraceState::CalibratingX:
+    case TraceState::CalibratingY: measureScale(x, y); break;
+    case TraceState::Starting: break;
+    }
+}
+
+void TraceSession::mouseReleased(double x, double y)
+{
+    if (!trace_.areaZoomArmed)
+        return;
+    ports_.view.endRubberBand();
+    ports_.view.setCrossPointer(true);
+    ports_.status.statusCaption("");
+    // A press and release on one spot takes a point; a drag zooms.
+    if (x == trace_.dragStartX && y == trace_.dragStartY)
+        pickPoint(x, y);
+    else
+        ports_.view.areaZoomRelease(x, y);
+}
+
+void TraceSession::scrollByKey(ports::ViewPort::Bar bar, int direction, int shiftMask)
+{
+    const ports::ViewPort::ScrollBar state = ports_.view.scrollBar(bar);
+    const int change = shiftMask == 1 ? state.largeChange : state.smallChange;
+    int value = 0;
+    if (direction < 0)
+        value = state.value < change ? 0 : state.value - change;
+    else
+        value = state.value + change > state.maximum ? state.maximum : state.value + change;
+    ports_.view.setScrollValue(bar, value);
+}
+
+void TraceSession::keyPressed(int keyCode, int shiftMask)
+{
+    using Bar = ports::ViewPort::Bar;
+    switch (keyCode) {
+    case 8: trace_.dropLastPick(); break;
+    case 13:
+    case 108: mnuKaku(); break;
+    case 16: ports_.view.focusMainWindow(); break;
+    case 37: scrollByKey(Bar::Horizontal, -1, shiftMask); break;
+    case 39: scrollByKey(Bar::Horizontal, +1, shiftMask); break;
+    case 38: scrollByKey(Bar::Vertical, -1, shiftMask); break;
+    case 40: scrollByKey(Bar::Vertical, +1, shiftMask); break;
+    case 46: mnuDelete(); break;
+    case 65: selectModeByKey(TraceMode::OpenPolyline); break;
+    case 67: selectModeByKey(TraceMode::ClosedPolyline); break;
+    case 76: selectModeByKey(TraceMode::Line); break;
+    case 80: selectModeByKey(TraceMode::PointSequence); break;
+    default: break;
+    }
+}
+
+// A full marker buffer refuses the point with a message; nothing changes.
+bool TraceSession::pickIsFull()
+{
+    if (trace_.pickedCount < static_cast<std::int32_t>(pickedCapacity) &&
+        trace_.vertexCount < static_cast<std::int16_t>(vertexCapacity))
+        return false;
+    ports_.messages.showMessage(fullMessage, fullTitle, ports::Buttons::Ok);
+    return true;
+}
+
+void TraceSession::pickPoint(double x, double y)
+{
+    if (pickIsFull())
+        return;
+    const int z = trace_.zoomFactor;
+    const auto n = static_cast<std::size_t>(trace_.pickedCount);
+    TraceElement marker;
+    marker.groupNo = trace_.groupNo;
+    marker.kind = ElementKind::Point;
+    marker.color = static_cast<std::int16_t>(settings_.pnt + 1);
+    marker.startX = marker.endX = x / z;
+    marker.startY = marker.endY = y / z;
+    if (n > 0 && marker.startX == trace_.pickedPoints[n - 1].startX &&
+        marker.startY == trace_.pickedPoints[n - 1].startY) {
+        ports_.messages.showMessage("同じ点をポイントされました\r\n\r\n　今回のポイントは無効です", "ポイントの重複",
+                                    ports::Buttons::Ok);
+        clearAndRedraw();
+        return;
+    }
+    trace_.pickedPoints[n] = marker;
+    trace_.readVertex(x * trace_.scaleX, y * trace_.scaleY, z);
+    const Rgb color = colorToRgb(marker.color);
+    drawCross(ports_.canvas, x, y, color, color);
+    ++trace_.pickedCount;
+}
+
+// The nearest start or end point of a confirmed element within c_Area; start
+// points are searched first, and only a strictly nearer point replaces a find.
+void TraceSession::snapPick(double x, double y)
+{
+    if (trace_.scaleX == 0)
+        return;
+    const int z = trace_.zoomFactor;
+    const double h = trace_.pictureHeightTwips();
+    const geometry::Point click = clickInSnapUnits(x, y, h, trace_.scaleX, trace_.scaleY);
+    const auto count = static_cast<std::size_t>(trace_.elementCount);
+
+    std::optional<geometry::Point> candidate;
+    double best = 0;
+    auto consider = [&](double px, double py) {
+        const geometry::Point p = elementInSnapUnits(px, py, z);
+        const double d = geometry::pointDistance(p.x, p.y, click.x, click.y);
+        if (!candidate || d < best) {
+            best = d;
+            candidate = geometry::Point{px, py};
+        }
+    };
+    for (std::size_t i = 0; i < count; ++i)
+        consider(trace_.elements[i].startX, trace_.elements[i].startY);
+    for (std::size_t i = 0; i < count; ++i)
+        consider(trace_.elements[i].endX, trace_.elements[i].endY);
+
+    if (candidate && best < settings_.c_Area) {
+        pickPoint(candidate->x / trace_.scaleX * z, h - candidate->y / trace_.scaleY * z);
+        return;
+    }
+    ports_.messages.showMessage("クリックされた近くに\r\n　要素はありません", "認識不可", ports::Buttons::Ok);
+}
+
+}  // namespace trace

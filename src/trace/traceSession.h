@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <string>
+
+#include "ports/CanvasPort.h"
+#include "ports/InputBoxPort.h"
+#include "ports/MessagePort.h"
+#include "ports/StatusPort.h"
+#include "ports/ViewPort.h"
+#include "trace/settings.h"
+#include "trace/trace.h"
+
+namespace trace {
+
+// Everything the trace workflow talks to.
+struct SessionPorts {
+    ports::MessagePort& messages;
+    ports::InputBoxPort& input;
+    ports::StatusPort& status;
+    ports::CanvasPort& canvas;
+    ports::ViewPort& view;
+};
+
+enum class MouseButton { Left, Right, Middle };
+
+// The trace workflow behind the main window: new trace and the scale
+// calibration, the trace modes, presses, releases and keys on the picture,
+// taking and snapping points, confirm and delete, and the redraw.
+class TraceSession {
+public:
+    TraceSession(Trace& trace, Settings& settings, const SessionPorts& ports, QString programFolder);
+
+    // Commands.
+    void mnuTrace();          // new trace
+    void startCalibration();  // an image has been loaded through the dialog
+    void mnuPoint();
+    void mnuLine();
+    void mnuOpen();
+    void mnuClose();
+    void mnuKaku();    // confirm
+    void mnuDelete();  // delete
+    void munRedraw();  // clear the picture and draw everything again
+    void showNoImageGuidance();
+
+    // Events on the picture; positions in twips of the zoomed picture.
+    void mousePressed(MouseButton button, int shiftMask, double x, double y);
+    void mouseReleased(double x, double y);
+    void keyPressed(int keyCode, int shiftMask);
+
+    // Parts of point entry and calibration, reached through the events.
+    void pickPoint(double x, double y);
+    void snapPick(double x, double y);
+    void measureScale(double x, double y);
+    void addMarker(double x, double y);
+    void storePointElements();
+
+    bool secondPointPending() const { return secondPointPending_; }
+    int clicksSinceSave() const { return clicksSinceSave_; }
+
+private:
+    void countPressForRecovery();
+    void clearAndRedraw();
+    void retry(const std::string& message, const std::string& title);
+    bool askYes(const std::string& question, const std::string& title);
+    double askPositiveValue(const std::string& prompt, const std::function<bool(double)>& accept);
+    void measureX(double x, double y);
+    void measureY(double x, double y);
+    void finishCalibration();
+    void selectMode(TraceMode mode, const std::string& status);
+    void selectModeByKey(TraceMode command);
+    void scrollByKey(ports::ViewPort::Bar bar, int direction, int shiftMask);
+    bool pickIsFull();
+    void clearPickAfterConfirm();
+    void removeLastGroup();
+
+    Trace& trace_;
+    Settings& settings_;
+    SessionPorts ports_;
+    QString programFolder_;
+
+    bool secondPointPending_ = false;
+    double calibFirst_ = 0;
+    double calibDistance_ = 0;
+    int clicksSinceSave_ = 0;
+    bool recoveryWriteFailed_ = false;
+};
+
+}  // namespace trace
