@@ -1,0 +1,104 @@
+// The trace side of what happens on every scroll step or click: drawing all
+// markers and elements into a canvas that only counts, and the snap search.
+// Each must stay under 2 ms with a full element store.
+#include <QSettings>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+#include "trace/display.h"
+#include "trace/traceSession.h"
+
+namespace {
+
+class CountingCanvas : public ports::CanvasPort {
+public:
+    long primitives = 0;
+    void dot(double, double, ports::Rgb) override { ++primitives; }
+    void line(double, double, double, double, ports::Rgb) override { ++primitives; }
+    void circle(double, double, double, ports::Rgb) override { ++primitives; }
+    void arc(double, double, double, double, double, ports::Rgb) override { ++primitives; }
+    void clear() override {}
+};
+
+class Silent : public ports::MessagePort, public ports::InputBoxPort, public ports::StatusPort, public ports::ViewPort {
+public:
+    ports::Answer showMessage(const std::string&, const std::string&, ports::Buttons) override { return ports::Answer::Ok; }
+    std::optional<std::string> inputBox(const std::string&, const std::string&, const std::string&, double,
+                                        double) override
+    {
+        return std::nullopt;
+    }
+    void statusCaption(const std::string&) override {}
+    ScrollBar scrollBar(Bar) const override { return {}; }
+    void setScrollValue(Bar, int) override {}
+    void focusMainWindow() override {}
+    double windowWidthTwips() const override { return 11500; }
+    double windowHeightTwips() const override { return 8000; }
+    void removeImage() override {}
+    void setCrossPointer(bool) override {}
+    void showTraceMode(int) override {}
+    void endRubberBand() override {}
+    void areaZoomRightClick() override {}
+    void areaZoomRelease(double, double) override {}
+};
+
+double bestMilliseconds(const std::function<void()>& run)
+{
+    double best = 1e300;
+    for (int round = 0; round < 50; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+    }
+    return best;
+}
+
+}  // namespace
+
+int main()
+{
+    trace::Trace trace;
+    trace.traceState = trace::TraceState::Tracing;
+    trace.scaleX = trace.scaleY = 0.025;
+    trace.pictureHeight = 500;
+    for (std::size_t i = 0; i < trace::elementCapacity; ++i) {
+        trace::TraceElement& e = trace.elements[i];
+        e.kind = static_cast<trace::ElementKind>(i % 4);
+        e.color = static_cast<std::int16_t>(i % 7 + 1);
+        e.startX = static_cast<double>(i % 300);
+        e.startY = static_cast<double>(i / 300);
+        e.endX = e.startX + 2;
+        e.endY = e.startY + 1;
+        e.arc = {e.startX, e.startY, -45, 135, 3, 0, 0, 0, 0};
+    }
+    trace.elementCount = static_cast<std::int32_t>(trace::elementCapacity);
+    for (int i = 0; i < 400; ++i) {
+        trace.pickedPoints[static_cast<std::size_t>(i)].startX = i * 10;
+        trace.pickedPoints[static_cast<std::size_t>(i)].color = 1;
+    }
+    trace.pickedCount = 400;
+
+    CountingCanvas canvas;
+    const double redraw = bestMilliseconds([&] { trace::redrawAll(trace, canvas); });
+
+    QTemporaryDir dir;
+    QSettings store(dir.filePath("settings.ini"), QSettings::IniFormat);
+    trace::Settings settings(store, dir.path());
+    settings.logTiming = 0;
+    Silent silent;
+    trace::TraceSession session(trace, settings, {silent, silent, silent, canvas, silent}, dir.path());
+    const double snap = bestMilliseconds([&] {
+        trace.pickedCount = 0;
+        trace.vertexCount = 0;
+        session.snapPick(4000, 3000);
+    });
+
+    std::printf("Trace side of a redraw and a click, %zu elements\n", trace::elementCapacity);
+    std::printf("  redrawAll (400 markers, all elements): %7.3f ms\n", redraw);
+    std::printf("  snap search:                           %7.3f ms\n", snap);
+    return 0;
+}
