@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "timing.h"
 #include "conversion/polylineConverter.h"
 #include "geometry/dxfConv.h"
 #include "geometry/inkAngle.h"
@@ -74,25 +75,12 @@ Chain zigzag(int vertices)
     return chain;
 }
 
-double bestMicroseconds(const std::function<void(int)>& run, int rounds)
-{
-    double best = 1e300;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        run(i);
-        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
-}
-
 // One cir_3point per inner vertex and one getArc per segment: the least any
 // conversion of the chain has to compute.
 double limitMicroseconds(const Chain& chain, SilentMessages& messages)
 {
     volatile double sink = 0;
-    return bestMicroseconds(
-        [&](int) {
+    return 1000 * bestMilliseconds(9, [&](int) {
             for (std::size_t i = 1; i + 1 < chain.size(); ++i) {
                 const auto fit = geometry::cir_3point(chain[i - 1].x, chain[i - 1].y, chain[i].x, chain[i].y,
                                                       chain[i + 1].x, chain[i + 1].y, messages);
@@ -103,8 +91,7 @@ double limitMicroseconds(const Chain& chain, SilentMessages& messages)
                                                   messages);
                 sink = sink + arc.radius;
             }
-        },
-        9);
+    });
 }
 
 // A converter counts the lines and arcs it made since the program started, so
@@ -126,8 +113,9 @@ void speed(std::vector<TraceElement>& store, SilentMessages& messages)
                      {"open polyline, zig-zag", zig, TraceMode::OpenPolyline}};
         for (const auto& c : cases) {
             auto fresh = converters(9);
-            const double took = bestMicroseconds(
-                [&](int i) { convert(fresh[static_cast<std::size_t>(i)], c.chain, c.mode, store, messages); }, 9);
+            const double took = 1000 * bestMilliseconds(9, [&](int i) {
+                convert(fresh[static_cast<std::size_t>(i)], c.chain, c.mode, store, messages);
+            });
             const double limit = limitMicroseconds(c.chain, messages);
             std::printf("  %-34s %8d %12.1f %12.1f %8.2f\n", c.name, vertices, took, limit, took / limit);
         }

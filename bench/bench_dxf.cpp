@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "timing.h"
 #include "dxf/dxfWriter.h"
 
 namespace {
 
 constexpr int elementCount = 20001;
-constexpr int rounds = 15;
 
 void writeTrace(std::ostream& out)
 {
@@ -31,38 +31,26 @@ void writeTrace(std::ostream& out)
     dxf::writeDxfEnd(out);
 }
 
-double bestMilliseconds(const std::function<void()>& run)
-{
-    double best = 1e300;
-    for (int round = 0; round < rounds; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
-}
-
 }  // namespace
 
 int main()
 {
     const std::string path = "bench_dxf_out.dxf";
     std::string bytes;
-    const double toMemory = bestMilliseconds([&] {
+    const double toMemory = bestMilliseconds(7, [&](int) {
         std::ostringstream out;
         writeTrace(out);
         bytes = out.str();
     });
     // The export writes through a large stream buffer, as here.
     std::vector<char> streamBuffer(1 << 20);
-    const double toFile = bestMilliseconds([&] {
+    const double toFile = bestMilliseconds(7, [&](int) {
         std::ofstream out;
         out.rdbuf()->pubsetbuf(streamBuffer.data(), static_cast<std::streamsize>(streamBuffer.size()));
         out.open(path, std::ios::binary | std::ios::trunc);
         writeTrace(out);
     });
-    const double limit = bestMilliseconds([&] {
+    const double limit = bestMilliseconds(7, [&](int) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     });

@@ -8,22 +8,11 @@
 #include <cstdio>
 #include <functional>
 
+#include "timing.h"
 #include "trace/recoveryFile.h"
 #include "trace/trace.h"
 
 namespace {
-
-double bestMilliseconds(const std::function<void()>& run)
-{
-    double best = 1e300;
-    for (int round = 0; round < 15; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
-}
 
 }  // namespace
 
@@ -43,19 +32,19 @@ int main()
     }
     trace.elementCount = static_cast<std::int32_t>(trace::elementCapacity);
 
-    const double encode = bestMilliseconds([&] { trace::recoveryFileBytes(trace, {}); });
-    const double write = bestMilliseconds([&] { trace::writeRecoveryFile(trace, dir.path()); });
+    const double encode = bestMilliseconds(15, [&](int) { trace::recoveryFileBytes(trace, {}); });
+    const double write = bestMilliseconds(15, [&](int) { trace::writeRecoveryFile(trace, dir.path()); });
     QFile file(trace::recoveryFilePath(dir.path()));
     file.open(QIODevice::ReadOnly);
     const QByteArray bytes = file.readAll();
     file.close();
-    const double restore = bestMilliseconds([&] {
+    const double restore = bestMilliseconds(15, [&](int) {
         QFile in(trace::recoveryFilePath(dir.path()));
         in.open(QIODevice::ReadOnly);
         trace::readRecoveryFile(in.readAll());
     });
     const QString plainPath = dir.filePath("plain.bin");
-    const double limit = bestMilliseconds([&] {
+    const double limit = bestMilliseconds(15, [&](int) {
         QFile out(plainPath);
         out.open(QIODevice::WriteOnly | QIODevice::Truncate);
         out.write(bytes);

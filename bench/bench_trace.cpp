@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "timing.h"
 #include "trace/display.h"
 #include "trace/traceSession.h"
 
@@ -45,18 +46,6 @@ public:
     void areaZoomRelease(double, double) override {}
 };
 
-double bestMilliseconds(const std::function<void()>& run)
-{
-    double best = 1e300;
-    for (int round = 0; round < 50; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
-}
-
 }  // namespace
 
 int main()
@@ -83,7 +72,7 @@ int main()
     trace.pickedCount = 400;
 
     CountingCanvas canvas;
-    const double redraw = bestMilliseconds([&] { trace::redrawAll(trace, canvas); });
+    const double redraw = bestMilliseconds(50, [&](int) { trace::redrawAll(trace, canvas); });
 
     QTemporaryDir dir;
     QSettings store(dir.filePath("settings.ini"), QSettings::IniFormat);
@@ -91,7 +80,7 @@ int main()
     settings.logTiming = 0;
     Silent silent;
     trace::TraceSession session(trace, settings, {silent, silent, silent, canvas, silent}, dir.path());
-    const double snap = bestMilliseconds([&] {
+    const double snap = bestMilliseconds(50, [&](int) {
         trace.pickedCount = 0;
         trace.vertexCount = 0;
         session.snapPick(4000, 3000);

@@ -11,7 +11,6 @@
 
 namespace conversion {
 
-using trace::ElementKind;
 using trace::TraceElement;
 
 // The work lists take their full capacity once, when the program starts, and
@@ -58,17 +57,12 @@ TraceElement StageContext::newRow() const
 
 namespace {
 
-// A line of the line mode: the segment's ends, nothing else.
+// A line of the line mode: the segment's ends and their midpoint, nothing else.
 TraceElement lineModeElement(const TraceElement& segment, const StageContext& context)
 {
     TraceElement element = context.newRow();
-    element.kind = ElementKind::Line;
-    element.startX = segment.startX;
-    element.startY = segment.startY;
-    element.endX = segment.endX;
-    element.endY = segment.endY;
-    element.midX = (element.startX + element.endX) / 2;
-    element.midY = (element.startY + element.endY) / 2;
+    makeLine(element, startOf(segment), endOf(segment));
+    element.arc.pathLength = 0;
     return element;
 }
 
@@ -77,12 +71,10 @@ void append(std::span<const TraceElement> rows, std::int16_t groupNo, std::span<
 {
     for (const TraceElement& row : rows) {
         TraceElement& element = elements[static_cast<std::size_t>(elementCount++)];
-        element = row;
+        element = withoutChord(row);
         element.recNo = 0;
         element.groupNo = groupNo;
         element.reserved = 0;
-        element.arc.chordLength = 0;
-        element.arc.chordAngle = 0;
     }
 }
 

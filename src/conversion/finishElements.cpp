@@ -20,13 +20,7 @@ using trace::TraceElement;
 
 namespace {
 
-TraceElement copyMergedElement(const TraceElement& merged)
-{
-    TraceElement row = merged;
-    row.arc.chordLength = 0;
-    row.arc.chordAngle = 0;
-    return row;
-}
+TraceElement copyMergedElement(const TraceElement& merged) { return withoutChord(merged); }
 
 // A run of rows becomes one line between the run's ends. Its arc part keeps
 // the arc fitted through the run; the line runs from the run's start when that

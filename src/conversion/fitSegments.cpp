@@ -69,16 +69,7 @@ TraceElement fitSpecialChain(const PolylinePick& pick, const StageContext& conte
     const Point p2 = pointOf(v[2]);
     const auto fit = circleThrough(p0, p1, p2, context.messages);
     if (pick.closedPolyline && fit) {
-        row.kind = ElementKind::Circle;
-        row.startX = row.endX = p0.x;
-        row.startY = row.endY = p0.y;
-        row.arc.centerX = fit->centerX;
-        row.arc.centerY = fit->centerY;
-        row.arc.radius = fit->radius;
-        row.arc.startAngle = 0;
-        row.arc.endAngle = 360;
-        row.midX = fit->centerX - fit->radius;
-        row.midY = fit->centerY;
+        makeCircle(row, p0, *fit);
     } else if (!pick.closedPolyline && fit && static_cast<float>(fit->radius) <= context.settings.line) {
         makeArc(row, p0, p2, *fit, context.messages);
         row.arc.bulge = 0;

@@ -28,13 +28,7 @@ bool matchesAnchor(const TraceElement& anchor, const TraceElement& row, const Co
     return sameCircle || bothStraight;
 }
 
-TraceElement copySegmentElement(const TraceElement& segment)
-{
-    TraceElement row = segment;
-    row.arc.chordLength = 0;
-    row.arc.chordAngle = 0;
-    return row;
-}
+TraceElement copySegmentElement(const TraceElement& segment) { return withoutChord(segment); }
 
 // A run of rows becomes one element from the run's start to its end.
 void mergeRun(std::span<const TraceElement> run, const StageContext& context, std::vector<TraceElement>& mergedElements)
@@ -67,18 +61,9 @@ void mergeRun(std::span<const TraceElement> run, const StageContext& context, st
             mergedElements.push_back(copySegmentElement(segment));
         return;
     }
-    row.kind = ElementKind::Circle;
-    row.startX = row.endX = start.x;
-    row.startY = row.endY = start.y;
-    row.arc.centerX = fit->centerX;
-    row.arc.centerY = fit->centerY;
-    row.arc.radius = fit->radius;
+    makeCircle(row, start, *fit);
     row.arc.bulge = fit->bulge;
-    row.arc.startAngle = 0;
-    row.arc.endAngle = 360;
     row.arc.pathLength = fittedArcLength(*fit);
-    row.midX = fit->centerX - fit->radius;
-    row.midY = fit->centerY;
     mergedElements.push_back(row);
 }
 

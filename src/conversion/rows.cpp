@@ -38,6 +38,29 @@ void makeLine(TraceElement& row, const Point& s, const Point& e)
     row.arc.pathLength = geometry::pointDistance(s.x, s.y, e.x, e.y);
 }
 
+void makeCircle(TraceElement& row, const Point& s, const geometry::ArcFit& fit)
+{
+    row.kind = ElementKind::Circle;
+    row.startX = row.endX = s.x;
+    row.startY = row.endY = s.y;
+    row.arc = {};
+    row.arc.centerX = fit.centerX;
+    row.arc.centerY = fit.centerY;
+    row.arc.radius = fit.radius;
+    row.arc.startAngle = 0;
+    row.arc.endAngle = 360;
+    row.midX = fit.centerX - fit.radius;
+    row.midY = fit.centerY;
+}
+
+TraceElement withoutChord(const TraceElement& row)
+{
+    TraceElement copy = row;
+    copy.arc.chordLength = 0;
+    copy.arc.chordAngle = 0;
+    return copy;
+}
+
 double fittedArcLength(const geometry::ArcFit& fit)
 {
     return fit.radius * 2 * geometry::pi * (fit.endAngle - fit.startAngle) / geometry::twoPi;

@@ -29,6 +29,14 @@ void makeLine(trace::TraceElement& row, const geometry::Point& s, const geometry
 void makeArc(trace::TraceElement& row, const geometry::Point& s, const geometry::Point& e,
              const geometry::ArcFit& fit, ports::MessagePort& messages);
 
+// The circle of a three-point fit, starting and ending at `s`: angles 0 and
+// 360, middle point at 180 degrees; bulge and pathLength 0.
+void makeCircle(trace::TraceElement& row, const geometry::Point& s, const geometry::ArcFit& fit);
+
+// A copy of the row without its chord length and inclination, which only
+// arc fitting sets.
+trace::TraceElement withoutChord(const trace::TraceElement& row);
+
 // radius x 2 x pi x sweep / 2pi, angles in radians.
 double fittedArcLength(const geometry::ArcFit& fit);
 

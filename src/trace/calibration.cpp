@@ -58,10 +58,9 @@ void TraceSession::startCalibration()
     ports_.messages.showMessage("第１点目を指示ください", measureXTitle, ports::Buttons::Ok);
 }
 
-void TraceSession::addMarker(double x, double y)
+// The marker of a click at (x, y) of the zoomed picture, in unzoomed twips.
+TraceElement TraceSession::newMarker(double x, double y) const
 {
-    if (pickIsFull())
-        return;
     const int z = trace_.zoomFactor;
     TraceElement marker;
     marker.groupNo = trace_.groupNo;
@@ -69,6 +68,14 @@ void TraceSession::addMarker(double x, double y)
     marker.color = static_cast<std::int16_t>(settings_.pnt + 1);
     marker.startX = marker.endX = x / z;
     marker.startY = marker.endY = y / z;
+    return marker;
+}
+
+void TraceSession::addMarker(double x, double y)
+{
+    if (pickIsFull())
+        return;
+    const TraceElement marker = newMarker(x, y);
     trace_.pickedPoints[static_cast<std::size_t>(trace_.pickedCount)] = marker;
     drawCross(ports_.canvas, x, y, colorToRgb(marker.color), colorToRgb(marker.color));
     ++trace_.pickedCount;

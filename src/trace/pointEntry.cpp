@@ -185,14 +185,8 @@ void TraceSession::pickPoint(double x, double y)
 {
     if (pickIsFull())
         return;
-    const int z = trace_.zoomFactor;
     const auto n = static_cast<std::size_t>(trace_.pickedCount);
-    TraceElement marker;
-    marker.groupNo = trace_.groupNo;
-    marker.kind = ElementKind::Point;
-    marker.color = static_cast<std::int16_t>(settings_.pnt + 1);
-    marker.startX = marker.endX = x / z;
-    marker.startY = marker.endY = y / z;
+    const TraceElement marker = newMarker(x, y);
     if (n > 0 && marker.startX == trace_.pickedPoints[n - 1].startX &&
         marker.startY == trace_.pickedPoints[n - 1].startY) {
         ports_.messages.showMessage("同じ点をポイントされました\r\n\r\n　今回のポイントは無効です", "ポイントの重複",
@@ -201,7 +195,7 @@ void TraceSession::pickPoint(double x, double y)
         return;
     }
     trace_.pickedPoints[n] = marker;
-    trace_.readVertex(x * trace_.scaleX, y * trace_.scaleY, z);
+    trace_.readVertex(x * trace_.scaleX, y * trace_.scaleY, trace_.zoomFactor);
     const Rgb color = colorToRgb(marker.color);
     drawCross(ports_.canvas, x, y, color, color);
     ++trace_.pickedCount;

@@ -60,6 +60,7 @@ public:
     int clicksSinceSave() const { return clicksSinceSave_; }
 
 private:
+    TraceElement newMarker(double x, double y) const;
     void countPressForRecovery();
     void clearAndRedraw();
     void retry(const std::string& message, const std::string& title);
