@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "timing.h"
 #include "conversion/polylineConverter.h"
 #include "geometry/dxfConv.h"
 #include "geometry/inkAngle.h"
+#include "timing.h"
 
 using conversion::ConversionResult;
 using conversion::ConversionSettings;
@@ -38,8 +38,8 @@ public:
 };
 
 // Converts into the store and returns the number of elements made.
-std::size_t convert(PolylineConverter& converter, const Chain& chain, TraceMode mode,
-                    std::vector<TraceElement>& store, SilentMessages& messages)
+std::size_t convert(PolylineConverter& converter, const Chain& chain, TraceMode mode, std::vector<TraceElement>& store,
+                    SilentMessages& messages)
 {
     PolylinePick pick;
     pick.vertices = chain;
@@ -81,22 +81,25 @@ double limitMicroseconds(const Chain& chain, SilentMessages& messages)
 {
     volatile double sink = 0;
     return 1000 * bestMilliseconds(9, [&](int) {
-            for (std::size_t i = 1; i + 1 < chain.size(); ++i) {
-                const auto fit = geometry::cir_3point(chain[i - 1].x, chain[i - 1].y, chain[i].x, chain[i].y,
-                                                      chain[i + 1].x, chain[i + 1].y, messages);
-                sink = sink + (fit ? fit->bulge : 0);
-            }
-            for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
-                const auto arc = geometry::getArc(chain[i].x, chain[i].y, chain[i + 1].x, chain[i + 1].y, 0.01,
-                                                  messages);
-                sink = sink + arc.radius;
-            }
-    });
+               for (std::size_t i = 1; i + 1 < chain.size(); ++i) {
+                   const auto fit = geometry::cir_3point(chain[i - 1].x, chain[i - 1].y, chain[i].x, chain[i].y,
+                                                         chain[i + 1].x, chain[i + 1].y, messages);
+                   sink = sink + (fit ? fit->bulge : 0);
+               }
+               for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+                   const auto arc =
+                       geometry::getArc(chain[i].x, chain[i].y, chain[i + 1].x, chain[i + 1].y, 0.01, messages);
+                   sink = sink + arc.radius;
+               }
+           });
 }
 
 // A converter counts the lines and arcs it made since the program started, so
 // every timed run gets its own, made before the clock starts.
-std::vector<PolylineConverter> converters(int count) { return std::vector<PolylineConverter>(static_cast<std::size_t>(count)); }
+std::vector<PolylineConverter> converters(int count)
+{
+    return std::vector<PolylineConverter>(static_cast<std::size_t>(count));
+}
 
 void speed(std::vector<TraceElement>& store, SilentMessages& messages)
 {
@@ -114,8 +117,8 @@ void speed(std::vector<TraceElement>& store, SilentMessages& messages)
         for (const auto& c : cases) {
             auto fresh = converters(9);
             const double took = 1000 * bestMilliseconds(9, [&](int i) {
-                convert(fresh[static_cast<std::size_t>(i)], c.chain, c.mode, store, messages);
-            });
+                                    convert(fresh[static_cast<std::size_t>(i)], c.chain, c.mode, store, messages);
+                                });
             const double limit = limitMicroseconds(c.chain, messages);
             std::printf("  %-34s %8d %12.1f %12.1f %8.2f\n", c.name, vertices, took, limit, took / limit);
         }
@@ -168,8 +171,8 @@ void report(const char* title, const Chain& chain, TraceMode mode, const std::ve
         std::printf("  %-6s from (%8.3f, %8.3f) to (%8.3f, %8.3f)", kindName(e.kind), e.startX, e.startY, e.endX,
                     e.endY);
         if (e.kind == ElementKind::Arc || e.kind == ElementKind::Circle) {
-            std::printf("  centre (%8.3f, %8.3f) r %8.3f, %8.3f..%8.3f deg", e.arc.centerX, e.arc.centerY,
-                        e.arc.radius, e.arc.startAngle, e.arc.endAngle);
+            std::printf("  centre (%8.3f, %8.3f) r %8.3f, %8.3f..%8.3f deg", e.arc.centerX, e.arc.centerY, e.arc.radius,
+                        e.arc.startAngle, e.arc.endAngle);
             if (const TrueCircle* t = matchingCircle(e, truth)) {
                 worstRadius = std::max(worstRadius, std::fabs(e.arc.radius - t->r));
                 worstCentre = std::max(worstCentre, std::hypot(e.arc.centerX - t->cx, e.arc.centerY - t->cy));

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "timing.h"
 #include "dxf/dxfWriter.h"
+#include "timing.h"
 
 namespace {
 

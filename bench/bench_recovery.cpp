@@ -12,9 +12,7 @@
 #include "trace/recoveryFile.h"
 #include "trace/trace.h"
 
-namespace {
-
-}  // namespace
+namespace { }  // namespace
 
 int main()
 {

@@ -21,29 +21,32 @@ public:
     void line(double, double, double, double, ports::Rgb) override { ++primitives; }
     void circle(double, double, double, ports::Rgb) override { ++primitives; }
     void arc(double, double, double, double, double, ports::Rgb) override { ++primitives; }
-    void clear() override {}
+    void clear() override { }
 };
 
 class Silent : public ports::MessagePort, public ports::InputBoxPort, public ports::StatusPort, public ports::ViewPort {
 public:
-    ports::Answer showMessage(const std::string&, const std::string&, ports::Buttons) override { return ports::Answer::Ok; }
+    ports::Answer showMessage(const std::string&, const std::string&, ports::Buttons) override
+    {
+        return ports::Answer::Ok;
+    }
     std::optional<std::string> inputBox(const std::string&, const std::string&, const std::string&, double,
                                         double) override
     {
         return std::nullopt;
     }
-    void statusCaption(const std::string&) override {}
+    void statusCaption(const std::string&) override { }
     ScrollBar scrollBar(Bar) const override { return {}; }
-    void setScrollValue(Bar, int) override {}
-    void focusMainWindow() override {}
+    void setScrollValue(Bar, int) override { }
+    void focusMainWindow() override { }
     double windowWidthTwips() const override { return 11500; }
     double windowHeightTwips() const override { return 8000; }
-    void removeImage() override {}
-    void setCrossPointer(bool) override {}
-    void showTraceMode(int) override {}
-    void endRubberBand() override {}
-    void areaZoomRightClick() override {}
-    void areaZoomRelease(double, double) override {}
+    void removeImage() override { }
+    void setCrossPointer(bool) override { }
+    void showTraceMode(int) override { }
+    void endRubberBand() override { }
+    void areaZoomRightClick() override { }
+    void areaZoomRelease(double, double) override { }
 };
 
 }  // namespace

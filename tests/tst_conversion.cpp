@@ -418,8 +418,7 @@ void ConversionTest::groupShortElements_data()
     QTest::newRow("lim 0 joins a zero-length element with the next")
         << Rows{lineRow(10, 0, 10, 0), arcRow(0, 0, 10, 0, 30)} << 0 << "L";
     QTest::newRow("lim 10 joins 4, 4, 4 and copies 20")
-        << Rows{lineRow(0, 0, 4, 0), lineRow(4, 0, 8, 0), lineRow(8, 0, 12, 0), lineRow(12, 0, 32, 0)} << 10
-        << "LL";
+        << Rows{lineRow(0, 0, 4, 0), lineRow(4, 0, 8, 0), lineRow(8, 0, 12, 0), lineRow(12, 0, 32, 0)} << 10 << "LL";
     QTest::newRow("lim 10 copies 12 and the last 3")
         << Rows{arcRow(0, 0, 10, 0, 70), lineRow(3.42, 9.4, 5, 12)} << 10 << "AL";
     QTest::newRow("a trailing zero-length group passes each element")
@@ -534,10 +533,14 @@ static Chain randomChain(std::mt19937& random)
     std::uniform_real_distribution<double> radius(0.5, 800);
     Chain chain;
     switch (kind(random)) {
-    case 0: chain = circleChain(coordinate(random), coordinate(random), radius(random), clicks(random) + 2, 0, 360,
-                                0.5, random); break;
-    case 1: chain = circleChain(coordinate(random), coordinate(random), radius(random), clicks(random) + 1,
-                                coordinate(random) / 5, coordinate(random) / 2, 0.05, random); break;
+    case 0:
+        chain = circleChain(coordinate(random), coordinate(random), radius(random), clicks(random) + 2, 0, 360, 0.5,
+                            random);
+        break;
+    case 1:
+        chain = circleChain(coordinate(random), coordinate(random), radius(random), clicks(random) + 1,
+                            coordinate(random) / 5, coordinate(random) / 2, 0.05, random);
+        break;
     case 2:
         for (int i = clicks(random); i > 0; --i)
             chain.push_back({coordinate(random), coordinate(random)});
@@ -550,7 +553,8 @@ static Chain randomChain(std::mt19937& random)
         for (int i = clicks(random); i > 0; --i)
             chain.push_back({i * 3.0, 7.0});
         break;
-    default: chain = circleChain(0, 0, radius(random), clicks(random) + 2, 0, 360, 0, random);
+    default:
+        chain = circleChain(0, 0, radius(random), clicks(random) + 2, 0, 360, 0, random);
         chain.back() = chain.front();
     }
     // Repeat some points, sometimes three in a row.
@@ -576,7 +580,8 @@ void ConversionTest::randomChains_giveFiniteElementsOnTheChain()
             const Converted converted = convert(converter, chain, mode, messages);
             QCOMPARE(converted.result, ConversionResult::Converted);
             auto onChain = [&](double x, double y) {
-                return std::any_of(chain.begin(), chain.end(), [&](const TraceVertex& v) { return v.x == x && v.y == y; });
+                return std::any_of(chain.begin(), chain.end(),
+                                   [&](const TraceVertex& v) { return v.x == x && v.y == y; });
             };
             for (const TraceElement& e : converted.elements) {
                 for (double v : {e.startX, e.startY, e.midX, e.midY, e.endX, e.endY, e.arc.centerX, e.arc.centerY,

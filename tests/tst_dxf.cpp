@@ -48,24 +48,42 @@ void DxfTest::numberText_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("shortText");
     QTest::addColumn<QString>("dxfText");
-    QTest::newRow("half") << 0.5 << ".5" << "0.50000000";
-    QTest::newRow("minus quarter") << -0.25 << "-.25" << "-0.25000000";
-    QTest::newRow("two") << 2.0 << "2" << "2.00000000";
-    QTest::newRow("zero") << 0.0 << "0" << "0.00000000";
-    QTest::newRow("minus zero") << -0.0 << "0" << "0.00000000";
-    QTest::newRow("1540") << 1540.0 << "1540" << "1540.00000000";
-    QTest::newRow("third") << 1.0 / 3 << ".333333333333333" << "0.33333333";
-    QTest::newRow("minus two thirds") << -2.0 / 3 << "-.666666666666667" << "-0.66666667";
-    QTest::newRow("nine decimals") << 123.456789012 << "123.456789012" << "123.45678901";
-    QTest::newRow("half up at the ninth") << 0.123456785 << ".123456785" << "0.12345679";
-    QTest::newRow("15 digits first") << 12345678.123456789 << "12345678.1234568" << "12345678.12345680";
-    QTest::newRow("pi") << 3.14159265358979 << "3.14159265358979" << "3.14159265";
-    QTest::newRow("45 from literal pi") << 45.00000000000004 << "45" << "45.00000000";
-    QTest::newRow("small") << 1.5e-5 << "1.5E-05" << "0.00001500";
-    QTest::newRow("minus small") << -1.5e-5 << "-1.5E-05" << "-0.00001500";
-    QTest::newRow("smaller") << 2.55e-7 << "2.55E-07" << "0.00000026";
-    QTest::newRow("minus tiny") << -6e-9 << "-6E-09" << "-0.00000001";
-    QTest::newRow("large") << 1e15 << "1E+15" << "1000000000000000.00000000";
+    QTest::newRow("half") << 0.5 << ".5"
+                          << "0.50000000";
+    QTest::newRow("minus quarter") << -0.25 << "-.25"
+                                   << "-0.25000000";
+    QTest::newRow("two") << 2.0 << "2"
+                         << "2.00000000";
+    QTest::newRow("zero") << 0.0 << "0"
+                          << "0.00000000";
+    QTest::newRow("minus zero") << -0.0 << "0"
+                                << "0.00000000";
+    QTest::newRow("1540") << 1540.0 << "1540"
+                          << "1540.00000000";
+    QTest::newRow("third") << 1.0 / 3 << ".333333333333333"
+                           << "0.33333333";
+    QTest::newRow("minus two thirds") << -2.0 / 3 << "-.666666666666667"
+                                      << "-0.66666667";
+    QTest::newRow("nine decimals") << 123.456789012 << "123.456789012"
+                                   << "123.45678901";
+    QTest::newRow("half up at the ninth") << 0.123456785 << ".123456785"
+                                          << "0.12345679";
+    QTest::newRow("15 digits first") << 12345678.123456789 << "12345678.1234568"
+                                     << "12345678.12345680";
+    QTest::newRow("pi") << 3.14159265358979 << "3.14159265358979"
+                        << "3.14159265";
+    QTest::newRow("45 from literal pi") << 45.00000000000004 << "45"
+                                        << "45.00000000";
+    QTest::newRow("small") << 1.5e-5 << "1.5E-05"
+                           << "0.00001500";
+    QTest::newRow("minus small") << -1.5e-5 << "-1.5E-05"
+                                 << "-0.00001500";
+    QTest::newRow("smaller") << 2.55e-7 << "2.55E-07"
+                             << "0.00000026";
+    QTest::newRow("minus tiny") << -6e-9 << "-6E-09"
+                                << "-0.00000001";
+    QTest::newRow("large") << 1e15 << "1E+15"
+                           << "1000000000000000.00000000";
 }
 
 void DxfTest::numberText()
@@ -83,11 +101,16 @@ void DxfTest::dxfNumberText_plainTexts_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("nine decimals rounded") << "40.143715100" << "40.14371510";
-    QTest::newRow("eight decimals unchanged") << "1.12345678" << "1.12345678";
-    QTest::newRow("trailing point unchanged") << "12." << "12.";
-    QTest::newRow("one decimal padded") << "7.5" << "7.50000000";
-    QTest::newRow("seven decimals padded") << "-.1234567" << "-0.12345670";
+    QTest::newRow("nine decimals rounded") << "40.143715100"
+                                           << "40.14371510";
+    QTest::newRow("eight decimals unchanged") << "1.12345678"
+                                              << "1.12345678";
+    QTest::newRow("trailing point unchanged") << "12."
+                                              << "12.";
+    QTest::newRow("one decimal padded") << "7.5"
+                                        << "7.50000000";
+    QTest::newRow("seven decimals padded") << "-.1234567"
+                                           << "-0.12345670";
 }
 
 void DxfTest::dxfNumberText_plainTexts()
@@ -136,13 +159,20 @@ void DxfTest::expandExponent_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("small") << "1.5E-05" << "0.000015";
-    QTest::newRow("minus small") << "-1.5E-05" << "-0.000015";
-    QTest::newRow("one digit") << "1E-05" << "0.00001";
-    QTest::newRow("large") << "1E+15" << "1000000000000000";
-    QTest::newRow("large with fraction") << "1.5E+15" << "1500000000000000";
-    QTest::newRow("point moves inside the digits") << "1.2345E+02" << "123.45";
-    QTest::newRow("no exponent") << "12.5" << "12.5";
+    QTest::newRow("small") << "1.5E-05"
+                           << "0.000015";
+    QTest::newRow("minus small") << "-1.5E-05"
+                                 << "-0.000015";
+    QTest::newRow("one digit") << "1E-05"
+                               << "0.00001";
+    QTest::newRow("large") << "1E+15"
+                           << "1000000000000000";
+    QTest::newRow("large with fraction") << "1.5E+15"
+                                         << "1500000000000000";
+    QTest::newRow("point moves inside the digits") << "1.2345E+02"
+                                                   << "123.45";
+    QTest::newRow("no exponent") << "12.5"
+                                 << "12.5";
 }
 
 void DxfTest::expandExponent()
@@ -201,11 +231,12 @@ static QByteArray linesOf(const QStringList& lines)
 
 static QStringList headerLines()
 {
-    return {"  0", "SECTION", "  2", "HEADER", "  9", "$EXTMIN", " 10", "0.00000000", " 20", "0.00000000",
-            "  9", "$EXTMAX", " 10", "1540.00000000", " 20", "1120.00000000", "  9", "$LIMMIN", " 10", "0.00000000",
-            " 20", "0.00000000", "  9", "$LIMMAX", " 10", "1540.00000000", " 20", "1120.00000000", "  0", "ENDSEC",
-            "  0", "SECTION", "  2", "ENDTAB", "  0", "ENDSEC", "  0", "SECTION", "  2", "BLOCKS", "  0", "ENDSEC",
-            "  0", "SECTION", "  2", "ENTITIES", "  0"};
+    return {"  0", "SECTION",       "  2", "HEADER",        "  9", "$EXTMIN",       " 10", "0.00000000",
+            " 20", "0.00000000",    "  9", "$EXTMAX",       " 10", "1540.00000000", " 20", "1120.00000000",
+            "  9", "$LIMMIN",       " 10", "0.00000000",    " 20", "0.00000000",    "  9", "$LIMMAX",
+            " 10", "1540.00000000", " 20", "1120.00000000", "  0", "ENDSEC",        "  0", "SECTION",
+            "  2", "ENDTAB",        "  0", "ENDSEC",        "  0", "SECTION",       "  2", "BLOCKS",
+            "  0", "ENDSEC",        "  0", "SECTION",       "  2", "ENTITIES",      "  0"};
 }
 
 void DxfTest::singlePoint_writesTheWholeFile()
@@ -215,10 +246,23 @@ void DxfTest::singlePoint_writesTheWholeFile()
     dxf::writeDxfPoint(out, "1", "CONTINUOUS", 1, 10, 20);
     dxf::writeDxfEnd(out);
 
-    const QStringList expected = headerLines() + QStringList{"POINT", "  8", "1                   ", "  6",
-                                                             "CONTINUOUS          ", " 62", "     1", " 10",
-                                                             "10.00000000", " 20", "20.00000000", "  0", "ENDSEC",
-                                                             "0", "ENDSEC", "  0", "EOF"};
+    const QStringList expected = headerLines() + QStringList{"POINT",
+                                                             "  8",
+                                                             "1                   ",
+                                                             "  6",
+                                                             "CONTINUOUS          ",
+                                                             " 62",
+                                                             "     1",
+                                                             " 10",
+                                                             "10.00000000",
+                                                             " 20",
+                                                             "20.00000000",
+                                                             "  0",
+                                                             "ENDSEC",
+                                                             "0",
+                                                             "ENDSEC",
+                                                             "  0",
+                                                             "EOF"};
     QCOMPARE(expected.size(), 64);
     QCOMPARE(QByteArray::fromStdString(out.str()), linesOf(expected));
 }
@@ -242,10 +286,14 @@ void DxfTest::folderOfPath_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("backslashes") << "C:\\work\\plan.dxf" << "C:\\work\\";
-    QTest::newRow("no separator") << "plan.dxf" << "plan.dxf\\";
-    QTest::newRow("slashes") << "/home/user/plan.dxf" << "/home/user/";
-    QTest::newRow("japanese folder") << "/home/user/図面/plan.dxf" << "/home/user/図面/";
+    QTest::newRow("backslashes") << "C:\\work\\plan.dxf"
+                                 << "C:\\work\\";
+    QTest::newRow("no separator") << "plan.dxf"
+                                  << "plan.dxf\\";
+    QTest::newRow("slashes") << "/home/user/plan.dxf"
+                             << "/home/user/";
+    QTest::newRow("japanese folder") << "/home/user/図面/plan.dxf"
+                                     << "/home/user/図面/";
 }
 
 void DxfTest::folderOfPath()

@@ -167,18 +167,16 @@ void GeometryTest::cir_3point_data()
     QTest::addColumn<double>("endAngle");
     QTest::addColumn<double>("sweep");
     QTest::addColumn<double>("bulge");
-    QTest::newRow("clockwise half over the top")
-        << ThreePoints{0, 0, 1, 1, 2, 0} << 1.0 << 0.0 << 1.0 << 1 << 0.0 << 3.14159265358979 << 3.14159265358979
-        << -0.9999999999999983;
+    QTest::newRow("clockwise half over the top") << ThreePoints{0, 0, 1, 1, 2, 0} << 1.0 << 0.0 << 1.0 << 1 << 0.0
+                                                 << 3.14159265358979 << 3.14159265358979 << -0.9999999999999983;
     QTest::newRow("counter-clockwise half below, end angle 0 becomes 2pi")
         << ThreePoints{0, 0, 1, -1, 2, 0} << 1.0 << 0.0 << 1.0 << 0 << 3.14159265358979 << 6.28318530717958
         << 3.14159265358979 << 0.9999999999999983;
     QTest::newRow("start angle above end angle turns negative")
         << ThreePoints{0, 0, 1, 1, 0, 2} << 0.0 << 1.0 << 1.0 << 0 << -1.5707963267948948 << 1.570796326794895
         << 3.1415926535897896 << std::tan(3.1415926535897896 / 4);
-    QTest::newRow("flat arc")
-        << ThreePoints{0, 0, 2, 1, 4, 0} << 2.0 << -1.5 << 2.5 << 1 << 0.6435011087932844 << 2.4980915447965057
-        << 2.4980915447965057 - 0.6435011087932844 << -0.49999999999999906;
+    QTest::newRow("flat arc") << ThreePoints{0, 0, 2, 1, 4, 0} << 2.0 << -1.5 << 2.5 << 1 << 0.6435011087932844
+                              << 2.4980915447965057 << 2.4980915447965057 - 0.6435011087932844 << -0.49999999999999906;
 }
 
 void GeometryTest::cir_3point()
@@ -257,10 +255,10 @@ void GeometryTest::getArc_data()
     QTest::addColumn<ChordArc>("expected");
     QTest::addColumn<bool>("checkMidAndLengths");
     // centre, angles, radius, mid, arc length, chord length, chord angle
-    QTest::newRow("half circle below")
-        << Chord{0, 0, 2, 0, 1} << ChordArc{1, 0, -180, 0, 1, 1, -1, 3.14159265358979, 2, 0} << true;
-    QTest::newRow("half circle above") << Chord{0, 0, 2, 0, -1} << ChordArc{1, 0, 0, 180, 1, 1, 1, 3.14159265358979, 2, 0}
-                                       << true;
+    QTest::newRow("half circle below") << Chord{0, 0, 2, 0, 1}
+                                       << ChordArc{1, 0, -180, 0, 1, 1, -1, 3.14159265358979, 2, 0} << true;
+    QTest::newRow("half circle above") << Chord{0, 0, 2, 0, -1}
+                                       << ChordArc{1, 0, 0, 180, 1, 1, 1, 3.14159265358979, 2, 0} << true;
     ChordArc flat{1, 0.75, 216.86989764584405, 323.13010235415595, 1.25, 1, -0.5, 0, 2, 0};
     QTest::newRow("flat below") << Chord{0, 0, 2, 0, 0.5} << flat << false;
     ChordArc vertical{-0.75, 1, -53.130102354156065, 53.13010235415604, 1.25, 0.5, 1, 0, 2, 1.570796326794895};

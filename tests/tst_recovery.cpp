@@ -42,13 +42,17 @@ void fill(Trace& trace, int count, const std::string& imagePath)
     trace.elementCount = count;
 }
 
-std::int16_t int16At(const QByteArray& bytes, int at) { return qFromLittleEndian<std::int16_t>(bytes.constData() + at); }
+std::int16_t int16At(const QByteArray& bytes, int at)
+{
+    return qFromLittleEndian<std::int16_t>(bytes.constData() + at);
+}
 double doubleAt(const QByteArray& bytes, int at) { return qFromLittleEndian<double>(bytes.constData() + at); }
 
 bool sameElement(const TraceElement& a, const TraceElement& b)
 {
     return a.recNo == b.recNo && a.reserved == b.reserved && a.kind == b.kind && a.layer == b.layer &&
-           a.lineType == b.lineType && a.color == b.color && std::memcmp(&a.startX, &b.startX, 6 * sizeof(double)) == 0 &&
+           a.lineType == b.lineType && a.color == b.color &&
+           std::memcmp(&a.startX, &b.startX, 6 * sizeof(double)) == 0 &&
            std::memcmp(&a.arc, &b.arc, sizeof(ArcGeometry)) == 0;
 }
 
@@ -261,8 +265,9 @@ void RecoveryTest::unreadableFile_isSetAsideAndTraceStartsEmpty()
     QCOMPARE(readFile(path + ".bad"), bytes);
     QCOMPARE(ports.messages.shown.size(), std::size_t(2));
     QCOMPARE(ports.messages.shown[1].title, std::string("復旧できません"));
-    QCOMPARE(ports.messages.shown[1].text, std::string("復旧ファイルを読み込めませんでした。\r\n"
-                                                       "ファイルは Backimage.log.bad として残し、新しいトレースを始めます。"));
+    QCOMPARE(ports.messages.shown[1].text,
+             std::string("復旧ファイルを読み込めませんでした。\r\n"
+                         "ファイルは Backimage.log.bad として残し、新しいトレースを始めます。"));
 }
 
 void RecoveryTest::missingImage_canBeLocated()
@@ -296,7 +301,8 @@ void RecoveryTest::missingImage_cancelled_setsTheFileAside()
     QCOMPARE(restoreRecoveryFile(restored, folder(), images, ports.ports), RestoreResult::Refused);
     QCOMPARE(restored.elementCount, 0);
     QCOMPARE(readFile(recoveryFilePath(folder()) + ".bad"), written);
-    QCOMPARE(ports.messages.shown.back().text, std::string("復旧を取りやめました。\r\n記録は Backimage.log.bad として残しました。"));
+    QCOMPARE(ports.messages.shown.back().text,
+             std::string("復旧を取りやめました。\r\n記録は Backimage.log.bad として残しました。"));
 }
 
 void RecoveryTest::startUp_withoutFile_isNoImage()

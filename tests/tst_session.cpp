@@ -215,7 +215,8 @@ void SessionTest::calibration_zeroDistanceIsRefusedLikeNo()
     w.trace.traceState = TraceState::CalibratingX;
     w.press(1000, 3000);
     w.press(1000, 2000);
-    QCOMPARE(QString::fromStdString(w.log.back()), QString("box OK [Ｘ方向の測定] もう一度Ｘ方向の第２点目を指示ください"));
+    QCOMPARE(QString::fromStdString(w.log.back()),
+             QString("box OK [Ｘ方向の測定] もう一度Ｘ方向の第２点目を指示ください"));
     QCOMPARE(w.trace.scaleX, 0.0);
     QCOMPARE(w.trace.pickedCount, 1);
     QCOMPARE(w.trace.traceState, TraceState::CalibratingX);
@@ -320,7 +321,8 @@ void SessionTest::snapPick_twiceToTheSamePoint_isADuplicate()
     World w;
     w.calibrate();
     w.press(300, 300, 1);
-    QCOMPARE(QString::fromStdString(w.log.back()), QString("box OK [認識不可] クリックされた近くに\r\n　要素はありません"));
+    QCOMPARE(QString::fromStdString(w.log.back()),
+             QString("box OK [認識不可] クリックされた近くに\r\n　要素はありません"));
     w.trace.elements[0].kind = ElementKind::Line;
     w.trace.elements[0].startX = 10;
     w.trace.elements[0].startY = 20;
@@ -364,10 +366,10 @@ void SessionTest::noImagePress_guides()
 {
     World w;
     w.press(100, 100);
-    QCOMPARE(toList(w.log), toList({"status ファイルメニューから、イメージ読み込みコマンドで"
-                                    "イメージを読み込み、実寸をスケールするとトレースが可能になります ",
-                                    "box OK [イメージが指定されていません] トレースするイメージを読み込んでください",
-                                    "status "}));
+    QCOMPARE(toList(w.log),
+             toList({"status ファイルメニューから、イメージ読み込みコマンドで"
+                     "イメージを読み込み、実寸をスケールするとトレースが可能になります ",
+                     "box OK [イメージが指定されていません] トレースするイメージを読み込んでください", "status "}));
 }
 
 void SessionTest::backspace_forgetsThePointButLeavesItsCross()
@@ -572,8 +574,9 @@ void SessionTest::capacity_502ndMarker_isRefused()
     w.press(5000, 600);
     QCOMPARE(w.trace.pickedCount, 501);
     QCOMPARE(w.trace.vertexCount, std::int16_t(501));
-    QCOMPARE(toList(w.log), toList({"status ", "box OK [ポイントできません] １回に指示できる点の数（501点）に達しました。\r\n"
-                                                "確定してから続けてください。"}));
+    QCOMPARE(toList(w.log),
+             toList({"status ", "box OK [ポイントできません] １回に指示できる点の数（501点）に達しました。\r\n"
+                                "確定してから続けてください。"}));
 }
 
 void SessionTest::capacity_20002ndElement_isRefused()
@@ -643,8 +646,8 @@ void SessionTest::display_arcFromMinus90To90_isTheRightHalf()
     QCOMPARE(w.canvas.drawn.size(), std::size_t(1));
     const auto& drawn = w.canvas.drawn[0];
     QCOMPARE(drawn.kind, std::string("arc"));
-    QVERIFY((drawn.values == std::vector<double>{100, 6000 - 200, 50, 270.0 / 180 * 3.14159265358979,
-                                                 90.0 / 180 * 3.14159265358979}));
+    QVERIFY((drawn.values ==
+             std::vector<double>{100, 6000 - 200, 50, 270.0 / 180 * 3.14159265358979, 90.0 / 180 * 3.14159265358979}));
     QVERIFY(std::fabs(drawn.values[3] - 3 * M_PI / 2) < 1e-12);
     QVERIFY(drawn.color == (ports::Rgb{0, 255, 0}));
 }

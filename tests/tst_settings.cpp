@@ -107,16 +107,26 @@ void SettingsTest::unreadableOrHarmfulValues_readAsDefaults_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("text");
-    QTest::newRow("pixel not a number") << "jouken/pixel" << "abc";
-    QTest::newRow("pixel 0") << "jouken/pixel" << "0";
-    QTest::newRow("pixel negative") << "jouken/pixel" << "-5";
-    QTest::newRow("limit 0") << "Graph/Limit" << "0";
-    QTest::newRow("logTiming negative") << "jouken/logTiming" << "-1";
-    QTest::newRow("graph 7") << "jouken/graph" << "7";
-    QTest::newRow("pnt -1") << "jouken/pnt" << "-1";
-    QTest::newRow("mode 4") << "Write/Mode" << "4";
-    QTest::newRow("rad with letters") << "jouken/rad" << "0.2x";
-    QTest::newRow("needCalc not a boolean") << "Set/needCalc" << "maybe";
+    QTest::newRow("pixel not a number") << "jouken/pixel"
+                                        << "abc";
+    QTest::newRow("pixel 0") << "jouken/pixel"
+                             << "0";
+    QTest::newRow("pixel negative") << "jouken/pixel"
+                                    << "-5";
+    QTest::newRow("limit 0") << "Graph/Limit"
+                             << "0";
+    QTest::newRow("logTiming negative") << "jouken/logTiming"
+                                        << "-1";
+    QTest::newRow("graph 7") << "jouken/graph"
+                             << "7";
+    QTest::newRow("pnt -1") << "jouken/pnt"
+                            << "-1";
+    QTest::newRow("mode 4") << "Write/Mode"
+                            << "4";
+    QTest::newRow("rad with letters") << "jouken/rad"
+                                      << "0.2x";
+    QTest::newRow("needCalc not a boolean") << "Set/needCalc"
+                                            << "maybe";
 }
 
 void SettingsTest::unreadableOrHarmfulValues_readAsDefaults()
@@ -173,15 +183,33 @@ void SettingsTest::dialog_fieldChecks_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("atOnce");
     QTest::addColumn<QString>("afterTimer");
-    QTest::newRow("Text2 above 100") << 2 << "120" << "100" << "100";
-    QTest::newRow("Text3 below 0") << 3 << "-4" << "0" << "0";
-    QTest::newRow("Text5 below 5 after a second") << 5 << "3" << "3" << "5";
-    QTest::newRow("Text5 above 50 after a second") << 5 << "70" << "70" << "50";
-    QTest::newRow("Text6 leading zero") << 6 << "0800" << "0800" << "800";
-    QTest::newRow("Text6 below 500") << 6 << "300" << "300" << "500";
-    QTest::newRow("Text6 a first digit alone") << 6 << "8" << "8" << "500";
-    QTest::newRow("Text6 above 2000") << 6 << "2500" << "2500" << "2000";
-    QTest::newRow("Text6 all zeros") << 6 << "000" << "000" << "500";
+    QTest::newRow("Text2 above 100") << 2 << "120"
+                                     << "100"
+                                     << "100";
+    QTest::newRow("Text3 below 0") << 3 << "-4"
+                                   << "0"
+                                   << "0";
+    QTest::newRow("Text5 below 5 after a second") << 5 << "3"
+                                                  << "3"
+                                                  << "5";
+    QTest::newRow("Text5 above 50 after a second") << 5 << "70"
+                                                   << "70"
+                                                   << "50";
+    QTest::newRow("Text6 leading zero") << 6 << "0800"
+                                        << "0800"
+                                        << "800";
+    QTest::newRow("Text6 below 500") << 6 << "300"
+                                     << "300"
+                                     << "500";
+    QTest::newRow("Text6 a first digit alone") << 6 << "8"
+                                               << "8"
+                                               << "500";
+    QTest::newRow("Text6 above 2000") << 6 << "2500"
+                                      << "2500"
+                                      << "2000";
+    QTest::newRow("Text6 all zeros") << 6 << "000"
+                                     << "000"
+                                     << "500";
 }
 
 void SettingsTest::dialog_fieldChecks()

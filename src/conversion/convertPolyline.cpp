@@ -42,7 +42,7 @@ struct PolylineConverter::WorkLists {
     }
 };
 
-PolylineConverter::PolylineConverter() : work_(std::make_unique<WorkLists>()) {}
+PolylineConverter::PolylineConverter() : work_(std::make_unique<WorkLists>()) { }
 
 PolylineConverter::~PolylineConverter() = default;
 

@@ -90,8 +90,7 @@ void groupShortElements(std::span<const TraceElement> mergedElements, const Stag
     }
 }
 
-bool recordEntities(std::span<const TraceElement> finalElements, int& entityRecordCount,
-                    ports::MessagePort& messages)
+bool recordEntities(std::span<const TraceElement> finalElements, int& entityRecordCount, ports::MessagePort& messages)
 {
     const int before = entityRecordCount;
     for (const TraceElement& row : finalElements) {

@@ -50,7 +50,6 @@ bool isFinite(const geometry::ChordArc& arc)
     return true;
 }
 
-
 // Two vertices: one line. Three vertices of a closed polyline: the circle
 // through them. Three vertices of an open polyline: the arc through them,
 // or the line from the first to the last when the arc is too flat.
@@ -98,9 +97,7 @@ bool fitGeneralChain(const PolylinePick& pick, ports::MessagePort& messages, std
     };
     double nextBulge = 0;
 
-    auto chord = [&](std::size_t i) {
-        return geometry::pointDistance(v[i].x, v[i].y, v[i + 1].x, v[i + 1].y);
-    };
+    auto chord = [&](std::size_t i) { return geometry::pointDistance(v[i].x, v[i].y, v[i + 1].x, v[i + 1].y); };
     for (std::size_t i = 0; i + 1 < m; ++i) {
         SegmentRow row{v[i].x, v[i].y, v[i + 1].x, v[i + 1].y, chord(i), 0, 0, 0};
         const double bulgeAtStart = nextBulge;
@@ -112,8 +109,7 @@ bool fitGeneralChain(const PolylinePick& pick, ports::MessagePort& messages, std
         }
         segmentRows.push_back(row);
         if (static_cast<int>(segmentRows.size()) > maxSegmentRows) {
-            messages.showMessage("出力要素の数が予定数を越えました。", "フローエラー(コード003)",
-                                   ports::Buttons::Ok);
+            messages.showMessage("出力要素の数が予定数を越えました。", "フローエラー(コード003)", ports::Buttons::Ok);
             return false;
         }
     }
@@ -125,7 +121,7 @@ bool fitGeneralChain(const PolylinePick& pick, ports::MessagePort& messages, std
     const std::size_t z = segmentRows.size() - 1;
     if (pick.closedPolyline && !equalPoints(first, last)) {
         SegmentRow closing{last.x, last.y, first.x, first.y, geometry::pointDistance(last.x, last.y, first.x, first.y),
-                           0, 0, 0};
+                           0,      0,      0};
         const double b1 = vertexBulge(pointOf(v[m - 2]), last, first, messages);
         closing.backBulge = share(b1, closing.chord, segmentRows[z].chord);
         segmentRows[z].forwardBulge = share(b1, segmentRows[z].chord, closing.chord);

@@ -12,11 +12,11 @@ namespace conversion {
 
 // The settings the conversion reads, as currently held in memory.
 struct ConversionSettings {
-    double rad = 0.2;      // radius tolerance, a fraction
-    double offset = 0.5;   // centre tolerance, a fraction of a radius
-    float line = 1000;     // radius above which arcs become lines (single precision)
+    double rad = 0.2;  // radius tolerance, a fraction
+    double offset = 0.5;  // centre tolerance, a fraction of a radius
+    float line = 1000;  // radius above which arcs become lines (single precision)
     std::int16_t lim = 0;  // length limit of short-element grouping
-    int graph = 0;         // colour option 0..6; elements take graph + 1
+    int graph = 0;  // colour option 0..6; elements take graph + 1
 };
 
 // The pick to convert: the chain in picking order and how it was picked.
@@ -29,10 +29,10 @@ struct PolylinePick {
 };
 
 enum class ConversionResult {
-    Converted,     // elements appended
+    Converted,  // elements appended
     TooFewPoints,  // fewer than two vertices: nothing appended
-    FlowError,     // a capacity of the conversion was exceeded; reported, nothing appended
-    NoRoom,        // the element store cannot take the result; nothing appended
+    FlowError,  // a capacity of the conversion was exceeded; reported, nothing appended
+    NoRoom,  // the element store cannot take the result; nothing appended
 };
 
 inline constexpr int maxSegmentRows = 3000;

@@ -82,8 +82,8 @@ void makeArc(TraceElement& row, const Point& s, const Point& e, const geometry::
     row.arc.startAngle = geometry::radiansToDegrees(fit.startAngle);
     row.arc.endAngle = geometry::radiansToDegrees(fit.endAngle);
     row.arc.pathLength = fittedArcLength(fit);
-    const auto mid = geometry::getmidPoint(fit.centerX, fit.centerY, fit.radius, row.arc.startAngle,
-                                           row.arc.endAngle, messages);
+    const auto mid =
+        geometry::getmidPoint(fit.centerX, fit.centerY, fit.radius, row.arc.startAngle, row.arc.endAngle, messages);
     const Point middle = mid.value_or(Point{(s.x + e.x) / 2, (s.y + e.y) / 2});
     row.midX = middle.x;
     row.midY = middle.y;

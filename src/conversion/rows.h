@@ -26,8 +26,8 @@ void makeLine(trace::TraceElement& row, const geometry::Point& s, const geometry
 
 // The arc S -> E on a three-point fit: centre, radius and bulge of the fit,
 // its angles in degrees, the arc length and the point at the mean angle.
-void makeArc(trace::TraceElement& row, const geometry::Point& s, const geometry::Point& e,
-             const geometry::ArcFit& fit, ports::MessagePort& messages);
+void makeArc(trace::TraceElement& row, const geometry::Point& s, const geometry::Point& e, const geometry::ArcFit& fit,
+             ports::MessagePort& messages);
 
 // The circle of a three-point fit, starting and ending at `s`: angles 0 and
 // 360, middle point at 180 degrees; bulge and pathLength 0.

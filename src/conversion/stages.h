@@ -24,9 +24,9 @@ struct StageContext {
 struct SegmentRow {
     double startX = 0, startY = 0, endX = 0, endY = 0;
     double chord = 0;
-    double backBulge = 0;     // share of the circle at the start vertex
+    double backBulge = 0;  // share of the circle at the start vertex
     double forwardBulge = 0;  // share of the circle at the end vertex
-    double bulge = 0;         // (backBulge + forwardBulge) / 2, for arcs
+    double bulge = 0;  // (backBulge + forwardBulge) / 2, for arcs
 };
 
 // False when the chain has more segments than the conversion can take

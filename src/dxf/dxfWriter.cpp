@@ -73,32 +73,42 @@ void writeLines(std::ostream& out, std::initializer_list<std::string_view> lines
 
 void writeDxfHeader(std::ostream& out)
 {
-    writeLines(out, {"  0", "SECTION", "  2", "HEADER",
-                     "  9", "$EXTMIN", " 10", "0.00000000", " 20", "0.00000000",
-                     "  9", "$EXTMAX", " 10", "1540.00000000", " 20", "1120.00000000",
-                     "  9", "$LIMMIN", " 10", "0.00000000", " 20", "0.00000000",
-                     "  9", "$LIMMAX", " 10", "1540.00000000", " 20", "1120.00000000",
-                     "  0", "ENDSEC",
-                     "  0", "SECTION", "  2", "ENDTAB", "  0", "ENDSEC",
-                     "  0", "SECTION", "  2", "BLOCKS", "  0", "ENDSEC",
-                     "  0", "SECTION", "  2", "ENTITIES", "  0"});
+    writeLines(out, {"  0", "SECTION",       "  2", "HEADER",        "  9", "$EXTMIN",       " 10", "0.00000000",
+                     " 20", "0.00000000",    "  9", "$EXTMAX",       " 10", "1540.00000000", " 20", "1120.00000000",
+                     "  9", "$LIMMIN",       " 10", "0.00000000",    " 20", "0.00000000",    "  9", "$LIMMAX",
+                     " 10", "1540.00000000", " 20", "1120.00000000", "  0", "ENDSEC",        "  0", "SECTION",
+                     "  2", "ENDTAB",        "  0", "ENDSEC",        "  0", "SECTION",       "  2", "BLOCKS",
+                     "  0", "ENDSEC",        "  0", "SECTION",       "  2", "ENTITIES",      "  0"});
 }
 
-void writeDxfPoint(std::ostream& out, std::string_view layer, std::string_view lineType, std::int16_t color,
-                   double x, double y)
+void writeDxfPoint(std::ostream& out, std::string_view layer, std::string_view lineType, std::int16_t color, double x,
+                   double y)
 {
     Block block;
-    entityStart(block, "POINT", layer, lineType, color).line(" 10").number(x).line(" 20").number(y).line("  0").writeTo(out);
+    entityStart(block, "POINT", layer, lineType, color)
+        .line(" 10")
+        .number(x)
+        .line(" 20")
+        .number(y)
+        .line("  0")
+        .writeTo(out);
 }
 
-void writeDxfLine(std::ostream& out, std::string_view layer, std::string_view lineType, std::int16_t color,
-                  double x1, double y1, double x2, double y2)
+void writeDxfLine(std::ostream& out, std::string_view layer, std::string_view lineType, std::int16_t color, double x1,
+                  double y1, double x2, double y2)
 {
     Block block;
     entityStart(block, "LINE", layer, lineType, color)
-        .line(" 10").number(x1).line(" 20").number(y1)
-        .line(" 11").number(x2).line(" 21").number(y2)
-        .line("  0").writeTo(out);
+        .line(" 10")
+        .number(x1)
+        .line(" 20")
+        .number(y1)
+        .line(" 11")
+        .number(x2)
+        .line(" 21")
+        .number(y2)
+        .line("  0")
+        .writeTo(out);
 }
 
 void writeDxfCircle(std::ostream& out, std::string_view layer, std::string_view lineType, std::int16_t color,
@@ -106,9 +116,14 @@ void writeDxfCircle(std::ostream& out, std::string_view layer, std::string_view 
 {
     Block block;
     entityStart(block, "CIRCLE", layer, lineType, color)
-        .line(" 10").number(centerX).line(" 20").number(centerY)
-        .line(" 40").number(radius)
-        .line("  0").writeTo(out);
+        .line(" 10")
+        .number(centerX)
+        .line(" 20")
+        .number(centerY)
+        .line(" 40")
+        .number(radius)
+        .line("  0")
+        .writeTo(out);
 }
 
 void writeDxfArc(std::ostream& out, std::string_view layer, std::string_view lineType, std::int16_t color,
@@ -116,10 +131,18 @@ void writeDxfArc(std::ostream& out, std::string_view layer, std::string_view lin
 {
     Block block;
     entityStart(block, "ARC", layer, lineType, color)
-        .line(" 10").number(centerX).line(" 20").number(centerY)
-        .line(" 40").number(radius)
-        .line(" 50").number(startAngle).line(" 51").number(endAngle)
-        .line("  0").writeTo(out);
+        .line(" 10")
+        .number(centerX)
+        .line(" 20")
+        .number(centerY)
+        .line(" 40")
+        .number(radius)
+        .line(" 50")
+        .number(startAngle)
+        .line(" 51")
+        .number(endAngle)
+        .line("  0")
+        .writeTo(out);
 }
 
 void writeDxfEnd(std::ostream& out) { writeLines(out, {"ENDSEC", "0", "ENDSEC", "  0", "EOF"}); }

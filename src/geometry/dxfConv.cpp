@@ -9,7 +9,7 @@ namespace {
 struct CentreCandidates {
     Point first;
     Point second;
-    double chordSlope = 0;   // k, sloped chords only
+    double chordSlope = 0;  // k, sloped chords only
     double chordOffset = 0;  // c, sloped chords only
 };
 
@@ -72,8 +72,7 @@ std::optional<bool> takesFirstCandidate(double sx, double sy, double ex, double 
     return std::nullopt;
 }
 
-std::optional<Point> midPointBetween(double cx, double cy, double r, double sa, double ea,
-                                     ports::MessagePort& messages)
+std::optional<Point> midPointBetween(double cx, double cy, double r, double sa, double ea, ports::MessagePort& messages)
 {
     const double o = (sa + (ea - sa) / 2) * pi / 180;
     auto point = arcPointAt(cx, cy, r, o);

@@ -34,7 +34,7 @@ struct ArcFit {
 // points (and the chord-equation give-up) come back with the noCircle marker
 // and a zero bulge. A middle point that lands exactly on the chord line after
 // rounding is treated as collinear as well.
-std::optional<ArcFit> cir_3point(double startX, double startY, double midX, double midY, double endX,
-                                 double endY, ports::MessagePort& messages);
+std::optional<ArcFit> cir_3point(double startX, double startY, double midX, double midY, double endX, double endY,
+                                 ports::MessagePort& messages);
 
 }  // namespace geometry

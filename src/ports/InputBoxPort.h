@@ -12,7 +12,7 @@ class InputBoxPort {
 public:
     virtual ~InputBoxPort() = default;
     virtual std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
-                                                 const std::string& defaultText, double left, double top) = 0;
+                                                const std::string& defaultText, double left, double top) = 0;
 };
 
 }  // namespace ports

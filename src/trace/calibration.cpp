@@ -21,8 +21,7 @@ constexpr char scaleTitle[] = "スケール設定";
 
 TraceSession::TraceSession(Trace& trace, Settings& settings, const SessionPorts& ports, QString programFolder)
     : trace_(trace), settings_(settings), ports_(ports), programFolder_(std::move(programFolder))
-{
-}
+{ }
 
 void TraceSession::clearAndRedraw()
 {

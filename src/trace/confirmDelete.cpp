@@ -38,7 +38,8 @@ void TraceSession::storePointElements()
 void TraceSession::mnuKaku()
 {
     if (trace_.pickedCount == 0) {
-        ports_.messages.showMessage(" 描画に必要な点列を指示してください。", "点列要素がありません", ports::Buttons::Ok);
+        ports_.messages.showMessage(" 描画に必要な点列を指示してください。", "点列要素がありません",
+                                    ports::Buttons::Ok);
         return;
     }
     const TraceMode mode = settings_.traceMode;

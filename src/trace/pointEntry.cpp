@@ -27,28 +27,30 @@ void TraceSession::selectMode(TraceMode mode, const std::string& status)
 
 void TraceSession::mnuPoint()
 {
-    selectMode(TraceMode::PointSequence,
-               "点でトレースします・・・確定した時は描画ボタンかエンタキー押してください");
+    selectMode(TraceMode::PointSequence, "点でトレースします・・・確定した時は描画ボタンかエンタキー押してください");
 }
 
 void TraceSession::mnuLine()
 {
     trace_.lineModeFlag = true;
-    selectMode(TraceMode::Line, "線でトレースします（２点以上を指定）・・・確定した時は描画ボタンかエンタキー押してください");
+    selectMode(TraceMode::Line,
+               "線でトレースします（２点以上を指定）・・・確定した時は描画ボタンかエンタキー押してください");
 }
 
 void TraceSession::mnuOpen()
 {
     trace_.lineModeFlag = false;
-    selectMode(TraceMode::OpenPolyline,
-               "開いたポリラインでトレースします（３点以上を指定）・・・確定した時は描画ボタンかエンタキー押してください");
+    selectMode(
+        TraceMode::OpenPolyline,
+        "開いたポリラインでトレースします（３点以上を指定）・・・確定した時は描画ボタンかエンタキー押してください");
 }
 
 void TraceSession::mnuClose()
 {
     trace_.lineModeFlag = false;
-    selectMode(TraceMode::ClosedPolyline,
-               "閉じたポリラインでトレースします（３点以上を指定）・・・確定した時は描画ボタンかエンタキー押してください");
+    selectMode(
+        TraceMode::ClosedPolyline,
+        "閉じたポリラインでトレースします（３点以上を指定）・・・確定した時は描画ボタンかエンタキー押してください");
 }
 
 // The mode keys run their command, then the point-sequence command, and

@@ -42,8 +42,8 @@ bool loadRecordedImage(std::string& imagePath, ImageLoader& images, const Recove
             imagePath = *located;
             return true;
         }
-        ports.messages.showMessage("このファイルはイメージとして読み込めません。\r\n" + *located, "イメージが見つかりません",
-                                   ports::Buttons::Ok);
+        ports.messages.showMessage("このファイルはイメージとして読み込めません。\r\n" + *located,
+                                   "イメージが見つかりません", ports::Buttons::Ok);
     }
     return false;
 }
@@ -72,8 +72,8 @@ RestoreResult restoreRecoveryFile(Trace& trace, const QString& programFolder, Im
         return RestoreResult::Empty;
     }
     if (!loadRecordedImage(recovered->imagePath, images, ports)) {
-        ports.messages.showMessage("復旧を取りやめました。\r\n記録は Backimage.log.bad として残しました。", refusedTitle,
-                                   ports::Buttons::Ok);
+        ports.messages.showMessage("復旧を取りやめました。\r\n記録は Backimage.log.bad として残しました。",
+                                   refusedTitle, ports::Buttons::Ok);
         return setAside(trace, programFolder);
     }
 

@@ -19,8 +19,8 @@ struct RecoveryPorts {
 
 enum class RestoreResult {
     Restored,  // image, scales and elements are back
-    Refused,   // the file could not be used; kept as "Backimage.log.bad", the trace is empty
-    Empty,     // the file holds no image and no element: removed, nothing to restore
+    Refused,  // the file could not be used; kept as "Backimage.log.bad", the trace is empty
+    Empty,  // the file holds no image and no element: removed, nothing to restore
 };
 
 // Restores the trace from the recovery file in the program folder. When the

@@ -99,10 +99,9 @@ void putElement(char* record, const TraceElement& e)
     std::memcpy(record + 8, e.layer.data(), e.layer.size());
     std::memcpy(record + 28, e.lineType.data(), e.lineType.size());
     put16(record + 48, e.color);
-    const double reals[] = {e.startX,         e.startY,           e.midX,           e.midY,         e.endX,
-                            e.endY,           e.arc.centerX,      e.arc.centerY,    e.arc.startAngle,
-                            e.arc.endAngle,   e.arc.radius,       e.arc.chordLength, e.arc.chordAngle,
-                            e.arc.bulge,      e.arc.pathLength};
+    const double reals[] = {e.startX,     e.startY,          e.midX,           e.midY,           e.endX,
+                            e.endY,       e.arc.centerX,     e.arc.centerY,    e.arc.startAngle, e.arc.endAngle,
+                            e.arc.radius, e.arc.chordLength, e.arc.chordAngle, e.arc.bulge,      e.arc.pathLength};
     for (std::size_t i = 0; i < std::size(reals); ++i)
         putDouble(record + 50 + 8 * i, reals[i]);
 }
@@ -120,10 +119,9 @@ std::optional<TraceElement> getElement(const char* record)
     std::memcpy(e.layer.data(), record + 8, e.layer.size());
     std::memcpy(e.lineType.data(), record + 28, e.lineType.size());
     e.color = get16(record + 48);
-    double* reals[] = {&e.startX,         &e.startY,           &e.midX,            &e.midY,         &e.endX,
-                       &e.endY,           &e.arc.centerX,      &e.arc.centerY,     &e.arc.startAngle,
-                       &e.arc.endAngle,   &e.arc.radius,       &e.arc.chordLength, &e.arc.chordAngle,
-                       &e.arc.bulge,      &e.arc.pathLength};
+    double* reals[] = {&e.startX,     &e.startY,          &e.midX,           &e.midY,           &e.endX,
+                       &e.endY,       &e.arc.centerX,     &e.arc.centerY,    &e.arc.startAngle, &e.arc.endAngle,
+                       &e.arc.radius, &e.arc.chordLength, &e.arc.chordAngle, &e.arc.bulge,      &e.arc.pathLength};
     for (std::size_t i = 0; i < std::size(reals); ++i) {
         *reals[i] = getDouble(record + 50 + 8 * i);
         if (!std::isfinite(*reals[i]))

@@ -34,9 +34,8 @@ QSettings* Settings::openUserStore()
     return new QSettings(QSettings::IniFormat, QSettings::UserScope, "Quorlinetracker");
 }
 
-Settings::Settings(QSettings& store, QString programFolder) : store_(store), programFolder_(std::move(programFolder))
-{
-}
+Settings::Settings(QSettings& store, QString programFolder)
+    : store_(store), programFolder_(std::move(programFolder)) { }
 
 double Settings::readReal(const char* key, double fallback) const
 {

@@ -44,10 +44,10 @@ public:
     TraceMode traceMode = TraceMode::PointSequence;
 
     // Refresh points.
-    void readAtStartUp();   // every jouken key, Set/needCalc, Write/Mode
-    void readForNewTrace(); // offset, rad, line, lim, autoturn, harftone
-    void readForDialog();   // offset, rad, line, lim, pixel, autoturn, harftone, logTiming, c_Area, graph, pnt
-    void readMaxZoom();     // Graph/Limit into maxZoom
+    void readAtStartUp();  // every jouken key, Set/needCalc, Write/Mode
+    void readForNewTrace();  // offset, rad, line, lim, autoturn, harftone
+    void readForDialog();  // offset, rad, line, lim, pixel, autoturn, harftone, logTiming, c_Area, graph, pnt
+    void readMaxZoom();  // Graph/Limit into maxZoom
 
     // What the conversion reads.
     conversion::ConversionSettings conversionSettings() const;

@@ -27,8 +27,7 @@ QString percentChecked(const QString& text)
 
 SettingsDialog::SettingsDialog(Settings& settings, ports::MessagePort& messages)
     : settings_(settings), messages_(messages)
-{
-}
+{ }
 
 void SettingsDialog::load()
 {
@@ -150,9 +149,9 @@ void SettingsDialog::save()
 
 bool SettingsDialog::recalculate()
 {
-    const ports::Answer answer = messages_.showMessage(
-        "　倍率計算を実行すると現在読み込まれている\r\n画像は破棄され、画像の再読込が必要です。\r\n\r\nよろしいですか？",
-        "確認", ports::Buttons::OkCancel);
+    const ports::Answer answer = messages_.showMessage("　倍率計算を実行すると現在読み込まれている\r\n画像は破棄され、"
+                                                       "画像の再読込が必要です。\r\n\r\nよろしいですか？",
+                                                       "確認", ports::Buttons::OkCancel);
     if (answer != ports::Answer::Ok)
         return false;
     settings_.needCalc = true;

@@ -53,10 +53,10 @@ public:
     void timer1Fired();
     void timer2Fired();
 
-    void save();           // "保存終了"; the dialog is hidden afterwards
-    bool recalculate();    // "最高倍率再計算": true when the person agreed
+    void save();  // "保存終了"; the dialog is hidden afterwards
+    bool recalculate();  // "最高倍率再計算": true when the person agreed
     void initialValues();  // "初期値": shown only, stored by a later Save
-    void closeBox();       // closed without saving: some values in memory only
+    void closeBox();  // closed without saving: some values in memory only
 
 private:
     Settings& settings_;

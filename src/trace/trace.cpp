@@ -47,7 +47,7 @@ void Trace::readVertex(double x, double y, int scopeLev)
 }
 
 conversion::ConversionResult Trace::convertPolyline(TraceMode mode, const conversion::ConversionSettings& settings,
-                                                   ports::MessagePort& messages)
+                                                    ports::MessagePort& messages)
 {
     conversion::PolylinePick pick;
     pick.vertices = {vertices.data(), static_cast<std::size_t>(vertexCount)};

@@ -33,13 +33,13 @@ public:
     TraceSession(Trace& trace, Settings& settings, const SessionPorts& ports, QString programFolder);
 
     // Commands.
-    void mnuTrace();          // new trace
+    void mnuTrace();  // new trace
     void startCalibration();  // an image has been loaded through the dialog
     void mnuPoint();
     void mnuLine();
     void mnuOpen();
     void mnuClose();
-    void mnuKaku();    // confirm
+    void mnuKaku();  // confirm
     void mnuDelete();  // delete
     void munRedraw();  // clear the picture and draw everything again
     void showNoImageGuidance();

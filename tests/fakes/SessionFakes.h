@@ -30,7 +30,7 @@ inline std::string buttonsName(ports::Buttons buttons)
 // plain messages answer OK without using it.
 class LoggedMessages : public ports::MessagePort {
 public:
-    explicit LoggedMessages(Log& log) : log_(log) {}
+    explicit LoggedMessages(Log& log) : log_(log) { }
     std::deque<ports::Answer> answers;
     ports::Answer showMessage(const std::string& text, const std::string& title, ports::Buttons buttons) override
     {
@@ -49,7 +49,7 @@ private:
 
 class LoggedInput : public ports::InputBoxPort {
 public:
-    explicit LoggedInput(Log& log) : log_(log) {}
+    explicit LoggedInput(Log& log) : log_(log) { }
     std::deque<std::optional<std::string>> answers;
     double left = 0, top = 0;
     std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
@@ -70,7 +70,7 @@ private:
 
 class LoggedStatus : public ports::StatusPort {
 public:
-    explicit LoggedStatus(Log& log) : log_(log) {}
+    explicit LoggedStatus(Log& log) : log_(log) { }
     void statusCaption(const std::string& messStr) override { log_.push_back("status " + messStr); }
 
 private:
@@ -107,7 +107,7 @@ public:
 
 class FakeView : public ports::ViewPort {
 public:
-    explicit FakeView(Log& log) : log_(log) {}
+    explicit FakeView(Log& log) : log_(log) { }
     ScrollBar horizontal{0, 100, 1, 5};
     ScrollBar vertical{0, 100, 1, 5};
     int mode = -1;
