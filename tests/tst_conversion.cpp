@@ -292,6 +292,8 @@ void ConversionTest::longestChain_givesOneRowPerSegmentWithoutMessage()
     QCOMPARE(converted.result, ConversionResult::Converted);
     QCOMPARE(converted.elements.size(), std::size_t(3000));
     QVERIFY(messages.shown.empty());
+    for (const TraceElement& e : converted.elements)
+        QVERIFY(std::isfinite(e.arc.centerX) && std::isfinite(e.arc.radius) && std::isfinite(e.midY));
 }
 
 void ConversionTest::tooManySegments_isRefusedWithFlowError003()

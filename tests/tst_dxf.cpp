@@ -212,6 +212,11 @@ void DxfTest::leadingNumber_data()
     QTest::newRow("leading blank") << " 25" << 25.0;
     QTest::newRow("negative") << "-3" << -3.0;
     QTest::newRow("point first") << ".5" << 0.5;
+    QTest::newRow("exponent") << "1e3mm" << 1000.0;
+    QTest::newRow("infinity is a word") << "inf" << 0.0;
+    QTest::newRow("not a number is a word") << "nan" << 0.0;
+    QTest::newRow("too large") << "1e999" << 0.0;
+    QTest::newRow("a lone sign") << "-" << 0.0;
 }
 
 void DxfTest::leadingNumber()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -119,9 +120,13 @@ double leadingNumber(std::string_view text)
         text.remove_prefix(1);
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
+    // Digits or a point must follow the sign: "inf" and "nan" are words, not numbers.
+    const std::size_t first = !text.empty() && text.front() == '-' ? 1 : 0;
+    if (text.size() <= first || !(std::isdigit(static_cast<unsigned char>(text[first])) || text[first] == '.'))
+        return 0;
     double value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return result.ec == std::errc{} ? value : 0;
+    return result.ec == std::errc{} && std::isfinite(value) ? value : 0;
 }
 
 std::string dxfNumberText(std::string_view input)
