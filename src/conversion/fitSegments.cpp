@@ -73,9 +73,9 @@ TraceElement fitSpecialChain(const PolylinePick& pick, const StageContext& conte
         makeArc(row, p0, p2, *fit, context.messages);
         row.arc.bulge = 0;
     } else {
-        // No circle (or a flat open arc): the line over the chain. A closed
-        // chain that returns to its first point spans to its middle point.
-        const Point end = pick.closedPolyline && equalPoints(p0, p2) ? p1 : p2;
+        // No circle (or a flat open arc): the line over the chain. A chain
+        // that returns to its first point spans to its middle point.
+        const Point end = equalPoints(p0, p2) ? p1 : p2;
         makeLine(row, p0, end);
         row.arc.pathLength = 0;
         row.arc.chordLength = geometry::pointDistance(p0.x, p0.y, end.x, end.y);
