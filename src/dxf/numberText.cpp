@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace dxf {
 
@@ -160,21 +161,22 @@ struct EightDecimals {
     std::uint64_t units = 0;  // value x 1e8
 };
 
-constexpr std::uint64_t pow10u(int n)
-{
-    std::uint64_t p = 1;
-    for (int i = 0; i < n; ++i)
-        p *= 10;
-    return p;
-}
+// Powers of ten up to 10^22, the largest that is an exact double.
+constexpr auto powersOfTen = [] {
+    std::array<std::uint64_t, 20> integers{};
+    std::array<double, 23> reals{};
+    integers[0] = 1;
+    reals[0] = 1;
+    for (std::size_t i = 1; i < reals.size(); ++i) {
+        if (i < integers.size())
+            integers[i] = integers[i - 1] * 10;
+        reals[i] = reals[i - 1] * 10;
+    }
+    return std::pair{integers, reals};
+}();
 
-constexpr double pow10d(int n)
-{
-    double p = 1;
-    for (int i = 0; i < n; ++i)
-        p *= 10;
-    return p;
-}
+constexpr std::uint64_t pow10u(int n) { return powersOfTen.first[static_cast<std::size_t>(n)]; }
+constexpr double pow10d(int n) { return powersOfTen.second[static_cast<std::size_t>(n)]; }
 
 __extension__ typedef unsigned __int128 Wide;
 

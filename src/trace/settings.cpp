@@ -29,9 +29,9 @@ std::optional<double> parseNumber(const QString& text)
 
 }  // namespace
 
-QSettings* Settings::openUserStore()
+std::unique_ptr<QSettings> Settings::openUserStore()
 {
-    return new QSettings(QSettings::IniFormat, QSettings::UserScope, "Quorlinetracker");
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Quorlinetracker");
 }
 
 Settings::Settings(QSettings& store, QString programFolder)

@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <QString>
+#include <memory>
 
 #include "conversion/polylineConverter.h"
 #include "conversion/traceTypes.h"
@@ -23,7 +24,7 @@ struct WindowPlacement {
 class Settings {
 public:
     // The program's own store: INI format, user scope, "Quorlinetracker".
-    static QSettings* openUserStore();
+    static std::unique_ptr<QSettings> openUserStore();
 
     Settings(QSettings& store, QString programFolder);
 
