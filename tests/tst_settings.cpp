@@ -14,6 +14,7 @@ private slots:
     void init();
     void cleanup();
 
+    void userStore_isTheProgramsIniFile();
     void freshStore_givesEveryDefault();
     void roundTrip_writesExactTexts();
     void unreadableOrHarmfulValues_readAsDefaults_data();
@@ -46,6 +47,16 @@ void SettingsTest::cleanup()
 {
     store_.reset();
     dir_.reset();
+}
+
+void SettingsTest::userStore_isTheProgramsIniFile()
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_->path());
+    const auto store = Settings::openUserStore();
+    QCOMPARE(store->format(), QSettings::IniFormat);
+    QCOMPARE(store->scope(), QSettings::UserScope);
+    QCOMPARE(QFileInfo(store->fileName()).absoluteFilePath(),
+             QFileInfo(dir_->filePath("Quorlinetracker.ini")).absoluteFilePath());
 }
 
 void SettingsTest::freshStore_givesEveryDefault()
