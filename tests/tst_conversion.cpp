@@ -135,6 +135,7 @@ private slots:
     void mergeArcRuns();
     void mergeArcRuns_closedChainOnOneCircle_becomesOneCircle();
 
+    void nearestInnerSample_skipsTheEndsAndTakesTheEarlierOnATie();
     void closeLoop_data();
     void closeLoop();
 
@@ -372,6 +373,22 @@ void ConversionTest::mergeArcRuns_closedChainOnOneCircle_becomesOneCircle()
     QVERIFY(std::fabs(circle.arc.radius - 50) < 1e-6);
     QVERIFY(std::fabs(circle.arc.centerX - 5) < 1e-6 && std::fabs(circle.arc.centerY - 5) < 1e-6);
     QVERIFY(circle.startX == chain[0].x && circle.startY == chain[0].y);
+}
+
+void ConversionTest::nearestInnerSample_skipsTheEndsAndTakesTheEarlierOnATie()
+{
+    // Two rows of length 4: samples at 0, 2, 4 | 4, 6, 8.
+    const Rows rows{lineRow(0, 0, 4, 0), lineRow(4, 0, 8, 0)};
+    std::vector<RunSample> samples;
+    QCOMPARE(sampleRun(rows, samples), 8.0);
+    QCOMPARE(samples.size(), std::size_t(6));
+    // The middle, 4, is both the end of row 0 (sample 2) and the start of row 1 (sample 3).
+    QCOMPARE(&nearestInnerSample(samples, 4), &samples[2]);
+    // 3 lies between samples 1 and 2: the earlier wins.
+    QCOMPARE(&nearestInnerSample(samples, 3), &samples[1]);
+    // The run's own ends never count.
+    QCOMPARE(&nearestInnerSample(samples, 0), &samples[1]);
+    QCOMPARE(&nearestInnerSample(samples, 8), &samples[4]);
 }
 
 void ConversionTest::closeLoop_data()
