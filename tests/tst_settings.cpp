@@ -22,6 +22,7 @@ private slots:
     void refreshPoints_readOnlyTheirKeys();
 
     void dialog_freshStore_showsTheDefaults();
+    void dialog_singlePrecisionLine_showsItsOwnDigits();
     void dialog_fieldChecks_data();
     void dialog_fieldChecks();
     void dialog_text1_isHeldToItsUpperBound();
@@ -186,6 +187,16 @@ void SettingsTest::dialog_freshStore_showsTheDefaults()
     QCOMPARE(f.option2, 0);  // red
     QCOMPARE(f.option3, 1);  // orientation: "しない"
     QCOMPARE(f.option4, 0);  // smoothing: "する"
+}
+
+void SettingsTest::dialog_singlePrecisionLine_showsItsOwnDigits()
+{
+    store_->setValue("jouken/line", "1234.56");
+    Settings settings(*store_, "/opt/quorline");
+    ScriptedMessagePort messages;
+    SettingsDialog dialog(settings, messages);
+    dialog.load();
+    QCOMPARE(dialog.fields.text4, QString("1234.56"));
 }
 
 void SettingsTest::dialog_fieldChecks_data()

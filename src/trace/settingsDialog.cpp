@@ -38,7 +38,9 @@ void SettingsDialog::load()
     settings_.readForDialog();
     setText2(textOf(settings_.rad * 100));
     setText3(textOf(settings_.offset * 100));
-    setText4(textOf(settings_.line));
+    // line is held in single precision: shown with a single's seven digits,
+    // so that 1234.56 does not come back as 1234.56005859375.
+    setText4(QString::number(static_cast<double>(settings_.line), 'g', 7));
     setText5(textOf(settings_.c_Area));
     setText6(textOf(settings_.pixel));
     setText7(textOf(settings_.logTiming));
