@@ -37,20 +37,20 @@ int main()
 {
     const std::string path = "bench_dxf_out.dxf";
     std::string bytes;
-    const double toMemory = bestMilliseconds(7, [&](int) {
+    const double toMemory = bestMilliseconds(15, [&](int) {
         std::ostringstream out;
         writeTrace(out);
         bytes = out.str();
     });
     // The export writes through a large stream buffer, as here.
     std::vector<char> streamBuffer(1 << 20);
-    const double toFile = bestMilliseconds(7, [&](int) {
+    const double toFile = bestMilliseconds(15, [&](int) {
         std::ofstream out;
         out.rdbuf()->pubsetbuf(streamBuffer.data(), static_cast<std::streamsize>(streamBuffer.size()));
         out.open(path, std::ios::binary | std::ios::trunc);
         writeTrace(out);
     });
-    const double limit = bestMilliseconds(7, [&](int) {
+    const double limit = bestMilliseconds(15, [&](int) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     });

@@ -237,18 +237,16 @@ std::optional<EightDecimals> fastEightDecimals(double value)
     if (digits < pow10u(14) || digits >= pow10u(15) || d < -8 || d > 9)
         return std::nullopt;
 
-    // Digits beyond the eighth decimal that are not all zero decide the road.
-    const int beyondEighth = 14 - d - 8;
-    const bool moreThanEight = beyondEighth > 0 && digits % pow10u(beyondEighth) != 0;
-
     EightDecimals result;
     result.negative = value < 0;
-    if (!moreThanEight) {
-        const int toUnits = d - 6;
-        result.units = toUnits >= 0 ? digits * pow10u(toUnits) : digits / pow10u(-toUnits);
+    if (d >= 6) {
+        // At most eight decimals: the short text is padded, not rounded.
+        result.units = digits * pow10u(d - 6);
         return result;
     }
-    // The short text has more than eight decimals: its value, rounded half up.
+    // The short text's value, rounded half up at eight decimals. Where the
+    // short text has no more than eight decimals this gives its own digits
+    // back exactly, so one road serves both.
     const double shortValue = static_cast<double>(digits) / pow10d(14 - d);
     const double units = std::floor((result.negative ? -shortValue : shortValue) * 1e8 + 0.5);
     if (!(std::fabs(units) < 1e15))
