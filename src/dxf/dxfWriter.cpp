@@ -25,6 +25,8 @@ public:
         end_ = std::copy(text.begin(), text.end(), end_);
         return endLine();
     }
+    // A group code and its real value: the pair every entity is made of.
+    Block& group(std::string_view code, double value) { return line(code).number(value); }
     Block& number(double value)
     {
         end_ = formatDxfNumber(value, end_);
@@ -73,25 +75,24 @@ void writeLines(std::ostream& out, std::initializer_list<std::string_view> lines
 
 void writeDxfHeader(std::ostream& out)
 {
-    writeLines(out, {"  0", "SECTION",       "  2", "HEADER",        "  9", "$EXTMIN",       " 10", "0.00000000",
-                     " 20", "0.00000000",    "  9", "$EXTMAX",       " 10", "1540.00000000", " 20", "1120.00000000",
-                     "  9", "$LIMMIN",       " 10", "0.00000000",    " 20", "0.00000000",    "  9", "$LIMMAX",
-                     " 10", "1540.00000000", " 20", "1120.00000000", "  0", "ENDSEC",        "  0", "SECTION",
-                     "  2", "ENDTAB",        "  0", "ENDSEC",        "  0", "SECTION",       "  2", "BLOCKS",
-                     "  0", "ENDSEC",        "  0", "SECTION",       "  2", "ENTITIES",      "  0"});
+    // clang-format off
+    writeLines(out, {"  0", "SECTION", "  2", "HEADER",
+                     "  9", "$EXTMIN", " 10", "0.00000000", " 20", "0.00000000",
+                     "  9", "$EXTMAX", " 10", "1540.00000000", " 20", "1120.00000000",
+                     "  9", "$LIMMIN", " 10", "0.00000000", " 20", "0.00000000",
+                     "  9", "$LIMMAX", " 10", "1540.00000000", " 20", "1120.00000000",
+                     "  0", "ENDSEC",
+                     "  0", "SECTION", "  2", "ENDTAB", "  0", "ENDSEC",
+                     "  0", "SECTION", "  2", "BLOCKS", "  0", "ENDSEC",
+                     "  0", "SECTION", "  2", "ENTITIES", "  0"});
+    // clang-format on
 }
 
 void writeDxfPoint(std::ostream& out, std::string_view layer, std::string_view lineType, std::int16_t color, double x,
                    double y)
 {
     Block block;
-    entityStart(block, "POINT", layer, lineType, color)
-        .line(" 10")
-        .number(x)
-        .line(" 20")
-        .number(y)
-        .line("  0")
-        .writeTo(out);
+    entityStart(block, "POINT", layer, lineType, color).group(" 10", x).group(" 20", y).line("  0").writeTo(out);
 }
 
 void writeDxfLine(std::ostream& out, std::string_view layer, std::string_view lineType, std::int16_t color, double x1,
@@ -99,14 +100,10 @@ void writeDxfLine(std::ostream& out, std::string_view layer, std::string_view li
 {
     Block block;
     entityStart(block, "LINE", layer, lineType, color)
-        .line(" 10")
-        .number(x1)
-        .line(" 20")
-        .number(y1)
-        .line(" 11")
-        .number(x2)
-        .line(" 21")
-        .number(y2)
+        .group(" 10", x1)
+        .group(" 20", y1)
+        .group(" 11", x2)
+        .group(" 21", y2)
         .line("  0")
         .writeTo(out);
 }
@@ -116,12 +113,9 @@ void writeDxfCircle(std::ostream& out, std::string_view layer, std::string_view 
 {
     Block block;
     entityStart(block, "CIRCLE", layer, lineType, color)
-        .line(" 10")
-        .number(centerX)
-        .line(" 20")
-        .number(centerY)
-        .line(" 40")
-        .number(radius)
+        .group(" 10", centerX)
+        .group(" 20", centerY)
+        .group(" 40", radius)
         .line("  0")
         .writeTo(out);
 }
@@ -131,16 +125,11 @@ void writeDxfArc(std::ostream& out, std::string_view layer, std::string_view lin
 {
     Block block;
     entityStart(block, "ARC", layer, lineType, color)
-        .line(" 10")
-        .number(centerX)
-        .line(" 20")
-        .number(centerY)
-        .line(" 40")
-        .number(radius)
-        .line(" 50")
-        .number(startAngle)
-        .line(" 51")
-        .number(endAngle)
+        .group(" 10", centerX)
+        .group(" 20", centerY)
+        .group(" 40", radius)
+        .group(" 50", startAngle)
+        .group(" 51", endAngle)
         .line("  0")
         .writeTo(out);
 }
