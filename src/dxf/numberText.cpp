@@ -221,7 +221,7 @@ std::optional<EightDecimals> fastEightDecimals(double value)
     // Fifteen significant digits: digits x 10^(d - 14), 10^14 <= digits < 10^15.
     // A first guess of the decimal exponent from the binary one; the loop
     // below corrects it by one where needed.
-    int d = static_cast<int>(std::floor((exp2 - 1) * 0.30102999566398120));
+    int d = ((exp2 - 1) * 78913) >> 18;  // floor((exp2 - 1) * log10(2))
     std::uint64_t digits = 0;
     for (int attempt = 0; attempt < 4; ++attempt) {
         if (d < -8 || d > 14)
@@ -269,10 +269,16 @@ char* formatDxfNumber(double value, char* out)
         *out++ = '-';
     out = std::to_chars(out, out + 24, fast->units / 100000000).ptr;
     *out++ = '.';
+    // Eight decimals, two at a time.
+    static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                    "8081828384858687888990919293949596979899";
     std::uint64_t fraction = fast->units % 100000000;
-    for (int i = 7; i >= 0; --i) {
-        out[i] = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
+    for (int i = 6; i >= 0; i -= 2) {
+        const std::size_t pair = 2 * static_cast<std::size_t>(fraction % 100);
+        out[i] = pairs[pair];
+        out[i + 1] = pairs[pair + 1];
+        fraction /= 100;
     }
     return out + 8;
 }
