@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dxf/numberText.h"
+#include "trace/coordinates.h"
 #include "trace/display.h"
 #include "trace/traceSession.h"
 
@@ -60,13 +61,13 @@ void TraceSession::startCalibration()
 // The marker of a click at (x, y) of the zoomed picture, in unzoomed twips.
 TraceElement TraceSession::newMarker(double x, double y) const
 {
-    const int z = trace_.zoomFactor;
+    const geometry::Point at = markerFromMouse(x, y, trace_.zoomFactor);
     TraceElement marker;
     marker.groupNo = trace_.groupNo;
     marker.kind = ElementKind::Point;
     marker.color = static_cast<std::int16_t>(settings_.pnt + 1);
-    marker.startX = marker.endX = x / z;
-    marker.startY = marker.endY = y / z;
+    marker.startX = marker.endX = at.x;
+    marker.startY = marker.endY = at.y;
     return marker;
 }
 
