@@ -146,6 +146,10 @@ void SessionTest::calibration_xWithCommonScale()
     QCOMPARE(w.trace.vertexCount, std::int16_t(0));
     QCOMPARE(w.input.left, 11500.0 / 2 - 3000);
     QCOMPARE(w.input.top, 4000.0);
+
+    // The first trace click is never compared with a calibration marker.
+    w.press(2000, 3000);
+    QCOMPARE(w.trace.pickedCount, 1);
 }
 
 void SessionTest::calibration_xAndY_withRetriesRefusalsAndInputs()
