@@ -63,11 +63,10 @@ void TraceSession::mnuKaku()
         case conversion::ConversionResult::FlowError: return;  // reported by the conversion
         }
     }
+    // Both roads above have emptied the vertices and reset closedPolyline.
     trace_.clearPickedPoints();
     clearAndRedraw();
     ++trace_.groupNo;
-    trace_.clearVertices();
-    trace_.closedPolyline = 0;
 }
 
 // The elements of the last confirm carry the group number before the
