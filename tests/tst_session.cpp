@@ -493,6 +493,8 @@ void SessionTest::confirm_withTooFewPoints_keepsThePick()
     QCOMPARE(w.trace.elements[0].kind, ElementKind::Line);
     QCOMPARE(w.trace.groupNo, std::int16_t(1));
     QCOMPARE(w.trace.pickedCount, 0);
+    QCOMPARE(w.trace.vertexCount, std::int16_t(0));
+    QCOMPARE(w.trace.closedPolyline, std::int16_t(0));
 }
 
 void SessionTest::delete_removesTheLastGroup()
@@ -506,6 +508,7 @@ void SessionTest::delete_removesTheLastGroup()
     }
     QCOMPARE(w.trace.elementCount, 6);
     QCOMPARE(w.trace.groupNo, std::int16_t(3));
+    QCOMPARE(w.trace.vertexCount, std::int16_t(0));
     w.log.clear();
     w.session.mnuDelete();
     QCOMPARE(toList(w.log), toList({"box OK/Cancel [\r\n確認] １要素削除します"}));
