@@ -19,11 +19,8 @@ void closeLoop(bool closedPolyline, const StageContext& context, std::vector<Tra
         return;
     const TraceElement& first = mergedElements.front();
     const TraceElement& last = mergedElements.back();
-    const double r0 = first.arc.radius;
-    const double r = last.arc.radius;
-    const double d = geometry::pointDistance(first.arc.centerX, first.arc.centerY, last.arc.centerX, last.arc.centerY);
     // The centre distance is held to rad here, not to offset as in merging.
-    if (!(r < r0 * (1 + context.settings.rad) && r > r0 * (1 - context.settings.rad) && d < r0 * context.settings.rad))
+    if (!nearlySameCircle(first, last, context.settings.rad, context.settings.rad))
         return;
 
     // Two rows that make the whole loop between them have no chord to join over.

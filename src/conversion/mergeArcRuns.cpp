@@ -20,12 +20,9 @@ namespace {
 // above the line limit count as straight and match each other.
 bool matchesAnchor(const TraceElement& anchor, const TraceElement& row, const ConversionSettings& settings)
 {
-    const double r0 = anchor.arc.radius;
-    const double r = row.arc.radius;
-    const double d = geometry::pointDistance(anchor.arc.centerX, anchor.arc.centerY, row.arc.centerX, row.arc.centerY);
-    const bool sameCircle = r < r0 * (1 + settings.rad) && r > r0 * (1 - settings.rad) && d < r0 * settings.offset;
-    const bool bothStraight = static_cast<float>(r0) > settings.line && static_cast<float>(r) > settings.line;
-    return sameCircle || bothStraight;
+    const bool bothStraight =
+        static_cast<float>(anchor.arc.radius) > settings.line && static_cast<float>(row.arc.radius) > settings.line;
+    return nearlySameCircle(anchor, row, settings.rad, settings.offset) || bothStraight;
 }
 
 TraceElement copySegmentElement(const TraceElement& segment) { return withoutChord(segment); }

@@ -25,6 +25,15 @@ Point midOf(const TraceElement& row) { return {row.midX, row.midY}; }
 
 bool equalPoints(const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }
 
+bool nearlySameCircle(const TraceElement& reference, const TraceElement& row, double rad, double centreRatio)
+{
+    const double r0 = reference.arc.radius;
+    const double r = row.arc.radius;
+    const double d =
+        geometry::pointDistance(reference.arc.centerX, reference.arc.centerY, row.arc.centerX, row.arc.centerY);
+    return r < r0 * (1 + rad) && r > r0 * (1 - rad) && d < r0 * centreRatio;
+}
+
 void makeLine(TraceElement& row, const Point& s, const Point& e)
 {
     row.kind = ElementKind::Line;

@@ -56,4 +56,10 @@ const RunSample& nearestInnerSample(const std::vector<RunSample>& samples, doubl
 
 bool equalPoints(const geometry::Point& a, const geometry::Point& b);
 
+// Whether `row` lies on nearly the same circle as `reference`: its radius
+// within reference radius x (1 -/+ rad), its centre nearer than reference
+// radius x centreRatio (all strict).
+bool nearlySameCircle(const trace::TraceElement& reference, const trace::TraceElement& row, double rad,
+                      double centreRatio);
+
 }  // namespace conversion
