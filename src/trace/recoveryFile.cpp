@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -90,6 +91,15 @@ std::string getPath(const char* header)
     return firstCharacters(field, length).toStdString();
 }
 
+// The fifteen reals of an element in their file order, from startX at
+// offset 50 to pathLength at offset 162.
+template <typename Element> auto realFields(Element& e)
+{
+    return std::array{&e.startX,     &e.startY,          &e.midX,           &e.midY,           &e.endX,
+                      &e.endY,       &e.arc.centerX,     &e.arc.centerY,    &e.arc.startAngle, &e.arc.endAngle,
+                      &e.arc.radius, &e.arc.chordLength, &e.arc.chordAngle, &e.arc.bulge,      &e.arc.pathLength};
+}
+
 void putElement(char* record, const TraceElement& e)
 {
     put16(record + 0, e.recNo);
@@ -99,11 +109,9 @@ void putElement(char* record, const TraceElement& e)
     std::memcpy(record + 8, e.layer.data(), e.layer.size());
     std::memcpy(record + 28, e.lineType.data(), e.lineType.size());
     put16(record + 48, e.color);
-    const double reals[] = {e.startX,     e.startY,          e.midX,           e.midY,           e.endX,
-                            e.endY,       e.arc.centerX,     e.arc.centerY,    e.arc.startAngle, e.arc.endAngle,
-                            e.arc.radius, e.arc.chordLength, e.arc.chordAngle, e.arc.bulge,      e.arc.pathLength};
-    for (std::size_t i = 0; i < std::size(reals); ++i)
-        putDouble(record + 50 + 8 * i, reals[i]);
+    const auto reals = realFields(e);
+    for (std::size_t i = 0; i < reals.size(); ++i)
+        putDouble(record + 50 + 8 * i, *reals[i]);
 }
 
 std::optional<TraceElement> getElement(const char* record)
@@ -119,10 +127,8 @@ std::optional<TraceElement> getElement(const char* record)
     std::memcpy(e.layer.data(), record + 8, e.layer.size());
     std::memcpy(e.lineType.data(), record + 28, e.lineType.size());
     e.color = get16(record + 48);
-    double* reals[] = {&e.startX,     &e.startY,          &e.midX,           &e.midY,           &e.endX,
-                       &e.endY,       &e.arc.centerX,     &e.arc.centerY,    &e.arc.startAngle, &e.arc.endAngle,
-                       &e.arc.radius, &e.arc.chordLength, &e.arc.chordAngle, &e.arc.bulge,      &e.arc.pathLength};
-    for (std::size_t i = 0; i < std::size(reals); ++i) {
+    const auto reals = realFields(e);
+    for (std::size_t i = 0; i < reals.size(); ++i) {
         *reals[i] = getDouble(record + 50 + 8 * i);
         if (!std::isfinite(*reals[i]))
             return std::nullopt;
