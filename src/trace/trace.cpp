@@ -6,27 +6,15 @@
 
 namespace trace {
 
-namespace {
-
-TraceElement clearedRow()
-{
-    TraceElement row;
-    row.layer = blankText;
-    row.lineType = blankText;
-    return row;
-}
-
-}  // namespace
-
 void Trace::clearElements()
 {
-    std::fill(elements.begin(), elements.end(), clearedRow());
+    std::fill(elements.begin(), elements.end(), TraceElement{});
     elementCount = 0;
 }
 
 void Trace::clearPickedPoints()
 {
-    std::fill(pickedPoints.begin(), pickedPoints.end(), clearedRow());
+    std::fill(pickedPoints.begin(), pickedPoints.end(), TraceElement{});
     pickedCount = 0;
 }
 
