@@ -33,7 +33,7 @@ void SettingsDialog::load()
 {
     timer1On = false;
     timer2On = false;
-    text1UpperBound = static_cast<int>(std::nearbyint(settings_.storedLimit()));
+    text1UpperBound = settings_.storedLimit();
     setText1(textOf(text1UpperBound));
     settings_.readForDialog();
     setText2(textOf(settings_.rad * 100));
