@@ -11,6 +11,10 @@ class FileDialogPort {
 public:
     virtual ~FileDialogPort() = default;
     virtual std::optional<std::string> openFile(const std::string& filter, const std::string& startFolder) = 0;
+    // The save dialog proposes `fileName` in `startFolder`. It never asks
+    // about overwriting: the program asks its own question.
+    virtual std::optional<std::string> saveFile(const std::string& filter, const std::string& startFolder,
+                                                const std::string& fileName) = 0;
 };
 
 }  // namespace ports

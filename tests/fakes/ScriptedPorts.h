@@ -23,13 +23,25 @@ public:
     struct Shown {
         std::string filter;
         std::string startFolder;
+        std::string fileName;  // proposed by a save dialog; empty for an open dialog
     };
     std::vector<Shown> shown;
     std::deque<std::optional<std::string>> answers;
 
     std::optional<std::string> openFile(const std::string& filter, const std::string& startFolder) override
     {
-        shown.push_back({filter, startFolder});
+        return answer({filter, startFolder, ""});
+    }
+    std::optional<std::string> saveFile(const std::string& filter, const std::string& startFolder,
+                                        const std::string& fileName) override
+    {
+        return answer({filter, startFolder, fileName});
+    }
+
+private:
+    std::optional<std::string> answer(const Shown& dialog)
+    {
+        shown.push_back(dialog);
         if (answers.empty())
             return std::nullopt;
         auto answer = answers.front();
