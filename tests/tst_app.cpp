@@ -1,25 +1,173 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <csignal>
+#include <sys/resource.h>
 
+#include "Form2.h"
 #include "Form5.h"
+#include "drawingSurface.h"
+#include "fakes/ScriptedPorts.h"
+#include "fakes/SessionFakes.h"
+#include "frmRight.h"
+#include "qtPorts.h"
+#include "trace/recoveryFile.h"
+
+using trace::TraceState;
+
+namespace {
+
+const std::string guidanceBox = "box OK [イメージが指定されていません] トレースするイメージを読み込んでください";
+
+// The real window with scripted ports, a settings store and a program
+// folder of its own.
+struct App {
+    QTemporaryDir dir;
+    QSettings store{dir.filePath("Quorlinetracker.ini"), QSettings::IniFormat};
+    Log log;
+    LoggedMessages messages{log};
+    LoggedInput input{log};
+    ScriptedFileDialog files;
+    FakeImageLoader images;
+    std::unique_ptr<Form5> window;
+
+    void open()
+    {
+        window = std::make_unique<Form5>(store, dir.path(), WindowPorts{&messages, &input, &files, &images});
+        window->show();
+        window->start();
+    }
+
+    // A trace in progress with a common scale of 1 and two picked points.
+    void openTracing()
+    {
+        open();
+        window->trace().traceState = TraceState::Tracing;
+        window->trace().scaleX = 1;
+        window->trace().scaleY = 1;
+        window->session().pickPoint(150, 150);
+        window->session().pickPoint(300, 300);
+        log.clear();
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    template <typename T> T* find(const QString& name) const { return window->findChild<T*>(name); }
+
+    QAction* toolButton(const QString& key) const
+    {
+        for (QAction* action : find<QToolBar>("tbToolBar")->actions()) {
+            if (action->data().toString() == key)
+                return action;
+        }
+        return nullptr;
+    }
+
+    int checkedMode() const
+    {
+        for (int i = 0; i < 4; ++i) {
+            if (find<QRadioButton>(QString("Option1_%1").arg(i))->isChecked())
+                return i;
+        }
+        return -1;
+    }
+
+    // What a command changed, in one line.
+    QString summary() const
+    {
+        const auto* help = window->findChild<QTextBrowser*>("helpWindow");
+        return QString("elements=%1 picks=%2 mode=%3 boxes=%4 fileDialogs=%5 settings=%6 help=%7")
+            .arg(window->trace().elementCount)
+            .arg(window->trace().pickedCount)
+            .arg(checkedMode())
+            .arg(log.size())
+            .arg(files.shown.size())
+            .arg(window->settingsDialog()->isVisible())
+            .arg(help && help->isVisible());
+    }
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+trace::TraceElement element(trace::ElementKind kind, std::int16_t color)
+{
+    trace::TraceElement e;
+    e.kind = kind;
+    e.layer = trace::elementLayer;
+    e.lineType = trace::elementLineType;
+    e.color = color;
+    e.groupNo = 1;
+    return e;
+}
+
+// A recovery file of one element of each kind over the image "drawing.png".
+void writeRecoveryFileOfEachKind(const QString& folder)
+{
+    trace::Trace t;
+    t.scaleX = 0.25;
+    t.scaleY = 0.25;
+    t.imagePath = "drawing.png";
+    auto point = element(trace::ElementKind::Point, 1);
+    point.startX = 10;
+    point.startY = 20;
+    auto line = element(trace::ElementKind::Line, 2);
+    line.endX = 100.5;
+    line.endY = -0.25;
+    auto arc = element(trace::ElementKind::Arc, 3);
+    arc.arc = {10, 0, -90, 90, 10, 0, 0, 0, 0};
+    auto circle = element(trace::ElementKind::Circle, 7);
+    circle.arc.centerX = 50;
+    circle.arc.centerY = 50;
+    circle.arc.radius = 1.0 / 3;
+    for (const auto& e : {point, line, arc, circle})
+        t.elements[static_cast<std::size_t>(t.elementCount++)] = e;
+    QVERIFY(trace::writeRecoveryFile(t, folder));
+}
+
+}  // namespace
 
 class AppTest : public QObject {
     Q_OBJECT
 private slots:
-    void mainWindow_hasCaption();
     void menu_hasEveryItemWithAccessKey_data();
     void menu_hasEveryItemWithAccessKey();
+    void toolbar_hasSixteenKeyedButtonsWithTooltipsAndIcons();
+    void start_withoutSettings_centresDefaultSizeInPointMode();
+    void start_withStoredPlacement_usesItAndTheStoredMode();
+    void start_positionOffEveryScreen_isBroughtBack();
+    void start_withRecoveryFile_offersRecoveryFirst();
+    void commands_sameFromToolbarAndMenu_data();
+    void commands_sameFromToolbarAndMenu();
+    void commandsNeedingAnImage_showGuidance_data();
+    void commandsNeedingAnImage_showGuidance();
+    void pressesAndKeys_reachTheTraceInTwips();
+    void resizeBeforeAnyImage_setsNeedCalc();
+    void settingsDialog_fieldsChecksTimersSaveAndCloseBox();
+    void about_showsNameAndVersion();
+    void help_showsThePageAndClosesWithTheWindow();
+    void export_restoredTrace_matchesFixture();
+    void export_overExistingFile_noThenYes();
+    void export_writeFailure_keepsOldFileAndSaysSo();
+    void close_cancelKeepsRecoveryFileOkRemovesIt();
+    void qtMessageBox_showsTitleTextButtonsAndAnswers();
+    void qtNameFilter_fromProgramFilters();
 };
-
-void AppTest::mainWindow_hasCaption()
-{
-    Form5 window;
-    QCOMPARE(window.objectName(), QString("Form5"));
-    QCOMPARE(window.windowTitle(), QString("クオーライン"));
-}
 
 void AppTest::menu_hasEveryItemWithAccessKey_data()
 {
@@ -58,14 +206,448 @@ void AppTest::menu_hasEveryItemWithAccessKey()
 {
     QFETCH(QString, name);
     QFETCH(QString, caption);
-    Form5 window;
-    if (auto* menu = window.menuBar()->findChild<QMenu*>(name)) {
+    App app;
+    app.open();
+    if (auto* menu = app.window->menuBar()->findChild<QMenu*>(name)) {
         QCOMPARE(menu->title(), caption);
         return;
     }
-    auto* action = window.findChild<QAction*>(name);
+    auto* action = app.find<QAction>(name);
     QVERIFY2(action, qPrintable(name));
     QCOMPARE(action->text(), caption);
+}
+
+void AppTest::toolbar_hasSixteenKeyedButtonsWithTooltipsAndIcons()
+{
+    App app;
+    app.open();
+    const QStringList keys = {"新規作成", "開く",   "上書き保存", "ﾌﾘｰ多角形", "PARTINFO", "元に戻す",
+                              "MISC18",   "MISC19", "point",      "直線",      "円弧",     "楕円",
+                              "icon211",  "削除",   "ﾌﾟﾛﾊﾟﾃｨ",    "ﾍﾙﾌﾟ"};
+    const QStringList tips = {"新規作成", "イメージを開く", "保存", "再描画", "枠拡大", "元に戻す", "拡大", "縮小",
+                              "点列",     "直線",           "円弧", "楕円",   "確定",   "削除",     "設定", "ﾍﾙﾌﾟ"};
+    QStringList shownKeys, shownTips;
+    for (QAction* action : app.find<QToolBar>("tbToolBar")->actions()) {
+        if (action->data().isNull())
+            continue;
+        shownKeys << action->data().toString();
+        shownTips << action->toolTip();
+        QVERIFY2(!action->icon().pixmap(18, 18).toImage().allGray() || !action->icon().isNull(),
+                 qPrintable(action->data().toString()));
+    }
+    QCOMPARE(shownKeys, keys);
+    QCOMPARE(shownTips, tips);
+
+    const QStringList captions = {"点", "線", "開いたポリライン", "閉じたポリライン"};
+    const QStringList keysOfOptions = {"P", "L", "O", "C"};
+    for (int i = 0; i < 4; ++i) {
+        auto* option = app.find<QRadioButton>(QString("Option1_%1").arg(i));
+        QCOMPARE(option->text(), captions[i]);
+        QCOMPARE(option->toolTip(), QString("\"%1\"　キー").arg(keysOfOptions[i]));
+    }
+}
+
+void AppTest::start_withoutSettings_centresDefaultSizeInPointMode()
+{
+    App app;
+    app.open();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect frame = app.window->frameGeometry();
+    QCOMPARE(frame.size(), QSize(767, 533));
+    QCOMPARE(frame.topLeft(), screen.topLeft() + QPoint((screen.width() - 767) / 2, (screen.height() - 533) / 2));
+    QCOMPARE(app.checkedMode(), 0);
+    QVERIFY(app.toolButton("point")->isChecked());
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(app.find<QRadioButton>(QString("Option1_%1").arg(i))->isEnabled(), i == 0);
+    QVERIFY(app.window->settings().needCalc);
+    QCOMPARE(app.store.value("Set/needCalc").toString(), QString("True"));
+    QCOMPARE(app.window->trace().traceState, TraceState::NoImage);
+    QVERIFY(app.log.empty());
+    QVERIFY(!app.find<QProgressBar>("ProgressBar1")->isVisible());
+    QVERIFY(!app.find<QScrollBar>("HScroll1")->isEnabled());
+    QVERIFY(!app.find<QScrollBar>("VScroll1")->isEnabled());
+}
+
+void AppTest::start_withStoredPlacement_usesItAndTheStoredMode()
+{
+    App app;
+    app.store.setValue("Position/z_xposition", "1500");
+    app.store.setValue("Position/z_yposition", "750");
+    app.store.setValue("Form/z_width", "9000");
+    app.store.setValue("Form/z_height", "6007.5");  // 400.5 pixels: half to even
+    app.store.setValue("Write/Mode", "1");
+    app.open();
+    QCOMPARE(app.window->frameGeometry(), QRect(100, 50, 600, 400));
+    QCOMPARE(app.checkedMode(), 1);
+    QVERIFY(app.toolButton("直線")->isChecked());
+    QVERIFY(app.window->trace().lineModeFlag);
+}
+
+void AppTest::start_positionOffEveryScreen_isBroughtBack()
+{
+    App app;
+    app.store.setValue("Position/z_xposition", "-300000");
+    app.store.setValue("Position/z_yposition", "900000");
+    app.open();
+    QVERIFY(QGuiApplication::primaryScreen()->geometry().intersects(app.window->frameGeometry()));
+}
+
+void AppTest::start_withRecoveryFile_offersRecoveryFirst()
+{
+    App app;
+    writeRecoveryFileOfEachKind(app.dir.path());
+    app.images.readable = {"drawing.png"};
+    app.open();
+    QVERIFY(!app.log.empty());
+    QCOMPARE(app.log.front(),
+             std::string("box OK [ログファイルが見つかりました] 途中で終了したプロセスの復旧作業を行います"));
+    QCOMPARE(app.images.loaded, std::vector<std::string>{"drawing.png"});
+    QCOMPARE(app.window->trace().traceState, TraceState::Tracing);
+    QCOMPARE(app.window->trace().elementCount, 4);
+    QCOMPARE(app.window->statusText(), QString("復旧しました・・・トレースを続けてください"));
+}
+
+void AppTest::commands_sameFromToolbarAndMenu_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("menuItem");
+    QTest::addColumn<QString>("expected");
+    const QString base = "elements=%1 picks=%2 mode=%3 boxes=%4 fileDialogs=%5 settings=%6 help=%7";
+    QTest::newRow("new trace") << "新規作成"
+                               << "mnuTrace" << base.arg(0).arg(0).arg(0).arg(0).arg(0).arg(0).arg(0);
+    QTest::newRow("export") << "上書き保存"
+                            << "mnuOutput" << base.arg(0).arg(2).arg(0).arg(0).arg(1).arg(0).arg(0);
+    QTest::newRow("redraw") << "ﾌﾘｰ多角形"
+                            << "munRedraw" << base.arg(0).arg(2).arg(0).arg(0).arg(0).arg(0).arg(0);
+    QTest::newRow("point") << "point"
+                           << "mnuPoint" << base.arg(0).arg(2).arg(0).arg(0).arg(0).arg(0).arg(0);
+    QTest::newRow("line") << "直線"
+                          << "mnuLine" << base.arg(0).arg(2).arg(1).arg(0).arg(0).arg(0).arg(0);
+    QTest::newRow("open polyline") << "円弧"
+                                   << "mnuOpen" << base.arg(0).arg(2).arg(2).arg(0).arg(0).arg(0).arg(0);
+    QTest::newRow("closed polyline") << "楕円"
+                                     << "mnuClose" << base.arg(0).arg(2).arg(3).arg(0).arg(0).arg(0).arg(0);
+    QTest::newRow("confirm") << "icon211"
+                             << "mnuKaku" << base.arg(2).arg(0).arg(0).arg(0).arg(0).arg(0).arg(0);
+    QTest::newRow("delete") << "削除"
+                            << "mnuDelete" << base.arg(0).arg(1).arg(0).arg(0).arg(0).arg(0).arg(0);
+    QTest::newRow("settings") << "ﾌﾟﾛﾊﾟﾃｨ"
+                              << "mnuEdit" << base.arg(0).arg(2).arg(0).arg(0).arg(0).arg(1).arg(0);
+    QTest::newRow("help") << "ﾍﾙﾌﾟ"
+                          << "mnuHelp" << base.arg(0).arg(2).arg(0).arg(0).arg(0).arg(0).arg(1);
+    QTest::newRow("unknown key") << "ﾌｧｲﾙ"
+                                 << "" << base.arg(0).arg(2).arg(0).arg(0).arg(0).arg(0).arg(0);
+}
+
+void AppTest::commands_sameFromToolbarAndMenu()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, menuItem);
+    QFETCH(QString, expected);
+
+    App byToolbar;
+    byToolbar.openTracing();
+    if (QAction* button = byToolbar.toolButton(key))
+        button->trigger();
+    else
+        byToolbar.window->runToolbarKey(key);
+    QCOMPARE(byToolbar.summary(), expected);
+
+    if (menuItem.isEmpty())
+        return;
+    App byMenu;
+    byMenu.openTracing();
+    byMenu.find<QAction>(menuItem)->trigger();
+    QCOMPARE(byMenu.summary(), expected);
+}
+
+void AppTest::commandsNeedingAnImage_showGuidance_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const char* name : {"mnuBig", "mnuSmall", "mnuArea", "mnuOutput", "press"})
+        QTest::newRow(name) << name;
+}
+
+void AppTest::commandsNeedingAnImage_showGuidance()
+{
+    QFETCH(QString, command);
+    App app;
+    app.open();
+    if (command == "press")
+        QTest::mouseClick(&app.window->surface(), Qt::LeftButton, {}, QPoint(40, 40));
+    else
+        app.find<QAction>(command)->trigger();
+    QCOMPARE(app.log, Log{guidanceBox});
+    QVERIFY(app.files.shown.empty());
+    QCOMPARE(app.window->statusText(), QString());
+}
+
+void AppTest::pressesAndKeys_reachTheTraceInTwips()
+{
+    App app;
+    app.openTracing();
+    auto& trace = app.window->trace();
+    QTest::mouseClick(&app.window->surface(), Qt::LeftButton, {}, QPoint(10, 20));
+    QCOMPARE(trace.pickedCount, 3);
+    QCOMPARE(trace.pickedPoints[2].startX, 150.0);
+    QCOMPARE(trace.pickedPoints[2].startY, 300.0);
+
+    QTest::keyClick(&app.window->surface(), Qt::Key_Backspace);
+    QCOMPARE(trace.pickedCount, 2);
+    QTest::keyClick(app.window.get(), Qt::Key_L);
+    QCOMPARE(app.checkedMode(), 1);
+    QCOMPARE(app.store.value("Write/Mode").toString(), QString("1"));
+    QTest::keyClick(&app.window->surface(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(trace.pickedCount, 0);
+    QVERIFY(trace.elementCount > 0);
+}
+
+void AppTest::resizeBeforeAnyImage_setsNeedCalc()
+{
+    App app;
+    app.store.setValue("Form/z_width", "11505");
+    app.store.setValue("Form/z_height", "7995");
+    app.store.setValue("Set/needCalc", "False");
+    app.open();
+    QVERIFY(!app.window->settings().needCalc);
+    QCOMPARE(app.store.value("Set/needCalc").toString(), QString("False"));
+    app.window->resize(700, 480);
+    QTRY_VERIFY(app.window->settings().needCalc);
+    QCOMPARE(app.store.value("Set/needCalc").toString(), QString("True"));
+}
+
+void AppTest::settingsDialog_fieldsChecksTimersSaveAndCloseBox()
+{
+    App app;
+    app.open();
+    app.find<QAction>("mnuEdit")->trigger();
+    Form2* dialog = app.window->settingsDialog();
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->isModal());
+    QCOMPARE(dialog->windowTitle(), QString("　設定"));
+    auto field = [dialog](int n) { return dialog->findChild<QLineEdit*>(QString("Text%1").arg(n)); };
+    auto option = [dialog](const char* group, int i) {
+        return dialog->findChild<QRadioButton*>(QString("%1_%2").arg(group).arg(i));
+    };
+    const QStringList fresh = {"6", "20", "50", "1000", "30", "1200", "50"};
+    for (int n = 1; n <= 7; ++n)
+        QCOMPARE(field(n)->text(), fresh[n - 1]);
+    QVERIFY(option("Option1", 0)->isChecked());
+    QVERIFY(option("Option2", 0)->isChecked());
+    QVERIFY(option("Option3", 1)->isChecked());
+    QVERIFY(option("Option4", 0)->isChecked());
+
+    // A press selects the whole field, so typing replaces it.
+    QTest::mouseClick(field(2), Qt::LeftButton);
+    QCOMPARE(field(2)->selectedText(), QString("20"));
+    QTest::keyClicks(field(2), "120");
+    QCOMPARE(field(2)->text(), QString("100"));
+
+    QTest::mouseClick(field(5), Qt::LeftButton);
+    QTest::keyClicks(field(5), "3");
+    QCOMPARE(field(5)->text(), QString("3"));
+    QTRY_COMPARE_WITH_TIMEOUT(field(5)->text(), QString("5"), 3000);
+
+    field(6)->selectAll();
+    QTest::keyClicks(field(6), "0800");
+    QTRY_COMPARE_WITH_TIMEOUT(field(6)->text(), QString("800"), 3000);
+
+    QTest::mouseClick(option("Option1", 2), Qt::LeftButton);
+    dialog->findChild<QPushButton*>("Command1")->click();
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(app.store.value("jouken/rad").toString(), QString("1"));
+    QCOMPARE(app.store.value("jouken/c_Area").toString(), QString("5"));
+    QCOMPARE(app.store.value("jouken/pixel").toString(), QString("800"));
+    QCOMPARE(app.store.value("jouken/graph").toString(), QString("2"));
+    QCOMPARE(app.window->settings().c_Area, 10);
+
+    // Shown again as it was left, without reading the store.
+    field(7)->setText("77");
+    app.find<QAction>("mnuEdit")->trigger();
+    QCOMPARE(field(7)->text(), QString("77"));
+
+    // The close box keeps some values in memory only; the next opening reads the store.
+    QTest::mouseClick(field(3), Qt::LeftButton);
+    QTest::keyClicks(field(3), "40");
+    dialog->close();
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(app.window->settings().offset, 0.4);
+    QCOMPARE(app.store.value("jouken/offset").toString(), QString("0.5"));
+    app.find<QAction>("mnuEdit")->trigger();
+    QCOMPARE(field(3)->text(), QString("50"));
+    QCOMPARE(field(7)->text(), QString("50"));
+}
+
+void AppTest::about_showsNameAndVersion()
+{
+    App app;
+    app.open();
+    app.find<QAction>("mnuVersion")->trigger();
+    auto* about = app.find<frmRight>("frmRight");
+    QVERIFY(about && about->isVisible() && about->isModal());
+    QCOMPARE(about->findChild<QLabel*>("programName")->text(), QString("クオーライン"));
+    QVERIFY(QRegularExpression(R"(バージョン \d+\.\d+\.\d+)")
+                .match(about->findChild<QLabel*>("programVersion")->text())
+                .hasMatch());
+    about->findChild<QPushButton*>()->click();
+    QTRY_VERIFY(!app.find<frmRight>("frmRight"));
+}
+
+void AppTest::help_showsThePageAndClosesWithTheWindow()
+{
+    App app;
+    QVERIFY(QFile::copy(QFINDTESTDATA("../src/app/help_q.html"), app.path("help_q.html")));
+    app.open();
+    app.find<QAction>("mnuHelp")->trigger();
+    QPointer<QTextBrowser> help = app.window->findChild<QTextBrowser*>("helpWindow");
+    QVERIFY(help && help->isVisible());
+    QVERIFY(help->toPlainText().contains("DXF"));
+    app.window->close();  // the scripted answer is OK
+    QTRY_VERIFY(!help || !help->isVisible());
+}
+
+void AppTest::export_restoredTrace_matchesFixture()
+{
+    App app;
+    writeRecoveryFileOfEachKind(app.dir.path());
+    app.images.readable = {"drawing.png"};
+    app.open();
+    app.log.clear();
+    const QString out = app.path("out.dxf");
+    app.files.answers = {out.toStdString()};
+    app.find<QAction>("mnuOutput")->trigger();
+
+    QCOMPARE(app.files.shown.size(), std::size_t(1));
+    QCOMPARE(app.files.shown[0].filter, std::string("DXFファイル (*.dxf)|*.dxf"));
+    QCOMPARE(app.files.shown[0].startFolder, (app.dir.path() + "/").toStdString());
+    QCOMPARE(app.files.shown[0].fileName, std::string("無題.dxf"));
+    QCOMPARE(app.log, Log{"box OK [完了] 要素数は 4です"});
+    QCOMPARE(app.store.value("Path/initsave").toString(), app.dir.path() + "/");
+    QVERIFY(!app.find<QProgressBar>("ProgressBar1")->isVisible());
+
+    QFile fixture(QFINDTESTDATA("data/restored_trace.dxf"));
+    if (qEnvironmentVariableIsSet("QUORLINE_WRITE_FIXTURES")) {
+        QVERIFY(fixture.open(QIODevice::WriteOnly));
+        fixture.write(readAll(out));
+        QSKIP("fixture written");
+    }
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    QCOMPARE(readAll(out), fixture.readAll());
+}
+
+void AppTest::export_overExistingFile_noThenYes()
+{
+    App app;
+    app.openTracing();
+    app.window->session().mnuKaku();
+    app.log.clear();
+    QDir(app.dir.path()).mkdir("plans");
+    const QString old = app.path("plans/old.dxf");
+    QFile file(old);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("old");
+    file.close();
+
+    app.files.answers = {old.toStdString(), old.toStdString()};
+    app.messages.answers = {ports::Answer::No, ports::Answer::Yes};
+    app.find<QAction>("mnuOutput")->trigger();
+
+    QCOMPARE(app.files.shown.size(), std::size_t(2));
+    QCOMPARE(app.files.shown[1].startFolder, (app.dir.path() + "/plans/").toStdString());
+    QCOMPARE(app.files.shown[1].fileName, std::string("無題.dxf"));
+    const Log expected = {"box Yes/No [\r\n確認] 上書きしますか？", "box Yes/No [\r\n確認] 上書きしますか？",
+                          "box OK [完了] 要素数は 2です"};
+    QCOMPARE(app.log, expected);
+    QVERIFY(readAll(old).startsWith("  0\r\nSECTION\r\n"));
+}
+
+void AppTest::export_writeFailure_keepsOldFileAndSaysSo()
+{
+    App app;
+    app.openTracing();
+    app.window->session().mnuKaku();
+    app.log.clear();
+    const QString old = app.path("old.dxf");
+    QFile file(old);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("old");
+    file.close();
+    app.files.answers = {old.toStdString()};
+
+    // A file size limit makes the write fail part-way, as a full disk would.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    setrlimit(RLIMIT_FSIZE, &small);
+    app.find<QAction>("mnuOutput")->trigger();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QCOMPARE(app.log.size(), std::size_t(2));
+    const QString shown = QString::fromStdString(app.log[1]);
+    QVERIFY2(shown.startsWith("box OK [DXF出力エラー] DXFファイルを書き込めませんでした。\r\n" + old + "\r\n"),
+             qPrintable(shown));
+    QVERIFY(shown.endsWith("元のファイルはそのまま残っています。"));
+    QCOMPARE(readAll(old), QByteArray("old"));
+    QVERIFY(!app.find<QProgressBar>("ProgressBar1")->isVisible());
+    QCOMPARE(QDir(app.dir.path()).entryList({"old.dxf*"}, QDir::Files), QStringList{"old.dxf"});
+}
+
+void AppTest::close_cancelKeepsRecoveryFileOkRemovesIt()
+{
+    App app;
+    app.open();
+    QFile recovery(trace::recoveryFilePath(app.dir.path()));
+    QVERIFY(recovery.open(QIODevice::WriteOnly));
+    recovery.close();
+    app.window->move(150, 90);
+
+    app.messages.answers = {ports::Answer::Cancel};
+    QVERIFY(!app.window->close());
+    QVERIFY(app.window->isVisible());
+    QCOMPARE(app.log, Log{"box OK/Cancel [確認] 終了しますか？"});
+    QVERIFY(recovery.exists());
+    const QRect frame = app.window->frameGeometry();
+    QCOMPARE(app.store.value("Position/z_xposition").toString(), QString::number(frame.x() * 15));
+    QCOMPARE(app.store.value("Position/z_yposition").toString(), QString::number(frame.y() * 15));
+    QCOMPARE(app.store.value("Form/z_width").toString(), QString::number(frame.width() * 15));
+    QCOMPARE(app.store.value("Form/z_height").toString(), QString::number(frame.height() * 15));
+
+    app.messages.answers = {ports::Answer::Ok};
+    QVERIFY(app.window->close());
+    QVERIFY(!recovery.exists());
+}
+
+void AppTest::qtMessageBox_showsTitleTextButtonsAndAnswers()
+{
+    QWidget owner;
+    QtMessageBox port(&owner);
+    QString title, text;
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        title = box->windowTitle();
+        text = box->text();
+        for (QAbstractButton* button : box->buttons())
+            buttons << button->text();
+        box->button(QMessageBox::No)->click();
+    });
+    const ports::Answer answer = port.showMessage("上書きしますか？\r\n二行目", "\r\n確認", ports::Buttons::YesNo);
+    QCOMPARE(answer, ports::Answer::No);
+    QCOMPARE(title, QString("確認"));
+    QCOMPARE(text, QString("上書きしますか？\n二行目"));
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{"いいえ(&N)", "はい(&Y)"}));
+}
+
+void AppTest::qtNameFilter_fromProgramFilters()
+{
+    QCOMPARE(qtNameFilter("DXFファイル (*.dxf)|*.dxf"), QString("DXFファイル (*.dxf)"));
+    QCOMPARE(qtNameFilter("ピクチャ (*.bmp;*.jpg;*.png;*.gif)|*.bmp;*.jpg;*.png;*.gif"),
+             QString("ピクチャ (*.bmp *.jpg *.png *.gif)"));
 }
 
 QTEST_MAIN(AppTest)

@@ -1,17 +1,132 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QSettings>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "ports/FileDialogPort.h"
+#include "ports/ViewPort.h"
+#include "trace/imageLoader.h"
+#include "trace/settings.h"
+#include "trace/trace.h"
+#include "trace/traceSession.h"
 
 class QAction;
+class QActionGroup;
+class QLabel;
+class QProgressBar;
+class QRadioButton;
+class QScrollBar;
+class QTextBrowser;
+class QTimer;
+class QToolBar;
+class DrawingSurface;
+class Form2;
+class ProgressBarPort;
+class StatusLabel;
 
-// The main window: menu, and (as the program grows) toolbar, view, status
-// bar and the commands behind them.
-class Form5 : public QMainWindow {
+// The ports that ask the person something. The window builds its own Qt form
+// of each one it is not handed; tests hand scripted ones.
+struct WindowPorts {
+    ports::MessagePort* messages = nullptr;
+    ports::InputBoxPort* input = nullptr;
+    ports::FileDialogPort* files = nullptr;
+    trace::ImageLoader* images = nullptr;
+};
+
+// The main window: builds the widgets, owns the trace, its settings and the
+// Qt forms of the ports, and forwards commands, presses and keys to the
+// trace. What a command does lives in the trace.
+class Form5 : public QMainWindow, private ports::ViewPort {
     Q_OBJECT
 public:
-    explicit Form5(QWidget* parent = nullptr);
+    Form5(QSettings& store, QString programFolder, WindowPorts handed = {}, QWidget* parent = nullptr);
+    ~Form5() override;
+
+    // The rest of the start once the window is shown: its stored outer size,
+    // then the offer to recover an interrupted trace.
+    void start();
+
+    // Runs the command of a toolbar key; a key that is none of them does nothing.
+    void runToolbarKey(const QString& key);
+
+    trace::Trace& trace() { return trace_; }
+    trace::Settings& settings() { return settings_; }
+    trace::TraceSession& session() { return *session_; }
+    DrawingSurface& surface() { return *surface_; }
+    QString statusText() const;
+    Form2* settingsDialog() const { return settingsDialog_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildMenu();
-    QAction* addCommand(QMenu* menu, const QString& caption, const QString& name);
+    void buildToolBar();
+    void buildModePanel(QToolBar* toolBar);
+    void buildView();
+    QAction* addCommand(QMenu* menu, const QString& caption, const QString& name, const QString& key);
+    void placeWindow();
+    void showStoredMode();
+    void layoutView();
+    void storeWindowPlacement();
+
+    // Commands.
+    void mnuOutput();
+    void viewCommand();
+    void showSettingsDialog();
+    void showHelp();
+    void showAbout();
+
+    // What the trace asks of the view.
+    ScrollBar scrollBar(Bar bar) const override;
+    void setScrollValue(Bar bar, int value) override;
+    void focusMainWindow() override;
+    double windowWidthTwips() const override;
+    double windowHeightTwips() const override;
+    void removeImage() override;
+    void setCrossPointer(bool cross) override;
+    void showTraceMode(int mode) override;
+    void endRubberBand() override;
+    void areaZoomRightClick() override;
+    void areaZoomRelease(double x, double y) override;
+
+    QString programFolder_;
+    QString helpFile_;
+    trace::Settings settings_;
+    trace::Trace trace_;
+
+    // Widgets.
+    QWidget* viewport_ = nullptr;  // Picture3
+    DrawingSurface* surface_ = nullptr;  // Picture2
+    QScrollBar* hScroll_ = nullptr;
+    QScrollBar* vScroll_ = nullptr;
+    QLabel* statusLabel_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QTimer* probeTimer_ = nullptr;  // Timer2
+    QRadioButton* modeOptions_[4] = {};
+    QActionGroup* modeButtons_ = nullptr;
+    std::map<QString, QAction*> toolButtons_;
+    std::map<QString, std::function<void()>> commands_;
+    Form2* settingsDialog_ = nullptr;
+    QPointer<QTextBrowser> helpWindow_;
+
+    // Ports: handed in, or the window's own Qt forms.
+    std::unique_ptr<ports::MessagePort> ownMessages_;
+    std::unique_ptr<ports::InputBoxPort> ownInput_;
+    std::unique_ptr<ports::FileDialogPort> ownFiles_;
+    std::unique_ptr<trace::ImageLoader> ownImages_;
+    std::unique_ptr<StatusLabel> status_;
+    std::unique_ptr<ProgressBarPort> progress_;
+    ports::MessagePort* messages_ = nullptr;
+    ports::InputBoxPort* input_ = nullptr;
+    ports::FileDialogPort* files_ = nullptr;
+    trace::ImageLoader* images_ = nullptr;
+
+    std::unique_ptr<trace::TraceSession> session_;
 };

@@ -1,13 +1,21 @@
 #include "trace/dxfExport.h"
 
+#include <QFile>
+#include <QSaveFile>
+#include <sstream>
+
 #include "dxf/dxfWriter.h"
+#include "dxf/paths.h"
+#include "trace/traceSession.h"
 
 namespace trace {
 
-void writeDxfFile(const Trace& trace, std::ostream& out)
+void writeDxfFile(const Trace& trace, std::ostream& out, const std::function<void(int)>& beforeElement)
 {
     dxf::writeDxfHeader(out);
     for (std::int32_t i = 0; i < trace.elementCount; ++i) {
+        if (beforeElement)
+            beforeElement(i);
         const TraceElement& e = trace.elements[static_cast<std::size_t>(i)];
         const auto layer = textOf(e.layer);
         const auto lineType = textOf(e.lineType);
@@ -26,6 +34,85 @@ void writeDxfFile(const Trace& trace, std::ostream& out)
         }
     }
     dxf::writeDxfEnd(out);
+}
+
+namespace {
+
+constexpr char dxfFilter[] = "DXFファイル (*.dxf)|*.dxf";
+
+// The save dialog until the person picks a new file or agrees to overwrite
+// one. Every choice is remembered as the next start folder at once.
+std::optional<std::string> chooseOutputFile(Settings& settings, const ExportPorts& ports)
+{
+    while (true) {
+        const auto path = ports.files.saveFile(dxfFilter, settings.dxfFolder().toStdString(), "無題.dxf");
+        if (!path)
+            return std::nullopt;
+        settings.writeDxfFolder(QString::fromStdString(dxf::folderOfPath(*path)));
+        if (!QFile::exists(QString::fromStdString(*path)))
+            return path;
+        if (ports.messages.showMessage("上書きしますか？", "\r\n確認", ports::Buttons::YesNo) == ports::Answer::Yes)
+            return path;
+    }
+}
+
+// Writes the whole file beside the old one and only then puts it in place.
+bool writeOutputFile(const Trace& trace, const QString& path, ports::ProgressPort& progress, std::string& error)
+{
+    std::ostringstream text;
+    writeDxfFile(trace, text, [&progress](int i) { progress.setValue(i); });
+    const std::string bytes = text.str();
+    QSaveFile file(path);
+    // Unbuffered, so that a short write (a full disk) shows in the count
+    // instead of passing unnoticed into the commit.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        error = file.errorString().toStdString();
+        return false;
+    }
+    const auto size = static_cast<qint64>(bytes.size());
+    if (file.write(bytes.data(), size) != size) {
+        error = "ファイルを最後まで書き込めませんでした。ディスクの空き容量を確認してください。";
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        error = file.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void mnuOutput(TraceSession& session, const Trace& trace, Settings& settings, const ExportPorts& ports)
+{
+    if (trace.traceState == TraceState::NoImage) {
+        session.showNoImageGuidance();
+        return;
+    }
+    const auto path = chooseOutputFile(settings, ports);
+    if (!path || trace.scaleX == 0)
+        return;
+
+    ports.progress.setMaximum(std::max(trace.elementCount - 1, 0));
+    ports.progress.setVisible(true);
+    const QString target = QString::fromStdString(*path);
+    const bool replacing = QFile::exists(target);
+    std::string error;
+    const bool written = writeOutputFile(trace, target, ports.progress, error);
+    ports.progress.setVisible(false);
+    ports.progress.setValue(0);
+    if (!written) {
+        const std::string kept = replacing ? "\r\n\r\n元のファイルはそのまま残っています。" : "";
+        ports.messages.showMessage("DXFファイルを書き込めませんでした。\r\n" + *path + "\r\n\r\n" + error + kept,
+                                   "DXF出力エラー", ports::Buttons::Ok);
+        return;
+    }
+
+    ports.status.statusCaption("要素をDXFファイルに出力しました ");
+    ports.messages.showMessage("要素数は " + std::to_string(trace.elementCount) + "です", "完了", ports::Buttons::Ok);
+    ports.status.statusCaption("");
+    session.munRedraw();
 }
 
 }  // namespace trace

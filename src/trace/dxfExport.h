@@ -1,13 +1,35 @@
 #pragma once
 
+#include <functional>
 #include <ostream>
 
+#include "ports/FileDialogPort.h"
+#include "ports/MessagePort.h"
+#include "ports/ProgressPort.h"
+#include "ports/StatusPort.h"
+#include "trace/settings.h"
 #include "trace/trace.h"
 
 namespace trace {
 
+class TraceSession;
+
 // The DXF file of the confirmed elements: header, one entity per element in
-// store order, end.
-void writeDxfFile(const Trace& trace, std::ostream& out);
+// store order, end. `beforeElement` hears the index of each element before
+// it is written.
+void writeDxfFile(const Trace& trace, std::ostream& out, const std::function<void(int)>& beforeElement = {});
+
+struct ExportPorts {
+    ports::MessagePort& messages;
+    ports::StatusPort& status;
+    ports::FileDialogPort& files;
+    ports::ProgressPort& progress;
+};
+
+// The export command: asks for the file (and whether to overwrite it),
+// writes every element, reports the count and redraws. The file is replaced
+// only once the new one is complete, so a failed export leaves the old one
+// whole and says so.
+void mnuOutput(TraceSession& session, const Trace& trace, Settings& settings, const ExportPorts& ports);
 
 }  // namespace trace

@@ -138,6 +138,11 @@ void Settings::writeWindowPlacement(const WindowPlacement& placement)
     writeNumber("Form/z_height", placement.height);
 }
 
+bool Settings::windowPositionStored() const
+{
+    return store_.contains("Position/z_xposition") && store_.contains("Position/z_yposition");
+}
+
 QString Settings::imageFolder() const { return store_.value("Path/initName", programFolder_ + "/").toString(); }
 
 void Settings::writeImageFolder(const QString& folder) { writeText("Path/initName", folder); }

@@ -60,6 +60,7 @@ public:
     void writeNeedCalc(bool value);
     void writeMode(TraceMode mode);
     WindowPlacement readWindowPlacement() const;
+    bool windowPositionStored() const;
     void writeWindowPlacement(const WindowPlacement& placement);
     QString imageFolder() const;  // Path/initName
     void writeImageFolder(const QString& folder);
