@@ -134,8 +134,10 @@ Form5::~Form5() = default;
 
 void Form5::start()
 {
-    // Only now does the window know how wide its frame is.
+    // The window may know its frame only now, or only once the window
+    // manager has framed it (see moveEvent).
     placeWindow();
+    frameKnown_ = frameGeometry().size() != size();
     trace::recoverAtStartUp(trace_, programFolder_, *images_, trace::RecoveryPorts{*messages_, *status_, *files_});
     session_->munRedraw();
 }
@@ -353,6 +355,17 @@ void Form5::placeWindow()
     const QSize decoration = frameGeometry().size() - geometry().size();
     resize(frame.size() - decoration);
     move(frame.topLeft());
+}
+
+// The stored size is the outer size: once the window manager has put its
+// frame around the window, the window is placed again with it.
+void Form5::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    if (!frameKnown_ && frameGeometry().size() != size()) {
+        frameKnown_ = true;
+        placeWindow();
+    }
 }
 
 void Form5::storeWindowPlacement()

@@ -63,6 +63,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -98,6 +99,7 @@ private:
 
     QString programFolder_;
     QString helpFile_;
+    bool frameKnown_ = true;
     trace::Settings settings_;
     trace::Trace trace_;
 
