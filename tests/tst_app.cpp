@@ -13,12 +13,11 @@
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QToolBar>
-#include <csignal>
-#include <sys/resource.h>
 
 #include "Form2.h"
 #include "Form5.h"
 #include "drawingSurface.h"
+#include "fakes/FileSizeLimit.h"
 #include "fakes/ScriptedPorts.h"
 #include "fakes/SessionFakes.h"
 #include "frmRight.h"
@@ -574,16 +573,10 @@ void AppTest::export_writeFailure_keepsOldFileAndSaysSo()
     file.close();
     app.files.answers = {old.toStdString()};
 
-    // A file size limit makes the write fail part-way, as a full disk would.
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 100;
-    setrlimit(RLIMIT_FSIZE, &small);
-    app.find<QAction>("mnuOutput")->trigger();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    {
+        FileSizeLimit fullDisk(100);
+        app.find<QAction>("mnuOutput")->trigger();
+    }
 
     QCOMPARE(app.log.size(), std::size_t(2));
     const QString shown = QString::fromStdString(app.log[1]);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "fakes/FileSizeLimit.h"
 #include "fakes/ScriptedMessagePort.h"
 #include "fakes/ScriptedPorts.h"
 #include "trace/recovery.h"
@@ -87,6 +88,7 @@ private slots:
     void threeElements_haveTheDocumentedBytes();
     void laterShorterWrite_keepsOldRecordsButRestoresOnlyTheCount();
     void writtenFile_restoresBitForBit();
+    void failedWrite_keepsThePreviousFile();
     void paths_comeBackWhole_data();
     void paths_comeBackWhole();
     void emptyCount_restoresImageAndScales();
@@ -105,6 +107,20 @@ private:
     QString folder() const { return dir_->path(); }
     std::unique_ptr<QTemporaryDir> dir_;
 };
+
+void RecoveryTest::failedWrite_keepsThePreviousFile()
+{
+    Trace trace;
+    fill(trace, 1, "C:\\a\\pic.bmp");
+    QVERIFY(writeRecoveryFile(trace, folder()));
+    const QByteArray previous = readFile(recoveryFilePath(folder()));
+    fill(trace, 3, "C:\\a\\pic.bmp");
+    {
+        FileSizeLimit fullDisk(3 * 285);
+        QVERIFY(!writeRecoveryFile(trace, folder()));
+    }
+    QCOMPARE(readFile(recoveryFilePath(folder())), previous);
+}
 
 void RecoveryTest::threeElements_haveTheDocumentedBytes()
 {

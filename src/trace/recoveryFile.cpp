@@ -174,7 +174,9 @@ bool writeRecoveryFile(Trace& trace, const QString& programFolder)
         older = existing.readAll();
 
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a short write (a full disk) shows in the count
+    // instead of passing unnoticed into the commit.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     const QByteArray bytes = recoveryFileBytes(trace, older);
     if (file.write(bytes) != bytes.size()) {
