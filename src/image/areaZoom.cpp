@@ -1,0 +1,220 @@
+// The area zoom: the rectangle between the press and the release fills the
+// viewport at the zoom that fits it, within the stored maximum.
+
+#include "image/areaZoom.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "image/view.h"
+#include "trace/coordinates.h"
+
+namespace image {
+
+using trace::twipsPerPixel;
+
+int areaZoomFactor(double width, double height, const Surface& surface, Viewport viewport, int zoom)
+{
+    const double surfaceWidth = surface.width * twipsPerPixel;
+    const double surfaceHeight = surface.height * twipsPerPixel;
+    const bool tallerThanViewport = static_cast<double>(viewport.height) / viewport.width <= height / width;
+    const double k = tallerThanViewport ? surfaceHeight / (height * zoom) : surfaceWidth / (width * zoom);
+    return std::max(1, static_cast<int>(std::floor(k + 0.5)));
+}
+
+void AreaZoom::mnuArea()
+{
+    trace::Trace& trace = view_.trace_;
+    if (view_.needsImage() || trace.areaZoomArmed)
+        return;
+    hookDragRect();
+    trace.areaZoomArmed = true;
+    view_.ports_.widgets.setCrossPointer(false);
+    view_.ports_.status.statusCaption("拡大する領域を指定してください");
+}
+
+void AreaZoom::toggleAreaZoom()
+{
+    trace::Trace& trace = view_.trace_;
+    ports::ViewWidgetsPort& widgets = view_.ports_.widgets;
+    if (!trace.areaZoomArmed) {
+        hookDragRect();
+        widgets.setCrossPointer(false);
+        trace.areaZoomArmed = true;
+        view_.ports_.status.statusCaption("標準に戻す");
+        return;
+    }
+    unhookDragRect();
+    for (View::Bar bar : {View::Bar::Horizontal, View::Bar::Vertical})
+        view_.clearScrollRange(bar, view_.scrollBarEnabled(bar));
+    view_.surface_.left = 0;
+    view_.surface_.top = 0;
+    view_.setSurfaceSize(view_.viewport_.width, view_.viewport_.height);
+    view_.showSurface();
+    view_.ports_.canvas.clear();
+    widgets.setCrossPointer(true);
+    trace.areaZoomArmed = false;
+    trace.dragStartX = 0;
+    trace.dragStartY = 0;
+    trace.zoomFactor = 1;
+    view_.ports_.status.statusCaption("");
+}
+
+void AreaZoom::rightClick()
+{
+    unhookDragRect();
+    view_.trace_.areaZoomArmed = false;
+    view_.ports_.widgets.setCrossPointer(true);
+    toggleAreaZoom();
+}
+
+void AreaZoom::disarm()
+{
+    if (hooked_)
+        unhookDragRect();
+    view_.trace_.areaZoomArmed = false;
+    view_.trace_.dragStartX = 0;
+    view_.trace_.dragStartY = 0;
+}
+
+void AreaZoom::hookDragRect()
+{
+    hooked_ = true;
+    bandPressed_ = false;
+    bandVisible_ = false;
+}
+
+// A band still on the surface goes with the hook.
+void AreaZoom::unhookDragRect()
+{
+    if (bandVisible_)
+        view_.ports_.widgets.hideRubberBand();
+    hooked_ = false;
+    bandPressed_ = false;
+    bandVisible_ = false;
+}
+
+void AreaZoom::bandLeftDown(ports::PixelPoint cursor)
+{
+    if (!hooked_ || bandPressed_)
+        return;
+    bandPressed_ = true;
+    anchorPoint_ = cursor;
+}
+
+void AreaZoom::bandMove(ports::PixelPoint cursor)
+{
+    if (!hooked_ || !(bandPressed_ || bandVisible_))
+        return;
+    bandPressed_ = false;
+    bandVisible_ = true;
+    cornerPoint_ = cursor;
+    view_.ports_.widgets.showRubberBand(anchorPoint_, cornerPoint_);
+}
+
+void AreaZoom::bandLeftUp()
+{
+    if (!hooked_)
+        return;
+    if (bandPressed_)
+        bandPressed_ = false;
+    else if (bandVisible_)
+        view_.ports_.widgets.hideRubberBand();
+    bandVisible_ = false;
+}
+
+// A press at x = 0 or y = 0 leaves no press position: such a drag zooms
+// nothing and the mode stays armed.
+void AreaZoom::release(double x, double y)
+{
+    trace::Trace& trace = view_.trace_;
+    if (!trace.areaZoomArmed || trace.dragStartX == 0 || trace.dragStartY == 0)
+        return;
+    trace.areaZoomArmed = false;
+    for (View::Bar bar : {View::Bar::Horizontal, View::Bar::Vertical})
+        view_.setScrollBar(bar, view_.scrollBar(bar), true);
+    if (x == trace.dragStartX || y == trace.dragStartY)
+        return;
+    const double startX = trace.dragStartX;
+    const double startY = trace.dragStartY;
+    trace.dragStartX = 0;
+    trace.dragStartY = 0;
+    zoomToRectangle(std::min(x, startX), std::min(y, startY), std::max(x, startX), std::max(y, startY));
+}
+
+void AreaZoom::zoomToRectangle(double x1, double y1, double x2, double y2)
+{
+    trace::Trace& trace = view_.trace_;
+    const int z0 = trace.zoomFactor;
+    const int k = areaZoomFactor(x2 - x1, y2 - y1, view_.surface_, view_.viewport_, z0);
+    const double cx = std::floor((x1 + x2) / 2 + 0.5);
+    const double cy = std::floor((y1 + y2) / 2 + 0.5);
+    const int limit = view_.settings_.storedLimit();
+    const bool limited =
+        static_cast<double>(view_.surface_.height) * k > static_cast<double>(view_.viewport_.height) * limit;
+    const int z1 = limited ? limit : z0 * k;
+    if (!surfaceFits(view_.viewport_, z1)) {
+        view_.refuseZoom();
+        return;
+    }
+    if (limited) {
+        trace.zoomFactor = static_cast<std::int16_t>(limit);
+        centreAtLimit(limit, cx, cy);
+    } else {
+        enlarge(k, cx, cy);
+        if (k == 1) {
+            // Centred on the rectangle at the same zoom, within the surface,
+            // and the scroll bars follow.
+            clampSurface(view_.surface_, view_.viewport_);
+            view_.showSurface();
+            view_.showSurfaceOnScrollBars();
+            toggleAreaZoom();
+            return;
+        }
+    }
+    trace.zoomFactor = static_cast<std::int16_t>(z1);
+    view_.showZoomStatus();
+    finishZoom();
+}
+
+// The rectangle's centre keeps its place relative to the whole surface.
+void AreaZoom::centreAtLimit(int limit, double cx, double cy)
+{
+    Surface& surface = view_.surface_;
+    const double oldWidth = surface.width * twipsPerPixel;
+    const double oldHeight = surface.height * twipsPerPixel;
+    view_.sizeSurfaceForZoom(limit);
+    const double ncx = std::nearbyint(surface.width * twipsPerPixel * (cx / oldWidth));
+    const double ncy = std::nearbyint(surface.height * twipsPerPixel * (cy / oldHeight));
+    surface.top = static_cast<float>(-(ncy / twipsPerPixel) + view_.viewport_.height / 2.0);
+    surface.left = static_cast<float>(-(ncx / twipsPerPixel) + view_.viewport_.width / 2.0);
+}
+
+void AreaZoom::enlarge(int k, double cx, double cy)
+{
+    Surface& surface = view_.surface_;
+    surface.top = static_cast<float>(-(cy / twipsPerPixel * k) + view_.viewport_.height / 2.0);
+    surface.left = static_cast<float>(-(cx / twipsPerPixel * k) + view_.viewport_.width / 2.0);
+    view_.setSurfaceSize(surface.width * k, surface.height * k);
+}
+
+// Without a range in one direction (zoom 1) the bars have nothing to show;
+// the image is drawn again in any case so that the view matches the zoom.
+void AreaZoom::finishZoom()
+{
+    Surface& surface = view_.surface_;
+    clampSurface(surface, view_.viewport_);
+    view_.showSurface();
+    const int horizontalRange = surface.width - view_.viewport_.width;
+    const int verticalRange = surface.height - view_.viewport_.height;
+    if (horizontalRange != 0 && verticalRange != 0) {
+        view_.setZoomedScrollBars(true);
+        view_.showSurfaceOnScrollBars();
+    } else {
+        for (View::Bar bar : {View::Bar::Horizontal, View::Bar::Vertical})
+            view_.clearScrollRange(bar, true);
+    }
+    view_.drawImage();
+}
+
+}  // namespace image

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "image/viewState.h"
+#include "ports/ViewWidgetsPort.h"
+
+namespace image {
+
+class View;
+
+// The factor that makes a rectangle of width x height twips on the surface
+// at `zoom` fill the viewport along its limiting side, rounded half up. A
+// rectangle more than twice the viewport would give 0: it counts as 1.
+int areaZoomFactor(double width, double height, const Surface& surface, Viewport viewport, int zoom);
+
+// The area zoom: a rectangle dragged over the surface is enlarged to fill the
+// viewport. While the mode is armed its hook draws a rubber band from the
+// press point to the pointer; a release removes the hook even where the mode
+// stays armed, and a later drag then zooms without a band. The armed flag and
+// the press position live in the trace.
+class AreaZoom {
+public:
+    explicit AreaZoom(View& view) : view_(view) { }
+
+    // "枠拡大".
+    void mnuArea();
+    // Arms the mode when it is not armed; otherwise leaves it and returns the
+    // surface to zoom 1 (the caller draws the image again).
+    void toggleAreaZoom();
+    // A right press while armed: the mode is armed again at once.
+    void rightClick();
+    // The release that ends a drag, in twips of the surface.
+    void release(double x, double y);
+    // Leaves the mode without zooming: no hook, not armed, no press pending.
+    void disarm();
+
+    void hookDragRect();
+    void unhookDragRect();
+    bool hooked() const { return hooked_; }
+
+    // The pointer over the surface, reported before the press and release
+    // handlers see the same event; only the left button counts.
+    void bandLeftDown(ports::PixelPoint cursor);
+    void bandMove(ports::PixelPoint cursor);
+    void bandLeftUp();
+    bool bandPressed() const { return bandPressed_; }
+    bool bandVisible() const { return bandVisible_; }
+
+private:
+    void zoomToRectangle(double x1, double y1, double x2, double y2);
+    void centreAtLimit(int limit, double cx, double cy);
+    void enlarge(int k, double cx, double cy);
+    void finishZoom();
+
+    View& view_;
+    bool hooked_ = false;
+    bool bandPressed_ = false;
+    bool bandVisible_ = false;
+    ports::PixelPoint anchorPoint_;
+    ports::PixelPoint cornerPoint_;
+};
+
+}  // namespace image

@@ -1,0 +1,289 @@
+// Zoom and scrolling: the drawing surface grows and shrinks around the
+// viewport's centre, and the scroll bars move it.
+
+#include "image/view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "trace/display.h"
+
+namespace image {
+
+namespace {
+
+// Numbers in status texts and messages carry one leading blank.
+std::string numberInText(int value) { return " " + std::to_string(value); }
+
+}  // namespace
+
+View::View(trace::Trace& trace, trace::Settings& settings, const ViewPorts& ports, ViewHooks hooks)
+    : trace_(trace), settings_(settings), ports_(ports), hooks_(std::move(hooks))
+{ }
+
+void View::viewportResized(int width, int height)
+{
+    viewport_ = {width, height};
+    surface_.left = 0;
+    surface_.top = 0;
+    setSurfaceSize(width, height);
+    showSurface();
+    for (Bar bar : {Bar::Horizontal, Bar::Vertical})
+        clearScrollRange(bar, false);
+    redrawOverlay();
+}
+
+void View::windowResized(double widthTwips, double heightTwips)
+{
+    const trace::WindowPlacement stored = settings_.readWindowPlacement();
+    const bool sizeChanged = widthTwips != stored.width || heightTwips != stored.height;
+    if (sizeChanged && trace_.traceState == trace::TraceState::NoImage)
+        settings_.needCalc = true;
+    settings_.writeNeedCalc(settings_.needCalc);
+}
+
+void View::setSurfaceSize(int width, int height)
+{
+    surface_.width = width;
+    surface_.height = height;
+    pictureWidth_ = static_cast<std::int16_t>(width);
+    trace_.pictureHeight = static_cast<std::int16_t>(height);
+}
+
+void View::sizeSurfaceForZoom(int zoom)
+{
+    setSurfaceSize(zoomedLength(viewport_.width, zoom), zoomedLength(viewport_.height, zoom));
+}
+
+void View::showSurface() { ports_.widgets.placeSurface(surface_.left, surface_.top, surface_.width, surface_.height); }
+
+void View::redrawOverlay()
+{
+    ports_.canvas.clear();
+    trace::redrawAll(trace_, ports_.canvas);
+}
+
+// A new range holds the value inside it without moving the surface; the
+// value is set afterwards.
+void View::setScrollBar(Bar bar, const ports::ViewPort::ScrollBar& state, bool enabled)
+{
+    BarState& held = bars_[index(bar)];
+    const int value = std::clamp(held.state.value, 0, std::max(0, state.maximum));
+    held.state = state;
+    held.state.value = value;
+    held.enabled = enabled;
+    ports_.widgets.showScrollBar(bar, held.state, enabled);
+}
+
+void View::clearScrollRange(Bar bar, bool enabled)
+{
+    ports::ViewPort::ScrollBar range = scrollBar(bar);
+    range.maximum = 0;
+    setScrollBar(bar, range, enabled);
+}
+
+void View::setZoomedScrollBars(bool enabled)
+{
+    setScrollBar(Bar::Horizontal, zoomInBar(surface_.width - viewport_.width), enabled);
+    setScrollBar(Bar::Vertical, zoomInBar(surface_.height - viewport_.height), enabled);
+}
+
+void View::showSurfaceOnScrollBars()
+{
+    setScrollValue(Bar::Horizontal, static_cast<int>(std::nearbyint(-surface_.left)));
+    setScrollValue(Bar::Vertical, static_cast<int>(std::nearbyint(-surface_.top)));
+}
+
+void View::setScrollValue(Bar bar, int value)
+{
+    BarState& held = bars_[index(bar)];
+    value = std::clamp(value, 0, std::max(0, held.state.maximum));
+    if (value == held.state.value)
+        return;
+    held.state.value = value;
+    ports_.widgets.showScrollBar(bar, held.state, held.enabled);
+    scrollBarChanged(bar);
+}
+
+void View::scrollBarChanged(Bar bar)
+{
+    if (!scrollTracking_)
+        return;
+    const float position = -static_cast<float>(scrollBar(bar).value);
+    if (bar == Bar::Horizontal)
+        surface_.left = position;
+    else
+        surface_.top = position;
+    showSurface();
+    redrawOverlay();
+    ports_.widgets.focusSurface();
+}
+
+void View::wheel(int notches, bool shift, bool ctrl)
+{
+    if (notches == 0)
+        return;
+    if (ctrl) {
+        if (trace_.traceState == trace::TraceState::NoImage || trace_.traceState == trace::TraceState::Starting)
+            return;
+        if (notches > 0)
+            zoomIn();
+        else
+            zoomOut();
+        return;
+    }
+    const Bar bar = shift ? Bar::Horizontal : Bar::Vertical;
+    if (!scrollBarEnabled(bar))
+        return;
+    const ports::ViewPort::ScrollBar state = scrollBar(bar);
+    setScrollValue(bar, state.value - notches * 3 * state.smallChange);
+}
+
+bool View::needsImage()
+{
+    if (trace_.traceState != trace::TraceState::NoImage)
+        return false;
+    hooks_.showNoImageGuidance();
+    return true;
+}
+
+void View::mnuBig()
+{
+    if (!needsImage())
+        zoomIn();
+}
+
+void View::mnuSmall()
+{
+    if (!needsImage())
+        zoomOut();
+}
+
+void View::showZoomStatus()
+{
+    ports_.status.statusCaption("ただいまの倍率 ： " + numberInText(trace_.zoomFactor) + "倍です。");
+}
+
+void View::zoomIn()
+{
+    const SurfacePoint centre = viewportCentre(surface_, viewport_);
+    const int oldZoom = trace_.zoomFactor;
+    const int oldWidth = surface_.width;
+    const int oldHeight = surface_.height;
+    trace_.zoomFactor = static_cast<std::int16_t>(oldZoom + 1);
+    settings_.readMaxZoom();
+
+    if (probing_ && trace_.zoomFactor > 12) {
+        trace_.zoomFactor = 12;
+        maximumFound(12, "最高倍率をソフト最高値の" + numberInText(12) + "　にします。");
+        return;
+    }
+    // The view keeps its zoom; a maximum lowered in the settings while
+    // zoomed further does not change the zoom of what is shown.
+    if (!probing_ && settings_.maxZoom < trace_.zoomFactor) {
+        trace_.zoomFactor = static_cast<std::int16_t>(oldZoom);
+        showZoomStatus();
+        return;
+    }
+    if (!surfaceFits(viewport_, trace_.zoomFactor)) {
+        trace_.zoomFactor = static_cast<std::int16_t>(oldZoom);
+        refuseZoom();
+        return;
+    }
+
+    sizeSurfaceForZoom(trace_.zoomFactor);
+    centreOn(surface_, viewport_, oldWidth, oldHeight, centre);
+    if (probing_)
+        ports_.status.statusCaption("拡大の最高倍率を計算中です");
+    else
+        showZoomStatus();
+    clampSurface(surface_, viewport_);
+    showSurface();
+    if (trace_.traceState != trace::TraceState::NoImage) {
+        setZoomedScrollBars(true);
+        scrollTracking_ = true;
+        showSurfaceOnScrollBars();
+    }
+    drawImage();
+}
+
+void View::zoomOut()
+{
+    scrollTracking_ = false;
+    const SurfacePoint centre = viewportCentre(surface_, viewport_);
+    const int oldWidth = surface_.width;
+    const int oldHeight = surface_.height;
+    trace_.zoomFactor = static_cast<std::int16_t>(trace_.zoomFactor - 1);
+    settings_.readMaxZoom();
+    if (trace_.zoomFactor <= 0) {
+        trace_.zoomFactor = 1;
+        return;
+    }
+
+    if (trace_.zoomFactor == 1) {
+        surface_.left = 0;
+        surface_.top = 0;
+        setSurfaceSize(viewport_.width, viewport_.height);
+        for (Bar bar : {Bar::Horizontal, Bar::Vertical})
+            setScrollBar(bar, scrollBar(bar), false);
+        ports_.status.statusCaption("");
+        if (trace_.areaZoomArmed) {
+            ports_.widgets.setCrossPointer(false);
+            areaZoom_.toggleAreaZoom();
+        }
+    } else {
+        showZoomStatus();
+        sizeSurfaceForZoom(trace_.zoomFactor);
+        centreOn(surface_, viewport_, oldWidth, oldHeight, centre);
+    }
+    clampSurface(surface_, viewport_);
+    showSurface();
+    setScrollBar(Bar::Horizontal, zoomOutBar(surface_.width - viewport_.width), scrollBarEnabled(Bar::Horizontal));
+    setScrollBar(Bar::Vertical, zoomOutBar(surface_.height - viewport_.height), scrollBarEnabled(Bar::Vertical));
+    scrollTracking_ = true;
+    showSurfaceOnScrollBars();
+    drawImage();
+}
+
+void View::graphRet()
+{
+    for (Bar bar : {Bar::Horizontal, Bar::Vertical})
+        clearScrollRange(bar, false);
+    surface_.left = 0;
+    surface_.top = 0;
+    setSurfaceSize(viewport_.width, viewport_.height);
+    showSurface();
+    ports_.canvas.clear();
+}
+
+void View::mnuAverage()
+{
+    graphRet();
+    ports_.widgets.setCrossPointer(true);
+    areaZoom_.disarm();
+    trace_.zoomFactor = 1;
+    ports_.status.statusCaption("");
+    drawImage();
+}
+
+bool View::drawImage()
+{
+    if (!ports_.widgets.drawImageLayer()) {
+        const int maximum = std::max(1, trace_.zoomFactor - 1);
+        maximumFound(maximum, "最高倍率を" + numberInText(maximum) + "　にします。");
+        return false;
+    }
+    redrawOverlay();
+    return true;
+}
+
+// A surface larger than a 16-bit size cannot be shown: the step is refused
+// like a failed drawing, with the largest zoom this viewport can hold.
+void View::refuseZoom()
+{
+    const int maximum = largestZoom(viewport_);
+    maximumFound(maximum, "最高倍率を" + numberInText(maximum) + "　にします。");
+}
+
+}  // namespace image

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "image/areaZoom.h"
+#include "image/viewState.h"
+#include "ports/CanvasPort.h"
+#include "ports/MessagePort.h"
+#include "ports/StatusPort.h"
+#include "ports/ViewWidgetsPort.h"
+#include "trace/settings.h"
+#include "trace/trace.h"
+
+namespace image {
+
+struct ViewPorts {
+    ports::StatusPort& status;
+    ports::MessagePort& messages;
+    ports::CanvasPort& canvas;  // the overlay of the drawing surface
+    ports::ViewWidgetsPort& widgets;
+};
+
+// What the view calls elsewhere in the program.
+struct ViewHooks {
+    // Loads "test.bmp" and draws it at zoom 1. False when that failed; the
+    // person has been told.
+    std::function<bool()> testRead;
+    // The image command's dialog load (loading with an empty path).
+    std::function<void()> dialogLoad;
+    // What a command that needs an image says while none is loaded.
+    std::function<void()> showNoImageGuidance;
+    // The settings dialog's maximum-zoom box shows a new maximum.
+    std::function<void(int)> showMaxZoom;
+};
+
+// The view of the image: the zoom, the drawing surface's size and place in
+// the viewport, the scroll bars, and the probe that finds the largest zoom.
+// The surface is a size only: the window paints the part that shows.
+// The zoom factor and pictureHeight live in the trace, the maximum zoom and
+// needCalc in the settings.
+class View {
+public:
+    using Bar = ports::ViewPort::Bar;
+
+    View(trace::Trace& trace, trace::Settings& settings, const ViewPorts& ports, ViewHooks hooks);
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    // The window's layout gave the viewport this inner size: the surface
+    // takes it at 0, 0; both bars lose their range and are disabled.
+    void viewportResized(int width, int height);
+    // The window's size after a layout: while no image is loaded, a size
+    // other than the stored one means the maximum zoom must be probed again.
+    void windowResized(double widthTwips, double heightTwips);
+
+    ports::ViewPort::ScrollBar scrollBar(Bar bar) const { return bars_[index(bar)].state; }
+    bool scrollBarEnabled(Bar bar) const { return bars_[index(bar)].enabled; }
+    // A scroll bar moved (by the person, a key or the wheel): the value is
+    // held to the bar's range and, when it changed, moves the surface.
+    void setScrollValue(Bar bar, int value);
+    // Wheel over the surface, notches > 0 away from the person: three small
+    // changes of the vertical bar a notch (Shift: the horizontal one), or with
+    // Ctrl one zoom step. Only where the bar or the zoom is enabled.
+    void wheel(int notches, bool shift, bool ctrl);
+
+    // Commands: "拡大", "縮小", "元に戻す".
+    void mnuBig();
+    void mnuSmall();
+    void mnuAverage();
+
+    void zoomIn();
+    void zoomOut();
+    // Back to the unzoomed surface; the zoom factor is left to the caller.
+    void graphRet();
+    // Draws the image at the current zoom and the overlay over it. False
+    // when it could not be drawn: the maximum zoom is lowered.
+    bool drawImage();
+
+    // The maximum-zoom probe: loads the test image, then zooms in a step at
+    // each tick of the probe timer until a step fails or the ceiling of 12 is
+    // passed, stores the result and runs the dialog load.
+    void startProbe();
+    // "最高倍率再計算" agreed: back to the unzoomed surface and probe again.
+    void recalculateMaxZoom();
+    void probeTick();
+    bool probing() const { return probing_; }
+
+    AreaZoom& areaZoom() { return areaZoom_; }
+
+    Viewport viewport() const { return viewport_; }
+    const Surface& surface() const { return surface_; }
+    std::int16_t pictureWidth() const { return pictureWidth_; }
+    float fitRatio() const { return fitRatio_; }
+    void setFitRatio(float ratio) { fitRatio_ = ratio; }
+    bool scrollTracking() const { return scrollTracking_; }
+
+private:
+    friend class AreaZoom;
+
+    struct BarState {
+        ports::ViewPort::ScrollBar state;
+        bool enabled = false;
+    };
+    static std::size_t index(Bar bar) { return bar == Bar::Horizontal ? 0 : 1; }
+
+    bool needsImage();
+    void setSurfaceSize(int width, int height);
+    void sizeSurfaceForZoom(int zoom);
+    void showSurface();
+    void redrawOverlay();
+    void setScrollBar(Bar bar, const ports::ViewPort::ScrollBar& state, bool enabled);
+    void clearScrollRange(Bar bar, bool enabled);
+    void setZoomedScrollBars(bool enabled);
+    void showSurfaceOnScrollBars();
+    void scrollBarChanged(Bar bar);
+    void showZoomStatus();
+    void refuseZoom();
+    void maximumFound(int maximum, const std::string& message);
+    void stopProbe();
+
+    trace::Trace& trace_;
+    trace::Settings& settings_;
+    ViewPorts ports_;
+    ViewHooks hooks_;
+
+    Viewport viewport_;
+    Surface surface_;
+    std::int16_t pictureWidth_ = 0;
+    float fitRatio_ = 1;
+    bool scrollTracking_ = true;
+    bool probing_ = false;
+    BarState bars_[2];
+    AreaZoom areaZoom_{*this};
+};
+
+}  // namespace image

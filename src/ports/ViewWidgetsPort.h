@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ports/ViewPort.h"
+
+namespace ports {
+
+// A position in pixels, as the window reports the pointer.
+struct PixelPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const PixelPoint&) const = default;
+};
+
+// What the view asks of the widgets around the drawing surface. Positions and
+// sizes are pixels of the viewport; the surface's left and top are at most 0.
+class ViewWidgetsPort {
+public:
+    using Bar = ViewPort::Bar;
+
+    virtual ~ViewWidgetsPort() = default;
+
+    // The surface's place in the viewport; the window repaints what shows.
+    virtual void placeSurface(double left, double top, int width, int height) = 0;
+    // Shows a scroll bar as given, without reporting it back as a change.
+    virtual void showScrollBar(Bar bar, const ViewPort::ScrollBar& state, bool enabled) = 0;
+    // Crosshair pointer (true) or the default arrow (false) on the surface.
+    virtual void setCrossPointer(bool cross) = 0;
+    // The area zoom's rectangle from the press point to the pointer, in the
+    // positions the window reported.
+    virtual void showRubberBand(PixelPoint anchor, PixelPoint corner) = 0;
+    virtual void hideRubberBand() = 0;
+    virtual void focusSurface() = 0;
+    // The maximum-zoom probe's timer (500 ms); each tick calls the probe.
+    virtual void setProbeTimer(bool running) = 0;
+    // Paints the prepared image at the current zoom into the image layer.
+    // False when that layer cannot be made.
+    virtual bool drawImageLayer() = 0;
+};
+
+}  // namespace ports
