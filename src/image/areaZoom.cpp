@@ -17,8 +17,8 @@ int areaZoomFactor(double width, double height, const Surface& surface, Viewport
 {
     const double surfaceWidth = surface.width * twipsPerPixel;
     const double surfaceHeight = surface.height * twipsPerPixel;
-    const bool tallerThanViewport = static_cast<double>(viewport.height) / viewport.width <= height / width;
-    const double k = tallerThanViewport ? surfaceHeight / (height * zoom) : surfaceWidth / (width * zoom);
+    const bool atLeastAsTallAsViewport = static_cast<double>(viewport.height) / viewport.width <= height / width;
+    const double k = atLeastAsTallAsViewport ? surfaceHeight / (height * zoom) : surfaceWidth / (width * zoom);
     return std::max(1, static_cast<int>(std::floor(k + 0.5)));
 }
 
