@@ -57,10 +57,11 @@ void DrawingSurface::setPlacement(QPoint origin, QSize size)
     update();
 }
 
-void DrawingSurface::setImage(const QImage& image, int zoom)
+void DrawingSurface::setImage(const QImage& image, const QTransform& toSurface, QSize drawnSize)
 {
     image_ = image;
-    zoom_ = zoom;
+    imageTransform_ = toSurface;
+    imageSize_ = drawnSize;
     update();
 }
 
@@ -120,8 +121,10 @@ void DrawingSurface::paintSurface(QPainter& painter, const QRect& exposed) const
     painter.fillRect(paper, Qt::white);
     painter.setClipRect(paper);
     if (!image_.isNull()) {
+        // Only the exposed part is scaled: the zoomed picture never exists.
         painter.save();
-        painter.scale(zoom_, zoom_);
+        painter.setClipRect(paper & QRect(QPoint(0, 0), imageSize_));
+        painter.setTransform(imageTransform_, true);
         painter.drawImage(QPointF(0, 0), image_);
         painter.restore();
     }

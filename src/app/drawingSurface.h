@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QTransform>
 #include <QWidget>
 #include <vector>
 
@@ -23,8 +24,9 @@ public:
     QPoint origin() const { return origin_; }
     QSize surfaceSize() const { return surfaceSize_; }
 
-    // The image layer, drawn at `zoom` pixels per image pixel.
-    void setImage(const QImage& image, int zoom);
+    // The image layer: the prepared image drawn through `toSurface` (image
+    // pixels to surface pixels) into the rectangle (0, 0, drawnSize).
+    void setImage(const QImage& image, const QTransform& toSurface, QSize drawnSize);
     void removeImage();
 
     void dot(double x, double y, ports::Rgb color) override;
@@ -60,7 +62,8 @@ private:
     QPoint origin_;
     QSize surfaceSize_;
     QImage image_;
-    int zoom_ = 1;
+    QTransform imageTransform_;
+    QSize imageSize_;
     std::vector<Shape> shapes_;
 };
 
