@@ -1,6 +1,7 @@
 #include "drawingSurface.h"
 
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -174,6 +175,24 @@ void DrawingSurface::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPointF p = toSurface(event->position());
     emit released(pixelsToTwips(p.x()), pixelsToTwips(p.y()));
+}
+
+void DrawingSurface::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF p = toSurface(event->position());
+    emit moved(pixelsToTwips(p.x()), pixelsToTwips(p.y()));
+}
+
+// Fine-grained wheels and touchpads send parts of a notch: they add up.
+void DrawingSurface::wheelEvent(QWheelEvent* event)
+{
+    const QPoint delta = event->angleDelta();
+    wheelRest_ += delta.y() != 0 ? delta.y() : delta.x();
+    const int notches = wheelRest_ / 120;
+    wheelRest_ -= notches * 120;
+    if (notches != 0)
+        emit wheeled(notches, event->modifiers());
+    event->accept();
 }
 
 void DrawingSurface::keyPressEvent(QKeyEvent* event)

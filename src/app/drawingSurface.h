@@ -41,12 +41,17 @@ public:
 signals:
     void pressed(Qt::MouseButton button, int shiftMask, double x, double y);
     void released(double x, double y);
+    void moved(double x, double y);
+    // Wheel notches, > 0 away from the person.
+    void wheeled(int notches, Qt::KeyboardModifiers modifiers);
     void keyPressed(int keyCode, int shiftMask);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -58,6 +63,7 @@ private:
     void add(const Shape& shape);
     void paintSurface(QPainter& painter, const QRect& exposed) const;
     QPointF toSurface(QPointF widgetPosition) const;
+    int wheelRest_ = 0;  // eighths of a degree not yet a whole notch
 
     QPoint origin_;
     QSize surfaceSize_;
