@@ -4,6 +4,9 @@
 
 namespace trace {
 
+// The filter of every dialog that opens a picture.
+inline constexpr char imageFileFilter[] = "ピクチャ (*.bmp;*.jpg;*.png;*.gif)|*.bmp;*.jpg;*.png;*.gif";
+
 // Loads and prepares the image of a trace from a file, without a dialog and
 // without starting a new trace; afterwards the trace is in the Tracing state.
 class ImageLoader {

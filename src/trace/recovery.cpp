@@ -9,7 +9,6 @@ namespace trace {
 namespace {
 
 constexpr char refusedTitle[] = "復旧できません";
-constexpr char imageFilter[] = "ピクチャ (*.bmp;*.jpg;*.png;*.gif)|*.bmp;*.jpg;*.png;*.gif";
 
 // Keeps an unusable recovery file beside the program for the person, in
 // place of any older one, and starts with an empty trace.
@@ -37,7 +36,7 @@ bool loadRecordedImage(std::string& imagePath, ImageLoader& images, const Recove
                                "イメージが見つかりません", ports::Buttons::Ok);
     const std::size_t slash = imagePath.find_last_of("\\/");
     const std::string folder = slash == std::string::npos ? "" : imagePath.substr(0, slash + 1);
-    while (auto located = ports.files.openFile(imageFilter, folder)) {
+    while (auto located = ports.files.openFile(imageFileFilter, folder)) {
         if (images.loadImage(*located)) {
             imagePath = *located;
             return true;

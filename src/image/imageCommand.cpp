@@ -1,0 +1,132 @@
+#include "image/imageCommand.h"
+
+#include <QFileInfo>
+
+#include "dxf/paths.h"
+
+namespace image {
+
+namespace {
+
+constexpr char readingStatus[] = "イメージを読み込んでいます・・・しばらくお待ちください";
+constexpr char processingStatus[] = "イメージの加工中・・・しばらくお待ちください";
+
+}  // namespace
+
+ImageCommand::ImageCommand(trace::Trace& trace, trace::Settings& settings, trace::TraceSession& session,
+                           const ImageCommandPorts& ports, ImageDisplay& display, QString programFolder)
+    : trace_(trace), settings_(settings), session_(session), ports_(ports), display_(display),
+      programFolder_(std::move(programFolder))
+{ }
+
+// Only a trace with elements is worth the question; its words stand in the
+// title and "確認" in the text.
+bool ImageCommand::askDiscard()
+{
+    if (trace_.elementCount == 0)
+        return true;
+    return ports_.messages.showMessage("確認", "\r\nトレースしたデータを破棄しますか？", ports::Buttons::YesNo) !=
+           ports::Answer::No;
+}
+
+void ImageCommand::openImage()
+{
+    if (!askDiscard())
+        return;
+    ports_.view.removeImage();
+    loadImage("");
+}
+
+void ImageCommand::openImageFile(const std::string& path)
+{
+    if (!askDiscard())
+        return;
+    ports_.view.removeImage();
+    beginLoad();
+    session_.mnuTrace();
+    loadChosen(QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString());
+}
+
+void ImageCommand::beginLoad()
+{
+    display_.resetView();
+    trace_.zoomFactor = 1;
+}
+
+bool ImageCommand::loadImage(const std::string& path)
+{
+    beginLoad();
+    if (!path.empty())
+        return restore(path);
+
+    session_.mnuTrace();
+    const auto chosen = ports_.files.openFile(trace::imageFileFilter, settings_.imageFolder().toStdString());
+    if (!chosen)
+        return false;
+    return loadChosen(*chosen);
+}
+
+bool ImageCommand::loadChosen(const std::string& chosen)
+{
+    trace_.imagePath = chosen;
+    const PreparedImage prepared = loadAndShow(QString::fromStdString(chosen), true);
+    if (!prepared.ok()) {
+        endFailedLoad(prepared, true);
+        return false;
+    }
+    display_.lockWindowSize();
+    session_.startCalibration();
+    return true;
+}
+
+// The recovery flow asks for a missing or unreadable image itself; only
+// the causes it cannot know are told here.
+bool ImageCommand::restore(const std::string& path)
+{
+    const PreparedImage prepared = loadAndShow(QString::fromStdString(path), true);
+    if (!prepared.ok()) {
+        const bool tell = prepared.failure == LoadFailure::TooLarge || prepared.failure == LoadFailure::NotWritable;
+        endFailedLoad(prepared, tell);
+        return false;
+    }
+    trace_.traceState = trace::TraceState::Tracing;
+    return true;
+}
+
+bool ImageCommand::testRead()
+{
+    const PreparedImage prepared = loadAndShow(programFolder_ + "/test.bmp", false);
+    if (!prepared.ok()) {
+        endFailedLoad(prepared, true);
+        return false;
+    }
+    return true;
+}
+
+PreparedImage ImageCommand::loadAndShow(const QString& path, bool storeFolder)
+{
+    workImagePath_ = path;
+    ports_.status.statusCaption(readingStatus);
+    if (storeFolder)
+        settings_.writeImageFolder(QString::fromStdString(dxf::folderOfPath(path.toStdString())));
+    PreparedImage prepared = prepareImage(path, {settings_.pixel, settings_.harftone, settings_.autoturn},
+                                          programFolder_, &ports_.status, &ports_.progress);
+    if (!prepared.ok())
+        return prepared;
+    workImagePath_ = paintFilePath(programFolder_);
+    ports_.status.statusCaption(processingStatus);
+    trace_.zoomFactor = 1;
+    display_.showImage(prepared.image);
+    return prepared;
+}
+
+// The view stays empty and the status no longer promises a picture.
+void ImageCommand::endFailedLoad(const PreparedImage& prepared, bool tell)
+{
+    if (tell)
+        ports_.messages.showMessage(prepared.message, loadFailureTitle, ports::Buttons::Ok);
+    ports_.view.removeImage();
+    ports_.status.statusCaption("");
+}
+
+}  // namespace image

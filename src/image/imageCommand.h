@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <string>
+
+#include "image/preparation.h"
+#include "ports/FileDialogPort.h"
+#include "ports/MessagePort.h"
+#include "ports/ProgressPort.h"
+#include "ports/StatusPort.h"
+#include "ports/ViewPort.h"
+#include "trace/imageLoader.h"
+#include "trace/settings.h"
+#include "trace/trace.h"
+#include "trace/traceSession.h"
+
+namespace image {
+
+// What the image command asks of the main window's picture.
+class ImageDisplay {
+public:
+    virtual ~ImageDisplay() = default;
+    // Zoom 1: the drawing surface takes the viewport's size at its top-left
+    // corner (pictureHeight follows), both scroll bars at maximum 0 and off.
+    virtual void resetView() = 0;
+    // The prepared image goes on the work surface and is drawn at zoom 1
+    // (computeFitRatio, imageDrawing), the overlay over it.
+    virtual void showImage(const QImage& prepared) = 0;
+    // From the first image loaded through the dialog on, the window keeps
+    // its size for the rest of the run; a second call changes nothing.
+    virtual void lockWindowSize() = 0;
+};
+
+struct ImageCommandPorts {
+    ports::MessagePort& messages;
+    ports::StatusPort& status;
+    ports::FileDialogPort& files;
+    ports::ProgressPort& progress;
+    ports::ViewPort& view;
+};
+
+// The image command and the loading behind it: the discard question, a new
+// trace, the open dialog, the preparation, the image on the drawing surface
+// and the start of the X measurement. Also the restore load without a
+// dialog and the probe picture "test.bmp".
+class ImageCommand : public trace::ImageLoader {
+public:
+    ImageCommand(trace::Trace& trace, trace::Settings& settings, trace::TraceSession& session,
+                 const ImageCommandPorts& ports, ImageDisplay& display, QString programFolder);
+
+    // The image command (menu and toolbar). The maximum-zoom probe is not
+    // run here yet: the command goes straight to the dialog load.
+    void openImage();
+    // The image command with a file in place of the dialog's choice: a file
+    // dropped on the window or named on the command line.
+    void openImageFile(const std::string& path);
+
+    // An empty path runs the dialog load; any other loads that file without
+    // a dialog and leaves the trace in Tracing (the restore). False when no
+    // image was loaded.
+    bool loadImage(const std::string& path) override;
+
+    // Loads "test.bmp" from the program folder and shows it at zoom 1; the
+    // trace and "initName" are left alone. False (after a message) when it
+    // cannot be loaded.
+    bool testRead();
+
+    // The file the current image was prepared from: "paint.bmp" after a load.
+    const QString& workImagePath() const { return workImagePath_; }
+
+private:
+    bool askDiscard();
+    void beginLoad();
+    bool loadChosen(const std::string& chosen);
+    bool restore(const std::string& path);
+    PreparedImage loadAndShow(const QString& path, bool storeFolder);
+    void endFailedLoad(const PreparedImage& prepared, bool tell);
+
+    trace::Trace& trace_;
+    trace::Settings& settings_;
+    trace::TraceSession& session_;
+    ImageCommandPorts ports_;
+    ImageDisplay& display_;
+    QString programFolder_;
+    QString workImagePath_;
+};
+
+}  // namespace image

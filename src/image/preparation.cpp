@@ -1,0 +1,101 @@
+#include "image/preparation.h"
+
+#include <QDir>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <algorithm>
+#include <cmath>
+
+#include "image/pictureReading.h"
+#include "image/turnPicture.h"
+
+namespace image {
+
+namespace {
+
+constexpr char turningStatus[] = "イメージの回転中を行います・・・しばらくお待ちください";
+constexpr char processingStatus[] = "イメージの加工中・・・しばらくお待ちください";
+
+std::string shown(const QString& path) { return QDir::toNativeSeparators(path).toStdString(); }
+
+// Numbers in messages carry one leading blank.
+std::string number(int value) { return " " + std::to_string(value); }
+
+PreparedImage failure(LoadFailure kind, std::string message) { return {QImage(), kind, std::move(message)}; }
+
+PreparedImage readFailure(const ReadPicture& read, const QString& path)
+{
+    switch (read.failure) {
+    case ReadFailure::NotFound:
+        return failure(LoadFailure::NotFound, "イメージファイルが見つかりません。\r\n" + shown(path));
+    case ReadFailure::TooLarge:
+        return failure(LoadFailure::TooLarge, "イメージが大きすぎるため読み込めません。\r\n" + shown(path) +
+                                                  "\r\n\r\n大きさは" + number(read.originalSize.width()) + " ×" +
+                                                  number(read.originalSize.height()) + " ピクセルです。縦横とも" +
+                                                  number(largestSide) + " ピクセルまで読み込めます。");
+    default:
+        return failure(LoadFailure::Unreadable, "このファイルはイメージとして読み込めません。\r\n" + shown(path) +
+                                                    "\r\n\r\n形式が違うか、ファイルが壊れているか、"
+                                                    "メモリが足りません。");
+    }
+}
+
+// Written beside the previous copy first, so a failure leaves that one whole.
+bool writePaintFile(const QImage& picture, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&file, "bmp");
+    return writer.write(picture) && file.commit();
+}
+
+}  // namespace
+
+float reductionRatio(int longSide, int pixel)
+{
+    const auto ratio = static_cast<float>(std::floor(static_cast<double>(longSide) / pixel * 100 + 0.5) / 100);
+    return ratio < 1 ? 1.0f : ratio;
+}
+
+QSize reducedSize(QSize original, int pixel)
+{
+    const float ratio = reductionRatio(std::max(original.width(), original.height()), pixel);
+    const auto side = [ratio](int length) {
+        return std::max(1, static_cast<int>(std::nearbyint(static_cast<float>(length) / ratio)));
+    };
+    return {side(original.width()), side(original.height())};
+}
+
+bool needsTurn(QSize reduced, int autoturn) { return autoturn == 0 && reduced.height() > reduced.width(); }
+
+QString paintFilePath(const QString& programFolder) { return programFolder + "/paint.bmp"; }
+
+PreparedImage prepareImage(const QString& sourcePath, const PreparationSettings& settings, const QString& programFolder,
+                           ports::StatusPort* status, ports::ProgressPort* progress)
+{
+    const Sampling sampling = settings.harftone == 0 ? Sampling::Smooth : Sampling::Plain;
+    const ReadPicture read = readPicture(
+        sourcePath, [&](QSize original) { return reducedSize(original, settings.pixel); }, sampling);
+    if (read.failure != ReadFailure::None)
+        return readFailure(read, sourcePath);
+
+    QImage picture = read.image;
+    if (needsTurn(picture.size(), settings.autoturn)) {
+        if (status)
+            status->statusCaption(turningStatus);
+        picture = turnPicture(picture, progress);
+        if (picture.isNull())
+            return readFailure({QImage(), read.originalSize, ReadFailure::Unreadable}, sourcePath);
+        if (status)
+            status->statusCaption(processingStatus);
+    }
+
+    const QString paintPath = paintFilePath(programFolder);
+    if (!writePaintFile(picture, paintPath))
+        return failure(LoadFailure::NotWritable, "加工したイメージを保存できません。\r\n" + shown(paintPath) +
+                                                     "\r\n\r\nプログラムのフォルダに書き込めるか確かめてください。");
+    return {picture, LoadFailure::None, {}};
+}
+
+}  // namespace image
