@@ -22,15 +22,20 @@ private slots:
     void refreshPoints_readOnlyTheirKeys();
 
     void dialog_freshStore_showsTheDefaults();
-    void dialog_singlePrecisionLine_showsItsOwnDigits();
+    void dialog_line_saveWithoutEditsKeepsTheStore_data();
+    void dialog_line_saveWithoutEditsKeepsTheStore();
     void dialog_fieldChecks_data();
     void dialog_fieldChecks();
     void dialog_text1_isHeldToItsUpperBound();
     void dialog_save_storesTextsAndReadsBack();
+    void dialog_save_snapDistanceFromTheValueAsWritten_data();
+    void dialog_save_snapDistanceFromTheValueAsWritten();
     void dialog_save_withLimit20_stores15();
     void dialog_save_changedSmoothing_tellsWhenItApplies();
     void dialog_initialValues_areShownNotStored();
     void dialog_closeBox_keepsSomeValuesInMemoryOnly();
+    void dialog_closeBox_runsThePendingChecksFirst_data();
+    void dialog_closeBox_runsThePendingChecksFirst();
     void dialog_recalculate_asksFirst();
 
 private:
@@ -139,6 +144,10 @@ void SettingsTest::unreadableOrHarmfulValues_readAsDefaults_data()
                                       << "0.2x";
     QTest::newRow("needCalc not a boolean") << "Set/needCalc"
                                             << "maybe";
+    QTest::newRow("line beyond a single") << "jouken/line"
+                                          << "1e39";
+    QTest::newRow("line beyond a single, negative") << "jouken/line"
+                                                    << "-3.5e38";
 }
 
 void SettingsTest::unreadableOrHarmfulValues_readAsDefaults()
@@ -156,6 +165,7 @@ void SettingsTest::unreadableOrHarmfulValues_readAsDefaults()
     QCOMPARE(settings.pnt, 0);
     QCOMPARE(settings.traceMode, TraceMode::PointSequence);
     QCOMPARE(settings.rad, 0.2);
+    QCOMPARE(settings.line, 1000.0f);
     QCOMPARE(settings.needCalc, true);
 }
 
@@ -189,14 +199,40 @@ void SettingsTest::dialog_freshStore_showsTheDefaults()
     QCOMPARE(f.option4, 0);  // smoothing: "する"
 }
 
-void SettingsTest::dialog_singlePrecisionLine_showsItsOwnDigits()
+void SettingsTest::dialog_line_saveWithoutEditsKeepsTheStore_data()
 {
-    store_->setValue("jouken/line", "1234.56");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<float>("inMemory");
+    QTest::newRow("eight digits") << "12345678"
+                                  << "12345678" << 12345678.0f;
+    QTest::newRow("not a single") << "99999999"
+                                  << "99999999" << 100000000.0f;
+    QTest::newRow("single's own digits") << "1234.56"
+                                         << "1234.56" << 1234.56f;
+    QTest::newRow("a tenth") << "0.1"
+                             << "0.1" << 0.1f;
+    QTest::newRow("default") << "1000"
+                             << "1000" << 1000.0f;
+    QTest::newRow("beyond a single reads as the default") << "1e39"
+                                                          << "1000" << 1000.0f;
+}
+
+void SettingsTest::dialog_line_saveWithoutEditsKeepsTheStore()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QFETCH(float, inMemory);
+    store_->setValue("jouken/line", stored);
     Settings settings(*store_, "/opt/quorline");
     ScriptedMessagePort messages;
     SettingsDialog dialog(settings, messages);
     dialog.load();
-    QCOMPARE(dialog.fields.text4, QString("1234.56"));
+    QCOMPARE(dialog.fields.text4, shown);
+    QCOMPARE(settings.line, inMemory);
+    dialog.save();
+    QCOMPARE(store_->value("jouken/line").toString(), shown);
+    QCOMPARE(settings.line, inMemory);
 }
 
 void SettingsTest::dialog_fieldChecks_data()
@@ -316,6 +352,31 @@ void SettingsTest::dialog_save_storesTextsAndReadsBack()
     QVERIFY(dialog.loaded());
 }
 
+void SettingsTest::dialog_save_snapDistanceFromTheValueAsWritten_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("snapDistance");
+    QTest::newRow("whole") << "30" << 35;
+    QTest::newRow("half") << "32.5" << 38;
+    QTest::newRow("below half") << "32.4" << 37;
+    QTest::newRow("half to even") << "27.5" << 32;
+    QTest::newRow("the largest integer overflows: default") << "2147483647" << 35;
+    QTest::newRow("far beyond an integer: default") << "1e300" << 35;
+}
+
+void SettingsTest::dialog_save_snapDistanceFromTheValueAsWritten()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, snapDistance);
+    Settings settings(*store_, "/opt/quorline");
+    ScriptedMessagePort messages;
+    SettingsDialog dialog(settings, messages);
+    dialog.load();
+    dialog.setText5(typed);
+    dialog.save();
+    QCOMPARE(settings.c_Area, snapDistance);
+}
+
 void SettingsTest::dialog_save_withLimit20_stores15()
 {
     store_->setValue("Graph/Limit", "20");
@@ -377,6 +438,42 @@ void SettingsTest::dialog_closeBox_keepsSomeValuesInMemoryOnly()
     QCOMPARE(settings.logTiming, 50);
     QVERIFY(!store_->contains("jouken/rad"));
     QVERIFY(!dialog.loaded());
+}
+
+void SettingsTest::dialog_closeBox_runsThePendingChecksFirst_data()
+{
+    QTest::addColumn<QString>("text4");
+    QTest::addColumn<QString>("text6");
+    QTest::addColumn<float>("line");
+    QTest::addColumn<int>("pixel");
+    QTest::newRow("pixel 0") << "1000"
+                             << "0" << 1000.0f << 500;
+    QTest::newRow("pixel beyond an integer") << "1000"
+                                             << "1e10" << 1000.0f << 2000;
+    QTest::newRow("leading zero") << "1000"
+                                  << "0800" << 1000.0f << 800;
+    QTest::newRow("line beyond a single") << "1e39"
+                                          << "1200" << 1000.0f << 1200;
+}
+
+void SettingsTest::dialog_closeBox_runsThePendingChecksFirst()
+{
+    QFETCH(QString, text4);
+    QFETCH(QString, text6);
+    QFETCH(float, line);
+    QFETCH(int, pixel);
+    Settings settings(*store_, "/opt/quorline");
+    ScriptedMessagePort messages;
+    SettingsDialog dialog(settings, messages);
+    dialog.load();
+    dialog.timer2Fired();
+    dialog.setText4(text4);
+    dialog.setText6(text6);
+    dialog.setText5("1");
+    dialog.closeBox();
+    QCOMPARE(settings.line, line);
+    QCOMPARE(settings.pixel, pixel);
+    QVERIFY(!dialog.timer1On && !dialog.timer2On);
 }
 
 void SettingsTest::dialog_recalculate_asksFirst()

@@ -29,6 +29,21 @@ std::optional<double> parseNumber(const QString& text)
 
 }  // namespace
 
+std::optional<int> roundedInteger(double value, int lowest, int highest)
+{
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= lowest && rounded <= highest))
+        return std::nullopt;
+    return static_cast<int>(rounded);
+}
+
+std::optional<float> singlePrecision(double value)
+{
+    if (!(std::fabs(value) <= std::numeric_limits<float>::max()))
+        return std::nullopt;
+    return static_cast<float>(value);
+}
+
 std::unique_ptr<QSettings> Settings::openUserStore()
 {
     return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Quorlinetracker");
@@ -49,10 +64,7 @@ double Settings::readReal(const char* key, double fallback) const
 // count as not there.
 int Settings::readInteger(const char* key, int fallback, int lowest, int highest) const
 {
-    const double value = std::nearbyint(readReal(key, fallback));
-    if (value < lowest || value > highest)
-        return fallback;
-    return static_cast<int>(value);
+    return roundedInteger(readReal(key, fallback), lowest, highest).value_or(fallback);
 }
 
 bool Settings::readBoolean(const char* key, bool fallback) const
@@ -76,7 +88,7 @@ void Settings::readConversion()
 {
     offset = readReal("jouken/offset", 0.5);
     rad = readReal("jouken/rad", 0.2);
-    line = static_cast<float>(readReal("jouken/line", 1000));
+    line = static_cast<float>(storedLine());
     lim = static_cast<std::int16_t>(readInteger("jouken/lim", 0, -32768, 32767));
     autoturn = readInteger("jouken/autoturn", 1, -anyInt, anyInt);
     harftone = readInteger("jouken/harftone", 0, -anyInt, anyInt);
@@ -103,9 +115,25 @@ void Settings::readForDialog()
 
 void Settings::readMaxZoom() { maxZoom = static_cast<std::int16_t>(storedLimit()); }
 
+// The snap distance has always been read back after Save rounded up to the
+// next ten plus five (a stored 30 gives 35), from the value as written.
+void Settings::readAfterSave()
+{
+    readForDialog();
+    const auto snapDistance = [](double stored) { return roundedInteger((stored / 10 + 0.5) * 10, -anyInt, anyInt); };
+    c_Area = snapDistance(readReal("jouken/c_Area", 30)).value_or(*snapDistance(30));
+    readMaxZoom();
+}
+
 int Settings::storedLimit() const { return readInteger("Graph/Limit", 6, 1, 32767); }
 
 int Settings::storedHarftone() const { return readInteger("jouken/harftone", 0, -anyInt, anyInt); }
+
+double Settings::storedLine() const
+{
+    const double value = readReal("jouken/line", defaultLine);
+    return singlePrecision(value) ? value : defaultLine;
+}
 
 conversion::ConversionSettings Settings::conversionSettings() const
 {

@@ -3,11 +3,21 @@
 #include <QSettings>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "conversion/polylineConverter.h"
 #include "conversion/traceTypes.h"
 
 namespace trace {
+
+// A real rounded half to even, or nothing when the result lies outside
+// lowest..highest: the only road from a stored or typed value to an integer.
+std::optional<int> roundedInteger(double value, int lowest, int highest);
+
+// A real as a single, or nothing when it lies beyond the single's range.
+std::optional<float> singlePrecision(double value);
+
+inline constexpr float defaultLine = 1000;
 
 // Window position and size in twips, as stored.
 struct WindowPlacement {
@@ -18,9 +28,10 @@ struct WindowPlacement {
 };
 
 // The stored settings and their in-memory copies. Every value is stored as
-// text in the per-user store; a value that is missing, not a number, or one
-// that would break the program later is read as its default. The in-memory
-// copies are refreshed only at the points that call the read functions.
+// text in the per-user store; a value that is missing, not a number, beyond
+// the range of its in-memory type, or one that would break the program later
+// is read as its default. The in-memory copies are refreshed only at the
+// points that call the read functions.
 class Settings {
 public:
     // The program's own store: INI format, user scope, "Quorlinetracker".
@@ -32,7 +43,7 @@ public:
     int c_Area = 30;
     double offset = 0.5;
     double rad = 0.2;
-    float line = 1000;
+    float line = defaultLine;
     std::int16_t lim = 0;
     int autoturn = 1;
     int harftone = 0;
@@ -49,6 +60,7 @@ public:
     void readForNewTrace();  // offset, rad, line, lim, autoturn, harftone
     void readForDialog();  // offset, rad, line, lim, pixel, autoturn, harftone, logTiming, c_Area, graph, pnt
     void readMaxZoom();  // Graph/Limit into maxZoom
+    void readAfterSave();  // what the dialog's Save reads back, maxZoom included
 
     // What the conversion reads.
     conversion::ConversionSettings conversionSettings() const;
@@ -56,6 +68,7 @@ public:
     // Single values, read from and written to the store.
     int storedLimit() const;
     int storedHarftone() const;
+    double storedLine() const;  // jouken/line as written, within the single's range
     void writeLimit(double value);
     void writeNeedCalc(bool value);
     void writeMode(TraceMode mode);

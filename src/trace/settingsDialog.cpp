@@ -1,6 +1,6 @@
 #include "trace/settingsDialog.h"
 
-#include <cmath>
+#include <limits>
 
 #include "dxf/numberText.h"
 
@@ -38,9 +38,9 @@ void SettingsDialog::load()
     settings_.readForDialog();
     setText2(textOf(settings_.rad * 100));
     setText3(textOf(settings_.offset * 100));
-    // line is held in single precision: shown with a single's seven digits,
-    // so that 1234.56 does not come back as 1234.56005859375.
-    setText4(QString::number(static_cast<double>(settings_.line), 'g', 7));
+    // line is held in single precision, but shown as written: a Save without
+    // edits then stores the same text (the single of 99999999 is 1E+08).
+    setText4(textOf(settings_.storedLine()));
     setText5(textOf(settings_.c_Area));
     setText6(textOf(settings_.pixel));
     setText7(textOf(settings_.logTiming));
@@ -142,11 +142,7 @@ void SettingsDialog::save()
     if (fields.option2 >= 0)
         settings_.writeNumber("jouken/pnt", fields.option2);
 
-    settings_.readForDialog();
-    // The snap distance has always been read back rounded up to the next
-    // ten plus five: a stored 30 gives 35.
-    settings_.c_Area = static_cast<int>(std::nearbyint((settings_.c_Area / 10.0 + 0.5) * 10));
-    settings_.readMaxZoom();
+    settings_.readAfterSave();
 }
 
 bool SettingsDialog::recalculate()
@@ -176,15 +172,20 @@ void SettingsDialog::initialValues()
     fields.option4 = 0;
 }
 
+// The pending checks run first, as if their timers had fired: a "0" in Text6
+// must not become the pixel count.
 void SettingsDialog::closeBox()
 {
+    if (timer1On)
+        timer1Fired();
+    if (timer2On)
+        timer2Fired();
     settings_.rad = valueOf(fields.text2) / 100;
     settings_.offset = valueOf(fields.text3) / 100;
-    settings_.line = static_cast<float>(valueOf(fields.text4));
+    settings_.line = singlePrecision(valueOf(fields.text4)).value_or(defaultLine);
     settings_.lim = 0;
-    settings_.pixel = static_cast<int>(std::nearbyint(valueOf(fields.text6)));
-    timer1On = false;
-    timer2On = false;
+    settings_.pixel =
+        roundedInteger(valueOf(fields.text6), 1, std::numeric_limits<int>::max()).value_or(settings_.pixel);
     loaded_ = false;
 }
 
