@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -83,6 +84,9 @@ class SessionTest : public QObject {
 private slots:
     void calibration_xWithCommonScale();
     void calibration_xAndY_withRetriesRefusalsAndInputs();
+    void calibration_negativeYValue_isCheckedForTheGapFirst();
+    void calibration_hugeLength_bringsTheBoxBack_data();
+    void calibration_hugeLength_bringsTheBoxBack();
     void calibration_deleteRestartsTheXMeasurement();
     void calibration_zeroDistanceIsRefusedLikeNo();
     void calibration_zoomBetweenClicksKeepsTheDistance();
@@ -197,6 +201,53 @@ void SessionTest::calibration_xAndY_withRetriesRefusalsAndInputs()
     QCOMPARE(w.trace.scaleY, 12.5 / 500);  // twice the X scale is accepted, 2.1 times was not
     QCOMPARE(w.trace.traceState, TraceState::Tracing);
     QCOMPARE(w.trace.pickedCount, 0);
+}
+
+// The gap to the X scale is checked before a value counts as not positive:
+// -30 is too far from it, -0.1 and 0 are not.
+void SessionTest::calibration_negativeYValue_isCheckedForTheGapFirst()
+{
+    World w;
+    w.trace.traceState = TraceState::CalibratingX;
+    w.messages.answers = {Answer::Yes, Answer::No, Answer::Yes, Answer::Yes};
+    w.input.answers = {std::string("12.5"), std::string("-30"), std::string("-0.1"), std::string("0"),
+                       std::string("12.5")};
+    w.press(1000, 3000);
+    w.press(2000, 3000);
+    w.press(1000, 1000);
+    w.press(1000, 1500);
+    const std::string yInput = "input [スケール設定] 実寸を入力ください (0)";
+    const QStringList expected =
+        toList({pointQuestion, yInput, "box OK [スケール設定不可] Ｘスケールとのギャップが大きすぎます", yInput, yInput,
+                yInput, startStatus});
+    QCOMPARE(toList(w.log).mid(w.log.size() - expected.size()), expected);
+    QCOMPARE(w.trace.scaleY, 12.5 / 500);
+    QCOMPARE(w.trace.traceState, TraceState::Tracing);
+}
+
+void SessionTest::calibration_hugeLength_bringsTheBoxBack_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<double>("scaleX");
+    QTest::newRow("1e155") << "1e155" << 2 << 25.0 / 1000;
+    QTest::newRow("just above 1e12") << "1000000000001" << 2 << 25.0 / 1000;
+    QTest::newRow("1e12") << "1e12" << 1 << 1e12 / 1000;
+}
+
+void SessionTest::calibration_hugeLength_bringsTheBoxBack()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, boxes);
+    QFETCH(double, scaleX);
+    World w;
+    w.trace.traceState = TraceState::CalibratingX;
+    w.input.answers = {typed.toStdString(), std::string("25")};
+    w.press(1000, 3000);
+    w.press(2000, 3000);
+    QCOMPARE(int(std::count(w.log.begin(), w.log.end(), xInput)), boxes);
+    QCOMPARE(w.trace.scaleX, scaleX);
+    QCOMPARE(w.trace.traceState, TraceState::Tracing);
 }
 
 void SessionTest::calibration_deleteRestartsTheXMeasurement()

@@ -18,6 +18,10 @@ constexpr char measureYTitle[] = "Ｙ方向の測定";
 constexpr char pointQuestionTitle[] = "確認\r\n";
 constexpr char scaleTitle[] = "スケール設定";
 
+// A longer typed length makes the scales so large that coordinates and radii
+// overflow later; no drawing needs one.
+constexpr double largestLength = 1e12;
+
 }  // namespace
 
 TraceSession::TraceSession(Trace& trace, Settings& settings, const SessionPorts& ports, QString programFolder)
@@ -94,16 +98,17 @@ bool TraceSession::askYes(const std::string& question, const std::string& title)
     return ports_.messages.showMessage(question, title, ports::Buttons::YesNo) == ports::Answer::Yes;
 }
 
-// The input box comes back until it gives a value that is positive and
-// accepted; Cancel and a text without a number count as 0.
-double TraceSession::askPositiveValue(const std::string& prompt, const std::function<bool(double)>& accept)
+// The input box comes back until it gives a value that passes `check` and is
+// positive and no more than largestLength; Cancel and a text without a number
+// count as 0. `check` sees every value, before the range.
+double TraceSession::askLength(const std::string& prompt, const std::function<bool(double)>& check)
 {
     const double left = ports_.view.windowWidthTwips() / 2 - 3000;
     const double top = ports_.view.windowHeightTwips() / 2;
     while (true) {
         const auto text = ports_.input.inputBox(prompt, scaleTitle, "0", left, top);
         const double value = text ? dxf::leadingNumber(*text) : 0;
-        if (value > 0 && accept(value))
+        if (check(value) && value > 0 && value <= largestLength)
             return value;
     }
 }
@@ -137,7 +142,7 @@ void TraceSession::measureX(double x, double y)
         return;
     }
     calibDistance_ = distance;
-    const double value = askPositiveValue("指定された間隔の実寸を入力ください", [](double) { return true; });
+    const double value = askLength("指定された間隔の実寸を入力ください", [](double) { return true; });
     secondPointPending_ = false;
     trace_.scaleX = value / calibDistance_;
     trace_.traceState = TraceState::CalibratingY;
@@ -181,7 +186,7 @@ void TraceSession::measureY(double x, double y)
         return;
     }
     calibDistance_ = distance;
-    askPositiveValue("実寸を入力ください", [this](double value) {
+    askLength("実寸を入力ください", [this](double value) {
         trace_.scaleY = value / calibDistance_;
         // Only a Y scale more than 2.05 times the X scale is refused.
         if (std::fabs(trace_.scaleX - trace_.scaleY) > trace_.scaleX * 1.05) {

@@ -65,7 +65,7 @@ private:
     void clearAndRedraw();
     void retry(const std::string& message, const std::string& title);
     bool askYes(const std::string& question, const std::string& title);
-    double askPositiveValue(const std::string& prompt, const std::function<bool(double)>& accept);
+    double askLength(const std::string& prompt, const std::function<bool(double)>& check);
     void measureX(double x, double y);
     void measureY(double x, double y);
     void finishCalibration();
