@@ -97,6 +97,8 @@ private slots:
     void unreadableFile_isSetAsideAndTraceStartsEmpty();
     void missingImage_canBeLocated();
     void missingImage_cancelled_setsTheFileAside();
+    void refusedFileThatCannotBeRenamed_staysAndIsNotOfferedAgain_data();
+    void refusedFileThatCannotBeRenamed_staysAndIsNotOfferedAgain();
     void startUp_withoutFile_isNoImage();
     void startUp_withFile_restoresAndSaysSo();
     void exit_okRemovesTheFileCancelKeepsIt();
@@ -206,6 +208,13 @@ void RecoveryTest::paths_comeBackWhole_data()
     QTest::newRow("blank at the cut") << boundary + "図面" + QString(20, 'b') + ".png";
     QTest::newRow("japanese over 100 bytes") << "/ドキュメント/" + QString(40, QChar(0x56F3)) + "/plan.bmp";
     QTest::newRow("trailing blanks") << "/data/" + QString(110, 'y') + "  ";
+    QTest::newRow("a character across byte 100, then a blank") << QString(99, 'a') + "üx ";
+    // The longest paths that fit, each with a character across byte 100.
+    for (const auto& [bytes, character] : {std::pair{238, "𠀋"}, {239, "図"}, {240, "ü"}}) {
+        const QString across = QString::fromUtf8(character);
+        const int before = 101 - int(across.toUtf8().size());
+        QTest::addRow("%d bytes", bytes) << QString(before, 'a') + across + QString(bytes - 101, 'b');
+    }
 }
 
 void RecoveryTest::paths_comeBackWhole()
@@ -251,6 +260,14 @@ void RecoveryTest::unreadableFile_isSetAsideAndTraceStartsEmpty_data()
     QByteArray infiniteScale = good;
     qToLittleEndian(std::numeric_limits<double>::infinity(), infiniteScale.data() + 2);
 
+    auto withBytes = [&](int at, const QByteArray& patch) {
+        QByteArray bytes = good;
+        bytes.replace(at, patch.size(), patch);
+        return bytes;
+    };
+    QByteArray nanScale = good;
+    qToLittleEndian(std::numeric_limits<double>::quiet_NaN(), nanScale.data() + 10);
+
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("shorter than its header says") << good.left(3 * 285 + 100);
     QTest::newRow("no whole header") << good.left(100);
@@ -259,6 +276,16 @@ void RecoveryTest::unreadableFile_isSetAsideAndTraceStartsEmpty_data()
     QTest::newRow("kind 4") << with16(285 + 6, 4);
     QTest::newRow("not a number") << notFinite;
     QTest::newRow("infinite scale") << infiniteScale;
+    QTest::newRow("not a number as scale") << nanScale;
+    QTest::newRow("negative path length") << with16(133, -1);
+    QTest::newRow("most negative path length") << with16(133, -32768);
+    QTest::newRow("line break in a layer") << withBytes(285 + 9, "\r\n  0\r\nEOF");
+    QTest::newRow("control character in a line type") << withBytes(2 * 285 + 28 + 3, "\x01");
+    QTest::newRow("byte the writer never writes in a layer") << withBytes(285 + 8, "\xC3\xBC");
+    QTest::newRow("invalid UTF-8 in the path") << withBytes(33 + 2, "\xFF");
+    QTest::newRow("path ends inside a character") << withBytes(33 + 9, "\xE5");
+    QTest::newRow("colour 300") << with16(285 + 48, 300);
+    QTest::newRow("colour -1") << with16(3 * 285 + 48, -1);
 }
 
 void RecoveryTest::unreadableFile_isSetAsideAndTraceStartsEmpty()
@@ -273,7 +300,7 @@ void RecoveryTest::unreadableFile_isSetAsideAndTraceStartsEmpty()
     FakeImageLoader images;
     images.readable = {"/img/a.png"};
     Ports ports;
-    recoverAtStartUp(trace, folder(), images, ports.ports);
+    QCOMPARE(recoverAtStartUp(trace, folder(), images, ports.ports), RestoreResult::Refused);
     QCOMPARE(trace.traceState, TraceState::NoImage);
     QCOMPARE(trace.elementCount, 0);
     QVERIFY(images.loaded.empty());
@@ -321,12 +348,59 @@ void RecoveryTest::missingImage_cancelled_setsTheFileAside()
              std::string("復旧を取りやめました。\r\n記録は Backimage.log.bad として残しました。"));
 }
 
+void RecoveryTest::refusedFileThatCannotBeRenamed_staysAndIsNotOfferedAgain_data()
+{
+    const QString stays =
+        "の名前を Backimage.log.bad に変えられなかったため、次の場所にそのまま残っています。\r\n%1\r\n"
+        "このあとの記録や終了で消えることがあるので、必要なら別の場所に保存してください。";
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("unreadable file") << false
+                                     << "復旧ファイルを読み込めませんでした。\r\nファイル" + stays +
+                                            "\r\n新しいトレースを始めます。";
+    QTest::newRow("image not located") << true << "復旧を取りやめました。\r\n記録" + stays;
+}
+
+void RecoveryTest::refusedFileThatCannotBeRenamed_staysAndIsNotOfferedAgain()
+{
+    QFETCH(bool, readable);
+    QFETCH(QString, expected);
+    Trace trace;
+    fill(trace, 2, "/gone/drawing.png");
+    QVERIFY(writeRecoveryFile(trace, folder()));
+    const QString path = recoveryFilePath(folder());
+    if (!readable)
+        writeFile(path, readFile(path).left(100));
+    const QByteArray kept = readFile(path);
+    // A folder in the way: the file cannot take the name Backimage.log.bad.
+    QVERIFY(QDir(folder()).mkpath("Backimage.log.bad/inside"));
+
+    Trace restored;
+    FakeImageLoader images;
+    Ports ports;
+    QCOMPARE(recoverAtStartUp(restored, folder(), images, ports.ports), RestoreResult::Refused);
+    QCOMPARE(QString::fromStdString(ports.messages.shown.back().text), expected.arg(QDir::toNativeSeparators(path)));
+    QCOMPARE(readFile(path), kept);
+    QCOMPARE(restored.traceState, TraceState::NoImage);
+
+    Ports again;
+    QCOMPARE(recoverAtStartUp(restored, folder(), images, again.ports), RestoreResult::NoFile);
+    QVERIFY(again.messages.shown.empty());
+
+    // A file written since is another one.
+    trace.elementCount = 1;
+    QVERIFY(writeRecoveryFile(trace, folder()));
+    Ports later;
+    recoverAtStartUp(restored, folder(), images, later.ports);
+    QCOMPARE(later.messages.shown[0].text, std::string("途中で終了したプロセスの復旧作業を行います"));
+}
+
 void RecoveryTest::startUp_withoutFile_isNoImage()
 {
     Trace trace;
     FakeImageLoader images;
     Ports ports;
-    recoverAtStartUp(trace, folder(), images, ports.ports);
+    QCOMPARE(recoverAtStartUp(trace, folder(), images, ports.ports), RestoreResult::NoFile);
     QCOMPARE(trace.traceState, TraceState::NoImage);
     QVERIFY(ports.messages.shown.empty());
     QVERIFY(ports.status.texts.empty());
@@ -341,7 +415,7 @@ void RecoveryTest::startUp_withFile_restoresAndSaysSo()
     FakeImageLoader images;
     images.readable = {"/img/a.png"};
     Ports ports;
-    recoverAtStartUp(restored, folder(), images, ports.ports);
+    QCOMPARE(recoverAtStartUp(restored, folder(), images, ports.ports), RestoreResult::Restored);
     QCOMPARE(restored.traceState, TraceState::Tracing);
     QCOMPARE(restored.elementCount, 3);
     QCOMPARE(ports.messages.shown.size(), std::size_t(1));

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <sstream>
 
+#include "fakes/ScriptedPorts.h"
 #include "fakes/SessionFakes.h"
 #include "trace/dxfExport.h"
+#include "trace/recovery.h"
 #include "trace/recoveryFile.h"
 #include "trace/traceSession.h"
 
@@ -98,6 +100,8 @@ private slots:
     void snapPick_twiceToTheSamePoint_isADuplicate();
     void presses_writeTheRecoveryFileEveryLogTimingPlusOne();
     void presses_withLogTiming0_neverWrite();
+    void fileWrittenDuringCalibration_restoresIntoTheXMeasurement_data();
+    void fileWrittenDuringCalibration_restoresIntoTheXMeasurement();
     void noImagePress_guides();
     void backspace_forgetsThePointButLeavesItsCross();
     void areaZoom_pressAndReleaseOnOneSpot_takesAPoint();
@@ -415,6 +419,53 @@ void SessionTest::presses_withLogTiming0_neverWrite()
         w.session.mousePressed(MouseButton::Middle, 0, 10, 10);
     QVERIFY(!QFile::exists(recoveryFilePath(w.dir.path())));
     QCOMPARE(w.session.clicksSinceSave(), 0);
+}
+
+void SessionTest::fileWrittenDuringCalibration_restoresIntoTheXMeasurement_data()
+{
+    QTest::addColumn<int>("logTiming");
+    QTest::newRow("written at the second X point") << 1;
+    QTest::newRow("written at the first Y point") << 2;
+}
+
+// The file holds the image and the elements but not both scales: the start
+// loads the image and measures again, as after loading an image.
+void SessionTest::fileWrittenDuringCalibration_restoresIntoTheXMeasurement()
+{
+    QFETCH(int, logTiming);
+    World w;
+    w.settings.logTiming = logTiming;
+    w.trace.imagePath = "/img/plan.png";
+    w.trace.elements[0].kind = ElementKind::Line;
+    w.trace.elements[0].endX = 7;
+    w.trace.elementCount = 1;
+    w.trace.traceState = TraceState::CalibratingX;
+    w.messages.answers = {Answer::Yes, Answer::No};
+    w.press(1000, 3000);
+    w.press(2000, 3000);
+    w.press(1000, 1000);
+    QVERIFY(QFile::exists(recoveryFilePath(w.dir.path())));
+
+    World next;
+    FakeImageLoader images;
+    images.readable = {"/img/plan.png"};
+    ScriptedFileDialog files;
+    const RestoreResult result =
+        recoverAtStartUp(next.trace, w.dir.path(), images, RecoveryPorts{next.messages, next.status, files});
+    QCOMPARE(result, RestoreResult::Unscaled);
+    QCOMPARE(toList(next.log),
+             toList({"box OK [ログファイルが見つかりました] 途中で終了したプロセスの復旧作業を行います", xStatus,
+                     "box OK [Ｘ方向の測定] 第１点目を指示ください"}));
+    QCOMPARE(next.trace.traceState, TraceState::CalibratingX);
+    QCOMPARE(next.trace.imagePath, std::string("/img/plan.png"));
+    QCOMPARE(next.trace.elementCount, 1);
+    QCOMPARE(next.trace.elements[0].endX, 7.0);
+
+    next.input.answers = {std::string("25")};
+    next.press(1000, 3000);
+    next.press(2000, 3000);
+    QCOMPARE(next.trace.scaleX, 25.0 / 1000);
+    QCOMPARE(next.trace.traceState, TraceState::Tracing);
 }
 
 void SessionTest::noImagePress_guides()

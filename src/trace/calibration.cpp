@@ -1,6 +1,8 @@
 // New trace and the scale calibration: two clicks along X (and optionally Y)
 // and the true length between them give the scales.
 
+#include "trace/calibration.h"
+
 #include <cmath>
 
 #include "dxf/numberText.h"
@@ -55,12 +57,14 @@ void TraceSession::mnuTrace()
     clearAndRedraw();
 }
 
-void TraceSession::startCalibration()
+void enterCalibration(Trace& trace, ports::StatusPort& status, ports::MessagePort& messages)
 {
-    trace_.traceState = TraceState::CalibratingX;
-    ports_.status.statusCaption(measureXStatus);
-    ports_.messages.showMessage("第１点目を指示ください", measureXTitle, ports::Buttons::Ok);
+    trace.traceState = TraceState::CalibratingX;
+    status.statusCaption(measureXStatus);
+    messages.showMessage("第１点目を指示ください", measureXTitle, ports::Buttons::Ok);
 }
+
+void TraceSession::startCalibration() { enterCalibration(trace_, ports_.status, ports_.messages); }
 
 // The marker of a click at (x, y) of the zoomed picture, in unzoomed twips.
 TraceElement TraceSession::newMarker(double x, double y) const

@@ -1,7 +1,13 @@
 #include "trace/recovery.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
+#include "trace/calibration.h"
 #include "trace/recoveryFile.h"
 
 namespace trace {
@@ -10,19 +16,73 @@ namespace {
 
 constexpr char refusedTitle[] = "復旧できません";
 
+QByteArray digestOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// Refused files that could not be renamed, by path and content: the start-up
+// offers none of them again while the program runs.
+std::vector<std::pair<QString, QByteArray>>& filesLeftInPlace()
+{
+    static std::vector<std::pair<QString, QByteArray>> files;
+    return files;
+}
+
+bool wasLeftInPlace(const QString& path)
+{
+    const auto& files = filesLeftInPlace();
+    return std::find(files.begin(), files.end(), std::pair{path, digestOf(path)}) != files.end();
+}
+
 // Keeps an unusable recovery file beside the program for the person, in
-// place of any older one, and starts with an empty trace.
-RestoreResult setAside(Trace& trace, const QString& programFolder)
+// place of any older one, and starts with an empty trace. False when the
+// file could not be renamed and is still where it was.
+bool setAside(Trace& trace, const QString& programFolder)
 {
     const QString path = recoveryFilePath(programFolder);
     const QString bad = path + ".bad";
     QFile::remove(bad);
-    QFile::rename(path, bad);
+    const bool renamed = QFile::rename(path, bad);
+    if (!renamed)
+        filesLeftInPlace().emplace_back(path, digestOf(path));
     trace.clearElements();
     trace.scaleX = 0;
     trace.scaleY = 0;
     trace.imagePath.clear();
     trace.traceState = TraceState::NoImage;
+    return renamed;
+}
+
+// What a refusal tells the person: its reason, then where the file is now:
+// renamed, or still under its own name when that failed.
+struct Refusal {
+    const char* reason;
+    const char* renamed;
+    const char* subject;  // of the text when the rename failed
+    const char* closing;
+};
+
+constexpr Refusal unreadableFile{"復旧ファイルを読み込めませんでした。",
+                                 "ファイルは Backimage.log.bad として残し、新しいトレースを始めます。", "ファイル",
+                                 "\r\n新しいトレースを始めます。"};
+constexpr Refusal imageNotLocated{"復旧を取りやめました。", "記録は Backimage.log.bad として残しました。", "記録", ""};
+
+RestoreResult refuse(Trace& trace, const QString& programFolder, const RecoveryPorts& ports, const Refusal& refusal)
+{
+    std::string text = std::string(refusal.reason) + "\r\n";
+    if (setAside(trace, programFolder))
+        text += refusal.renamed;
+    else
+        text += std::string(refusal.subject) +
+                "の名前を Backimage.log.bad に変えられなかったため、次の場所にそのまま残っています。\r\n" +
+                QDir::toNativeSeparators(recoveryFilePath(programFolder)).toStdString() +
+                "\r\nこのあとの記録や終了で消えることがあるので、必要なら別の場所に保存してください。" +
+                refusal.closing;
+    ports.messages.showMessage(text, refusedTitle, ports::Buttons::Ok);
     return RestoreResult::Refused;
 }
 
@@ -58,23 +118,16 @@ RestoreResult restoreRecoveryFile(Trace& trace, const QString& programFolder, Im
         recovered = readRecoveryFile(file.readAll());
     file.close();
 
-    if (!recovered) {
-        ports.messages.showMessage("復旧ファイルを読み込めませんでした。\r\n"
-                                   "ファイルは Backimage.log.bad として残し、新しいトレースを始めます。",
-                                   refusedTitle, ports::Buttons::Ok);
-        return setAside(trace, programFolder);
-    }
+    if (!recovered)
+        return refuse(trace, programFolder, ports, unreadableFile);
     if (recovered->imagePath.empty() && recovered->elements.empty()) {
         // Written before any image was loaded: there is nothing to continue.
         QFile::remove(recoveryFilePath(programFolder));
         trace.traceState = TraceState::NoImage;
         return RestoreResult::Empty;
     }
-    if (!loadRecordedImage(recovered->imagePath, images, ports)) {
-        ports.messages.showMessage("復旧を取りやめました。\r\n記録は Backimage.log.bad として残しました。",
-                                   refusedTitle, ports::Buttons::Ok);
-        return setAside(trace, programFolder);
-    }
+    if (!loadRecordedImage(recovered->imagePath, images, ports))
+        return refuse(trace, programFolder, ports, imageNotLocated);
 
     trace.imagePath = recovered->imagePath;
     trace.scaleX = recovered->scaleX;
@@ -82,20 +135,32 @@ RestoreResult restoreRecoveryFile(Trace& trace, const QString& programFolder, Im
     trace.clearElements();
     std::copy(recovered->elements.begin(), recovered->elements.end(), trace.elements.begin());
     trace.elementCount = static_cast<std::int32_t>(recovered->elements.size());
+    // Written during the scale measurement: without scales every click
+    // would land at 0, so the measurement starts again.
+    if (!(recovered->scaleX > 0 && recovered->scaleY > 0)) {
+        trace.traceState = TraceState::CalibratingX;
+        return RestoreResult::Unscaled;
+    }
     return RestoreResult::Restored;
 }
 
-void recoverAtStartUp(Trace& trace, const QString& programFolder, ImageLoader& images, const RecoveryPorts& ports)
+RestoreResult recoverAtStartUp(Trace& trace, const QString& programFolder, ImageLoader& images,
+                               const RecoveryPorts& ports)
 {
     trace.traceState = TraceState::NoImage;
-    if (!QFile::exists(recoveryFilePath(programFolder)))
-        return;
+    const QString path = recoveryFilePath(programFolder);
+    if (!QFile::exists(path) || wasLeftInPlace(path))
+        return RestoreResult::NoFile;
     ports.messages.showMessage("途中で終了したプロセスの復旧作業を行います", "ログファイルが見つかりました",
                                ports::Buttons::Ok);
-    if (restoreRecoveryFile(trace, programFolder, images, ports) != RestoreResult::Restored)
-        return;
-    trace.traceState = TraceState::Tracing;
-    ports.status.statusCaption("復旧しました・・・トレースを続けてください");
+    const RestoreResult result = restoreRecoveryFile(trace, programFolder, images, ports);
+    if (result == RestoreResult::Restored) {
+        trace.traceState = TraceState::Tracing;
+        ports.status.statusCaption("復旧しました・・・トレースを続けてください");
+    } else if (result == RestoreResult::Unscaled) {
+        enterCalibration(trace, ports.status, ports.messages);
+    }
+    return result;
 }
 
 bool confirmExit(const QString& programFolder, ports::MessagePort& messages)

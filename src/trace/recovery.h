@@ -18,8 +18,12 @@ struct RecoveryPorts {
 };
 
 enum class RestoreResult {
-    Restored,  // image, scales and elements are back
-    Refused,  // the file could not be used; kept as "Backimage.log.bad", the trace is empty
+    NoFile,  // start-up only: no recovery file to offer; NoImage
+    Restored,  // image, scales and elements are back; Tracing
+    Unscaled,  // image and elements are back, the file was written before the
+               // scale measurement ended; CalibratingX
+    Refused,  // the file could not be used; set aside as "Backimage.log.bad"
+              // where possible, the trace is empty; NoImage
     Empty,  // the file holds no image and no element: removed, nothing to restore
 };
 
@@ -29,9 +33,19 @@ enum class RestoreResult {
 RestoreResult restoreRecoveryFile(Trace& trace, const QString& programFolder, ImageLoader& images,
                                   const RecoveryPorts& ports);
 
-// The start of the program, after the settings were read: NoImage, or the
-// restored trace in Tracing when a recovery file was left behind.
-void recoverAtStartUp(Trace& trace, const QString& programFolder, ImageLoader& images, const RecoveryPorts& ports);
+// The start of the program, after the settings were read. Without a
+// recovery file the trace is in NoImage. With one, the person is told, the
+// file is restored and the start ends as the result says:
+// - Restored: Tracing, status "復旧しました・・・トレースを続けてください";
+// - Unscaled: the X measurement has started as after an image load
+//   (CalibratingX, its status and the box asking for the first point), with
+//   the file's elements kept;
+// - Refused, Empty: NoImage with an empty trace.
+// The caller clears the picture and redraws it afterwards, whatever the
+// result; nothing else is needed. A file refused but left in place (it could
+// not be renamed) is not offered again in the same run.
+RestoreResult recoverAtStartUp(Trace& trace, const QString& programFolder, ImageLoader& images,
+                               const RecoveryPorts& ports);
 
 // The closing question; OK removes the recovery file and returns true.
 bool confirmExit(const QString& programFolder, ports::MessagePort& messages);

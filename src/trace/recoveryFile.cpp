@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -39,6 +40,8 @@ void putText(char* at, int width, QByteArrayView text)
     std::memcpy(at, text.data(), static_cast<std::size_t>(std::min<qsizetype>(width, text.size())));
 }
 
+bool isContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
 // The longest start of the UTF-8 text that fits `width` bytes without
 // cutting a character.
 QByteArray fittingStart(const QByteArray& utf8, int width)
@@ -46,49 +49,51 @@ QByteArray fittingStart(const QByteArray& utf8, int width)
     if (utf8.size() <= width)
         return utf8;
     int end = width;
-    while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
+    while (end > 0 && isContinuationByte(utf8[end]))
         --end;
     return utf8.left(end);
 }
 
-// The path goes into its 100-byte field cut at a character boundary; the
-// rest continues in the header's filler.
+// The path's UTF-8 bytes run through its 100-byte field straight on into the
+// header's filler, blank-padded; the character count says where the path
+// ends, so blanks of the path and of the padding are never confused. A path
+// longer than both is cut at a character boundary.
 void putPath(char* header, const std::string& path)
 {
-    const QByteArray utf8 = QByteArray::fromStdString(path);
-    const QByteArray first = fittingStart(utf8, pathBytes);
-    putText(header + pathAt, pathBytes, first);
-    putText(header + pathContinuedAt, pathContinuedBytes, fittingStart(utf8.mid(first.size()), pathContinuedBytes));
+    const QByteArray stored = fittingStart(QByteArray::fromStdString(path), pathBytes + pathContinuedBytes);
+    putText(header + pathAt, pathBytes, stored.left(pathBytes));
+    putText(header + pathContinuedAt, pathContinuedBytes, stored.mid(pathBytes));
     const auto characters = QString::fromStdString(path).toUcs4().size();
     put16(header + pathLengthAt, static_cast<std::int16_t>(std::min<qsizetype>(characters, 32767)));
 }
 
-QString firstCharacters(const QByteArray& utf8, int count)
+// The first imagePathLength characters of the path bytes (all of them when
+// the path was cut); nothing for a negative length or bytes that are not
+// UTF-8 within the path.
+std::optional<std::string> getPath(const char* header)
 {
-    const QList<uint> characters = QString::fromUtf8(utf8).toUcs4();
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.data()),
-                             std::min<qsizetype>(count, characters.size()));
+    const int length = get16(header + pathLengthAt);
+    if (length < 0)
+        return std::nullopt;
+    const QByteArray bytes =
+        QByteArray(header + pathAt, pathBytes) + QByteArray(header + pathContinuedAt, pathContinuedBytes);
+    qsizetype end = 0;
+    for (int characters = 0; characters < length && end < bytes.size(); ++characters) {
+        ++end;
+        while (end < bytes.size() && isContinuationByte(bytes[end]))
+            ++end;
+    }
+    const QByteArray path = bytes.left(end);
+    if (!path.isValidUtf8())
+        return std::nullopt;
+    return path.toStdString();
 }
 
-// The path as written by putPath: the field may end in up to three blanks of
-// padding before the continuation; the reading that writes back to the same
-// bytes is the path. A file of the plain layout gives its field.
-std::string getPath(const char* header)
+// Layer and line type as the program writes them: printable ASCII only, so
+// that no line break or control character reaches the DXF file.
+bool isPlainText(const FixedText& text)
 {
-    const QByteArray field(header + pathAt, pathBytes);
-    const QByteArray continued(header + pathContinuedAt, pathContinuedBytes);
-    const int length = get16(header + pathLengthAt);
-    for (int padding = 0; padding <= 3; ++padding) {
-        if (padding > 0 && field[pathBytes - padding] != ' ')
-            break;
-        const QString path = firstCharacters(field.left(pathBytes - padding) + continued, length);
-        char written[recoveryRecordLength];
-        putPath(written, path.toStdString());
-        if (QByteArray(written + pathAt, pathBytes) == field &&
-            QByteArray(written + pathContinuedAt, pathContinuedBytes) == continued)
-            return path.toStdString();
-    }
-    return firstCharacters(field, length).toStdString();
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
 }
 
 // The fifteen reals of an element in their file order, from startX at
@@ -126,7 +131,11 @@ std::optional<TraceElement> getElement(const char* record)
     e.kind = static_cast<ElementKind>(kind);
     std::memcpy(e.layer.data(), record + 8, e.layer.size());
     std::memcpy(e.lineType.data(), record + 28, e.lineType.size());
+    if (!isPlainText(e.layer) || !isPlainText(e.lineType))
+        return std::nullopt;
     e.color = get16(record + 48);
+    if (e.color < 0 || e.color > 256)
+        return std::nullopt;
     const auto reals = realFields(e);
     for (std::size_t i = 0; i < reals.size(); ++i) {
         *reals[i] = getDouble(record + 50 + 8 * i);
@@ -204,7 +213,10 @@ std::optional<RecoveredTrace> readRecoveryFile(const QByteArray& bytes)
         return std::nullopt;
     // A file of the header alone may end before the header's filler.
     const QByteArray headerRecord = bytes.left(recoveryRecordLength).leftJustified(recoveryRecordLength, ' ');
-    recovered.imagePath = getPath(headerRecord.constData());
+    auto imagePath = getPath(headerRecord.constData());
+    if (!imagePath)
+        return std::nullopt;
+    recovered.imagePath = std::move(*imagePath);
 
     recovered.elements.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {

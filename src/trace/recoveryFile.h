@@ -35,9 +35,11 @@ struct RecoveredTrace {
     std::vector<TraceElement> elements;
 };
 
-// What the file holds, or nothing when it is not a readable recovery file
-// (too short for what its header says, a count or kind out of range, numbers
-// that are not finite). Restored elements all belong to group 1.
+// What the file holds, or nothing when it is not a readable recovery file:
+// too short for what its header says; a count, kind or colour (0..256) out of
+// range; a negative path length or a path that is not UTF-8; a layer or line
+// type with anything but printable ASCII; numbers that are not finite.
+// Restored elements all belong to group 1.
 std::optional<RecoveredTrace> readRecoveryFile(const QByteArray& bytes);
 
 }  // namespace trace
