@@ -1,7 +1,9 @@
 #include <QtTest>
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <sstream>
 
@@ -22,6 +24,10 @@ private slots:
     void dxfNumber_matchesTheTwoStageText();
     void expandExponent_data();
     void expandExponent();
+    void anyText_isTakenWithoutAllocatingFromTheExponent_data();
+    void anyText_isTakenWithoutAllocatingFromTheExponent();
+    void numberText_alwaysReadsBack_data();
+    void numberText_alwaysReadsBack();
     void roundDecimals_data();
     void roundDecimals();
     void leadingNumber_data();
@@ -180,6 +186,52 @@ void DxfTest::expandExponent()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(QString::fromStdString(dxf::expandExponent(text.toStdString())), expected);
+}
+
+void DxfTest::anyText_isTakenWithoutAllocatingFromTheExponent_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expanded");
+    QTest::addColumn<QString>("dxfText");
+    for (const char* beyond : {"1E99999999999999999999", "1E-4000000000", "1E-9223372036854775808", "-2.5E+401"})
+        QTest::newRow(beyond) << beyond << beyond << beyond;
+    const QString zeros(400, '0');
+    QTest::newRow("largest exponent") << "1E+400"
+                                      << "1" + zeros << "1" + zeros + ".00000000";
+    QTest::newRow("smallest exponent") << "-1E-400"
+                                       << "-0." + zeros.mid(1) + "1"
+                                       << "0.00000000";
+}
+
+void DxfTest::anyText_isTakenWithoutAllocatingFromTheExponent()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expanded);
+    QFETCH(QString, dxfText);
+    QCOMPARE(QString::fromStdString(dxf::expandExponent(text.toStdString())), expanded);
+    QCOMPARE(QString::fromStdString(dxf::dxfNumberText(text.toStdString())), dxfText);
+}
+
+// Next to the largest double the rounded 15 digits would lie beyond it.
+void DxfTest::numberText_alwaysReadsBack_data()
+{
+    constexpr double largest = std::numeric_limits<double>::max();
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("largest") << largest << "1.79769313486231E+308";
+    QTest::newRow("largest negative") << -largest << "-1.79769313486231E+308";
+    QTest::newRow("fourth largest") << std::nextafter(std::nextafter(std::nextafter(largest, 0.0), 0.0), 0.0)
+                                    << "1.79769313486231E+308";
+    QTest::newRow("smallest") << std::numeric_limits<double>::denorm_min() << "4.94065645841247E-324";
+}
+
+void DxfTest::numberText_alwaysReadsBack()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    const std::string written = dxf::numberText(value);
+    QCOMPARE(QString::fromStdString(written), text);
+    QCOMPARE(dxf::leadingNumber(written), text.toDouble());
 }
 
 void DxfTest::roundDecimals_data()

@@ -7,7 +7,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -69,20 +68,74 @@ long long fractionLength(const std::string& text)
     return static_cast<long long>(text.size() - point - 1);
 }
 
+// Fifteen significant digits cut, not rounded: near the largest double the
+// rounded ones lie beyond it (1.79769313486232E+308).
+std::string cutText(double value)
+{
+    std::array<char, 64> buffer{};
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific, 16);
+    const std::string_view exact(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
+    const auto e = exact.find('e');
+    const std::size_t point = exact.find('.');
+    std::string text = withoutTrailingFractionZeros(std::string(exact.substr(0, point + 15)));
+    return text + "E" + std::string(exact.substr(e + 1));
+}
+
+bool readsBack(const std::string& text)
+{
+    double value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc{} && std::isfinite(value);
+}
+
+// No double needs a longer decimal exponent; a longer one would only make
+// the expanded text huge.
+constexpr int largestExponent = 400;
+
+// The exponent after "E": an optional sign and the leading digits (none
+// count as 0), or nothing when it lies beyond largestExponent.
+std::optional<int> exponentOf(std::string_view text)
+{
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    int exponent = 0;
+    for (const char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            break;
+        exponent = exponent * 10 + (c - '0');
+        if (exponent > largestExponent)
+            return std::nullopt;
+    }
+    return negative ? -exponent : exponent;
+}
+
 }  // namespace
 
 std::string realText(double value) { return withoutLeadingZero(generalText(value)); }
 
-std::string numberText(double value) { return generalText(value); }
+std::string numberText(double value)
+{
+    std::string text = generalText(value);
+    if (std::isfinite(value) && !readsBack(text))
+        text = cutText(value);
+    return text;
+}
 
 std::string expandExponent(std::string_view text)
 {
     const auto e = text.find('E');
     if (e == std::string_view::npos)
         return std::string(text);
+    const auto parsedExponent = exponentOf(text.substr(e + 1));
+    if (!parsedExponent)
+        return std::string(text);
 
     std::string_view mantissa = text.substr(0, e);
-    const long exponent = std::strtol(std::string(text.substr(e + 1)).c_str(), nullptr, 10);
+    const int exponent = *parsedExponent;
 
     std::string sign;
     if (!mantissa.empty() && (mantissa[0] == '-' || mantissa[0] == '+')) {
@@ -133,8 +186,11 @@ double leadingNumber(std::string_view text)
 std::string dxfNumberText(std::string_view input)
 {
     std::string text(input);
-    if (text.find('E') != std::string::npos)
+    if (text.find('E') != std::string::npos) {
         text = expandExponent(text);
+        if (text.find('E') != std::string::npos)
+            return text;  // an exponent beyond any double's
+    }
     text = withLeadingZero(std::move(text));
 
     if (fractionLength(text) > 8) {

@@ -11,11 +11,15 @@ namespace dxf {
 std::string realText(double value);
 
 // The same text with the "0" before the point kept ("0.5"): the text of
-// numbers in settings, status texts and text fields.
+// numbers in settings, status texts and text fields. It always reads back:
+// next to the largest double, where 15 rounded digits would lie beyond it,
+// the digits are cut instead (1.79769313486231E+308).
 std::string numberText(double value);
 
 // The DXF form of a short text: plain positional, exactly eight decimals
-// where the text has fewer (see the rounding of texts with more).
+// where the text has fewer (see the rounding of texts with more). Any text is
+// taken; one whose exponent lies beyond +-400 (no double has one) comes back
+// unchanged.
 std::string dxfNumberText(std::string_view text);
 
 // A real as the DXF file writes it: dxfNumberText(realText(value)), computed
@@ -27,7 +31,8 @@ std::string dxfNumber(double value);
 inline constexpr std::size_t maxDxfNumberLength = 400;
 char* formatDxfNumber(double value, char* out);
 
-// "1.5E-05" -> "0.000015"; a text without "E" comes back unchanged.
+// "1.5E-05" -> "0.000015"; a text without "E", or with an exponent beyond
+// +-400, comes back unchanged.
 std::string expandExponent(std::string_view text);
 
 // Half up at 1..10 decimals; 0 for any other count.
