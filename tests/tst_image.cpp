@@ -135,6 +135,7 @@ struct World {
     World()
     {
         settings.readAtStartUp();
+        settings.needCalc = false;
         trace.traceState = TraceState::NoImage;
     }
 
@@ -183,6 +184,8 @@ private slots:
     void dialogStartsInTheFolderOfTheLastImage();
     void failedDialogLoadIsExplained();
     void givenFileTakesThePlaceOfTheDialog();
+    void neededProbeRunsFirstThenTheLoad_data();
+    void neededProbeRunsFirstThenTheLoad();
     void restoreLoadGoesOnTracing();
     void restoreLoadLeavesMissingFilesToTheRecovery();
     void recoveryRestoresThroughTheLoader();
@@ -610,6 +613,37 @@ void TestImage::failedDialogLoadIsExplained()
     QCOMPARE(toList(Log(world.log.end() - 4, world.log.end())), toList(tail));
     QCOMPARE(world.trace.traceState, TraceState::NoImage);
     QVERIFY(world.display.shown.isNull());
+}
+
+void TestImage::neededProbeRunsFirstThenTheLoad_data()
+{
+    QTest::addColumn<bool>("givenFile");
+    QTest::newRow("dialog") << false;
+    QTest::newRow("dropped file") << true;
+}
+
+void TestImage::neededProbeRunsFirstThenTheLoad()
+{
+    QFETCH(bool, givenFile);
+    World world;
+    world.settings.needCalc = true;
+    const std::string chosen = world.picture();
+    if (givenFile)
+        world.command.openImageFile(chosen);
+    else
+        world.command.openImage();
+    QCOMPARE(toList(world.log), toList({"view remove image", "display reset", "display probe"}));
+    QCOMPARE(world.trace.traceState, TraceState::NoImage);
+
+    // The probe has ended: the load it was started for.
+    world.log.clear();
+    world.files.answers = {chosen};
+    world.command.dialogLoad();
+    QCOMPARE(std::count_if(world.log.begin(), world.log.end(),
+                           [](const std::string& e) { return e.rfind("open [", 0) == 0; }),
+             givenFile ? 0 : 1);
+    QCOMPARE(world.trace.imagePath, chosen);
+    QCOMPARE(world.trace.traceState, TraceState::CalibratingX);
 }
 
 void TestImage::givenFileTakesThePlaceOfTheDialog()

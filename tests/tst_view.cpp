@@ -715,6 +715,7 @@ void ViewTest::windowResized_setsNeedCalcOnlyWithoutImage_data()
 
     QTest::newRow("resized without image") << TraceState::NoImage << 12000.0 << true << "True";
     QTest::newRow("stored size without image") << TraceState::NoImage << 11500.0 << false << "False";
+    QTest::newRow("stored size in whole pixels") << TraceState::NoImage << 11505.0 << false << "False";
     QTest::newRow("resized with an image") << TraceState::Tracing << 12000.0 << false << "False";
     QTest::newRow("resized while starting") << TraceState::Starting << 12000.0 << false << "False";
 }

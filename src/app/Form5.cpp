@@ -3,14 +3,19 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QRubberBand>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -22,6 +27,7 @@
 #include "Form2.h"
 #include "drawingSurface.h"
 #include "frmRight.h"
+#include "image/imageDrawing.h"
 #include "qtPorts.h"
 #include "toolIcons.h"
 #include "trace/display.h"
@@ -73,12 +79,6 @@ const ModeOption modeOptions[] = {
     {"閉じたポリライン", QColor(128, 128, 255), "C"},
 };
 
-// Until an image can be loaded into the window, no recorded image loads.
-class UnavailableImageLoader : public trace::ImageLoader {
-public:
-    bool loadImage(const std::string&) override { return false; }
-};
-
 trace::MouseButton traceButton(Qt::MouseButton button)
 {
     switch (button) {
@@ -100,18 +100,32 @@ Form5::Form5(QSettings& store, QString programFolder, WindowPorts handed, QWidge
     ownMessages_ = handed.messages ? nullptr : std::make_unique<QtMessageBox>(this);
     ownInput_ = handed.input ? nullptr : std::make_unique<QtInputBox>(this);
     ownFiles_ = handed.files ? nullptr : std::make_unique<QtFileDialogs>(this);
-    ownImages_ = handed.images ? nullptr : std::make_unique<UnavailableImageLoader>();
     messages_ = handed.messages ? handed.messages : ownMessages_.get();
     input_ = handed.input ? handed.input : ownInput_.get();
     files_ = handed.files ? handed.files : ownFiles_.get();
-    images_ = handed.images ? handed.images : ownImages_.get();
 
     buildView();
     session_ = std::make_unique<trace::TraceSession>(
         trace_, settings_, trace::SessionPorts{*messages_, *input_, *status_, *surface_, *this}, programFolder_);
+    image::ViewHooks hooks;
+    hooks.testRead = [this] { return imageCommand_->testRead(); };
+    hooks.dialogLoad = [this] { imageCommand_->dialogLoad(); };
+    hooks.showNoImageGuidance = [this] { session_->showNoImageGuidance(); };
+    hooks.showMaxZoom = [this](int maximum) { settingsDialog_->setText1FromProbe(QString::number(maximum)); };
+    view_ = std::make_unique<image::View>(trace_, settings_, image::ViewPorts{*status_, *messages_, *surface_, *this},
+                                          std::move(hooks));
+    ports::ViewPort& viewPort = *this;
+    image::ImageDisplay& display = *this;
+    imageCommand_ = std::make_unique<image::ImageCommand>(
+        trace_, settings_, *session_, image::ImageCommandPorts{*messages_, *status_, *files_, *progress_, viewPort},
+        display, programFolder_);
+    images_ = handed.images ? handed.images : imageCommand_.get();
+    connectSurface();
+    setAcceptDrops(true);
     buildMenu();
     buildToolBar();
     settingsDialog_ = new Form2(settings_, *messages_, this);
+    connectView();
 
     progressBar_->hide();
     trace_.zoomFactor = 1;
@@ -124,10 +138,8 @@ Form5::Form5(QSettings& store, QString programFolder, WindowPorts handed, QWidge
     settings_.readAtStartUp();
     placeWindow();
     showStoredMode();
-    hScroll_->setMaximum(0);
-    vScroll_->setMaximum(0);
-    hScroll_->setEnabled(false);
-    vScroll_->setEnabled(false);
+    for (Bar bar : {Bar::Horizontal, Bar::Vertical})
+        showScrollBar(bar, {}, false);
 }
 
 Form5::~Form5() = default;
@@ -153,6 +165,7 @@ void Form5::buildView()
     viewport_->setMinimumSize(1, 1);
     viewport_->installEventFilter(this);
     surface_ = new DrawingSurface(viewport_);
+    rubberBand_ = new QRubberBand(QRubberBand::Rectangle, viewport_);
     hScroll_ = new QScrollBar(Qt::Horizontal, central);
     hScroll_->setObjectName("HScroll1");
     vScroll_ = new QScrollBar(Qt::Vertical, central);
@@ -180,13 +193,42 @@ void Form5::buildView()
     probeTimer_ = new QTimer(this);
     probeTimer_->setObjectName("Timer2");
     probeTimer_->setInterval(500);
+}
 
-    connect(surface_, &DrawingSurface::pressed, this, [this](Qt::MouseButton button, int mask, double x, double y) {
-        session_->mousePressed(traceButton(button), mask, x, y);
+// Presses, moves and releases reach the area zoom's band first, then the
+// trace; positions cross from pixels to twips in the surface.
+void Form5::connectSurface()
+{
+    auto pixel = [](double x, double y) {
+        return ports::PixelPoint{static_cast<int>(std::lround(x / twipsPerPixel)),
+                                 static_cast<int>(std::lround(y / twipsPerPixel))};
+    };
+    connect(surface_, &DrawingSurface::pressed, this,
+            [this, pixel](Qt::MouseButton button, int mask, double x, double y) {
+                if (button == Qt::LeftButton)
+                    view_->areaZoom().bandLeftDown(pixel(x, y));
+                session_->mousePressed(traceButton(button), mask, x, y);
+            });
+    connect(surface_, &DrawingSurface::moved, this,
+            [this, pixel](double x, double y) { view_->areaZoom().bandMove(pixel(x, y)); });
+    connect(surface_, &DrawingSurface::released, this, [this](Qt::MouseButton button, double x, double y) {
+        if (button == Qt::LeftButton)
+            view_->areaZoom().bandLeftUp();
+        session_->mouseReleased(x, y);
     });
-    connect(surface_, &DrawingSurface::released, this, [this](double x, double y) { session_->mouseReleased(x, y); });
     connect(surface_, &DrawingSurface::keyPressed, this,
             [this](int code, int mask) { session_->keyPressed(code, mask); });
+    connect(surface_, &DrawingSurface::wheeled, this, [this](int notches, Qt::KeyboardModifiers modifiers) {
+        view_->wheel(notches, modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier);
+    });
+}
+
+void Form5::connectView()
+{
+    connect(hScroll_, &QScrollBar::valueChanged, this, [this](int v) { view_->setScrollValue(Bar::Horizontal, v); });
+    connect(vScroll_, &QScrollBar::valueChanged, this, [this](int v) { view_->setScrollValue(Bar::Vertical, v); });
+    connect(probeTimer_, &QTimer::timeout, this, [this] { view_->probeTick(); });
+    connect(settingsDialog_, &Form2::recalculationAccepted, this, [this] { view_->recalculateMaxZoom(); });
 }
 
 QAction* Form5::addCommand(QMenu* menu, const QString& caption, const QString& name, const QString& key)
@@ -201,11 +243,13 @@ void Form5::buildMenu()
 {
     commands_ = {
         {"新規作成", [this] { session_->mnuTrace(); }},
+        {"開く", [this] { imageCommand_->openImage(); }},
         {"上書き保存", [this] { mnuOutput(); }},
         {"ﾌﾘｰ多角形", [this] { session_->munRedraw(); }},
-        {"PARTINFO", [this] { viewCommand(); }},
-        {"MISC18", [this] { viewCommand(); }},
-        {"MISC19", [this] { viewCommand(); }},
+        {"PARTINFO", [this] { view_->areaZoom().mnuArea(); }},
+        {"元に戻す", [this] { view_->mnuAverage(); }},
+        {"MISC18", [this] { view_->mnuBig(); }},
+        {"MISC19", [this] { view_->mnuSmall(); }},
         {"point", [this] { session_->mnuPoint(); }},
         {"直線", [this] { session_->mnuLine(); }},
         {"円弧", [this] { session_->mnuOpen(); }},
@@ -219,7 +263,7 @@ void Form5::buildMenu()
     QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
     file->setObjectName("mnuFile");
     addCommand(file, QStringLiteral("新規トレース(&N)"), "mnuTrace", "新規作成");
-    addCommand(file, QStringLiteral("イメージ読み込み(&I)"), "mnuImage", "開く")->setEnabled(false);
+    addCommand(file, QStringLiteral("イメージ読み込み(&I)"), "mnuImage", "開く");
     addCommand(file, QStringLiteral("DXF出力(&O)"), "mnuOutput", "上書き保存");
     QAction* quit = file->addAction(QStringLiteral("終了(&Q)"));
     quit->setObjectName("mnuQuit");
@@ -229,7 +273,7 @@ void Form5::buildMenu()
     view->setObjectName("mnuDisp");
     addCommand(view, QStringLiteral("再描画(&D)"), "munRedraw", "ﾌﾘｰ多角形");
     addCommand(view, QStringLiteral("枠拡大(&A)"), "mnuArea", "PARTINFO");
-    addCommand(view, QStringLiteral("元に戻す(&R)"), "mnuAverage", "元に戻す")->setEnabled(false);
+    addCommand(view, QStringLiteral("元に戻す(&R)"), "mnuAverage", "元に戻す");
     addCommand(view, QStringLiteral("拡大(&B)"), "mnuBig", "MISC18");
     addCommand(view, QStringLiteral("縮小(&S)"), "mnuSmall", "MISC19");
 
@@ -275,8 +319,6 @@ void Form5::buildToolBar()
         action->setToolTip(QString::fromUtf8(button.tooltip));
         connect(action, &QAction::triggered, this, [this, key] { runToolbarKey(key); });
         toolButtons_[key] = action;
-        if (key == "開く" || key == "元に戻す")
-            action->setEnabled(false);
     }
     for (const char* key : modeKeys) {
         QAction* action = toolButtons_[QString::fromUtf8(key)];
@@ -327,13 +369,40 @@ void Form5::showStoredMode()
 
 void Form5::runToolbarKey(const QString& key)
 {
-    auto command = commands_.find(key);
-    if (command == commands_.end())
+    if (auto command = commands_.find(key); command != commands_.end())
+        command->second();
+}
+
+void Form5::openImageFile(const QString& path) { imageCommand_->openImageFile(path.toStdString()); }
+
+namespace {
+
+// The one local picture file a drag carries, or nothing.
+QString droppedPicture(const QMimeData* data)
+{
+    if (!data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
+        return {};
+    const QString path = data->urls().front().toLocalFile();
+    static const QStringList pictures = {"bmp", "jpg", "jpeg", "png", "gif"};
+    const QFileInfo file(path);
+    return file.isFile() && pictures.contains(file.suffix().toLower()) ? path : QString();
+}
+
+}  // namespace
+
+void Form5::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedPicture(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void Form5::dropEvent(QDropEvent* event)
+{
+    const QString path = droppedPicture(event->mimeData());
+    if (path.isEmpty())
         return;
-    auto button = toolButtons_.find(key);
-    if (button != toolButtons_.end() && !button->second->isEnabled())
-        return;
-    command->second();
+    event->acceptProposedAction();
+    openImageFile(path);
 }
 
 QString Form5::statusText() const { return statusLabel_->text(); }
@@ -384,31 +453,19 @@ bool Form5::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-// The view after a change of the window's size: the surface fills the
-// viewport, nothing to scroll, the overlay drawn again; a new size before any
-// image means the maximum zoom must be found again.
+// After a change of the window's size: the progress bar over the middle of
+// the viewport, then the view takes the viewport's new size.
 void Form5::layoutView()
 {
-    const QSize inner = viewport_->size();
-    surface_->setGeometry(viewport_->rect());
-    surface_->setPlacement(QPoint(0, 0), inner);
-    trace_.pictureHeight = static_cast<std::int16_t>(std::min(inner.height(), 32767));
     progressBar_->setGeometry(200, height() / 2, width() - 400, 20);
     progressBar_->raise();
-    for (QScrollBar* bar : {hScroll_, vScroll_}) {
-        bar->setMaximum(0);
+    for (QScrollBar* bar : {hScroll_, vScroll_})
         bar->setVisible(true);
-        bar->setEnabled(false);
+    view_->viewportResized(viewport_->width(), viewport_->height());
+    if (frameKnown_) {
+        const QSize outer = frameGeometry().size();
+        view_->windowResized(pixelsToTwips(outer.width()), pixelsToTwips(outer.height()));
     }
-    surface_->clear();
-    trace::redrawAll(trace_, *surface_);
-
-    const trace::WindowPlacement stored = settings_.readWindowPlacement();
-    const QSize outer = frameGeometry().size();
-    const bool resized = outer.width() != twipsToPixels(stored.width) || outer.height() != twipsToPixels(stored.height);
-    if (resized && trace_.traceState == trace::TraceState::NoImage)
-        settings_.needCalc = true;
-    settings_.writeNeedCalc(settings_.needCalc);
 }
 
 void Form5::keyPressEvent(QKeyEvent* event)
@@ -430,12 +487,6 @@ void Form5::closeEvent(QCloseEvent* event)
 void Form5::mnuOutput()
 {
     trace::mnuOutput(*session_, trace_, settings_, trace::ExportPorts{*messages_, *status_, *files_, *progress_});
-}
-
-void Form5::viewCommand()
-{
-    if (trace_.traceState == trace::TraceState::NoImage)
-        session_->showNoImageGuidance();
 }
 
 void Form5::showSettingsDialog() { settingsDialog_->showModal(); }
@@ -465,13 +516,9 @@ void Form5::showAbout()
     about->show();
 }
 
-ports::ViewPort::ScrollBar Form5::scrollBar(Bar bar) const
-{
-    const QScrollBar* s = bar == Bar::Horizontal ? hScroll_ : vScroll_;
-    return {s->value(), s->maximum(), s->singleStep(), s->pageStep()};
-}
+ports::ViewPort::ScrollBar Form5::scrollBar(Bar bar) const { return view_->scrollBar(bar); }
 
-void Form5::setScrollValue(Bar bar, int value) { (bar == Bar::Horizontal ? hScroll_ : vScroll_)->setValue(value); }
+void Form5::setScrollValue(Bar bar, int value) { view_->setScrollValue(bar, value); }
 
 void Form5::focusMainWindow() { setFocus(); }
 
@@ -479,7 +526,11 @@ double Form5::windowWidthTwips() const { return pixelsToTwips(frameGeometry().wi
 
 double Form5::windowHeightTwips() const { return pixelsToTwips(frameGeometry().height()); }
 
-void Form5::removeImage() { surface_->removeImage(); }
+void Form5::removeImage()
+{
+    preparedImage_ = QImage();
+    surface_->removeImage();
+}
 
 void Form5::setCrossPointer(bool cross) { surface_->setCursor(cross ? Qt::CrossCursor : Qt::ArrowCursor); }
 
@@ -493,8 +544,93 @@ void Form5::showTraceMode(int mode)
         toolButtons_[QString::fromUtf8(modeKeys[mode])]->setChecked(true);
 }
 
-void Form5::endRubberBand() { }
+void Form5::endRubberBand() { view_->areaZoom().unhookDragRect(); }
 
-void Form5::areaZoomRightClick() { }
+void Form5::areaZoomRightClick() { view_->areaZoom().rightClick(); }
 
-void Form5::areaZoomRelease(double, double) { }
+void Form5::areaZoomRelease(double x, double y) { view_->areaZoom().release(x, y); }
+
+void Form5::placeSurface(double left, double top, int width, int height)
+{
+    surface_->setPlacement(QPoint(static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top))),
+                           QSize(width, height));
+}
+
+QScrollBar* Form5::scrollBarWidget(Bar bar) const { return bar == Bar::Horizontal ? hScroll_ : vScroll_; }
+
+void Form5::showScrollBar(Bar bar, const ports::ViewPort::ScrollBar& state, bool enabled)
+{
+    QScrollBar* widget = scrollBarWidget(bar);
+    const QSignalBlocker quiet(widget);
+    widget->setRange(0, state.maximum);
+    widget->setValue(state.value);
+    widget->setSingleStep(state.smallChange);
+    widget->setPageStep(state.largeChange);
+    widget->setEnabled(enabled);
+}
+
+// The band is drawn in the viewport, over the surface, from surface pixels.
+void Form5::showRubberBand(ports::PixelPoint anchor, ports::PixelPoint corner)
+{
+    const QPoint origin = surface_->origin();
+    rubberBand_->setGeometry(
+        QRect(QPoint(anchor.x, anchor.y) + origin, QPoint(corner.x, corner.y) + origin).normalized());
+    rubberBand_->show();
+}
+
+void Form5::hideRubberBand() { rubberBand_->hide(); }
+
+void Form5::focusSurface() { surface_->setFocus(); }
+
+void Form5::setProbeTimer(bool running)
+{
+    if (running)
+        probeTimer_->start();
+    else
+        probeTimer_->stop();
+}
+
+void Form5::resetView()
+{
+    view_->graphRet();
+    trace_.zoomFactor = 1;
+}
+
+void Form5::showImage(const QImage& prepared)
+{
+    preparedImage_ = prepared;
+    const image::Viewport viewport = view_->viewport();
+    view_->setFitRatio(image::computeFitRatio(prepared.size(), QSize(viewport.width, viewport.height)));
+    trace_.zoomFactor = 1;
+    view_->drawImage();
+}
+
+// The view's sizes are worked out for this window size: it keeps it, and
+// cannot be maximised, for the rest of the run.
+void Form5::lockWindowSize()
+{
+    if (sizeLocked_)
+        return;
+    sizeLocked_ = true;
+    setFixedSize(size());
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    if (shown)
+        show();
+}
+
+void Form5::startZoomProbe() { view_->startProbe(); }
+
+// The prepared image at the current zoom: a transform, never a picture of
+// the zoomed size.
+bool Form5::drawImageLayer()
+{
+    if (preparedImage_.isNull()) {
+        surface_->removeImage();
+        return true;
+    }
+    const image::ImageDrawing drawing =
+        image::imageDrawing(preparedImage_.size(), view_->fitRatio(), trace_.zoomFactor);
+    surface_->setImage(preparedImage_, drawing.transform, drawing.size);
+    return true;
+}

@@ -7,8 +7,11 @@
 #include <map>
 #include <memory>
 
+#include "image/imageCommand.h"
+#include "image/view.h"
 #include "ports/FileDialogPort.h"
 #include "ports/ViewPort.h"
+#include "ports/ViewWidgetsPort.h"
 #include "trace/imageLoader.h"
 #include "trace/settings.h"
 #include "trace/trace.h"
@@ -19,6 +22,7 @@ class QActionGroup;
 class QLabel;
 class QProgressBar;
 class QRadioButton;
+class QRubberBand;
 class QScrollBar;
 class QTextBrowser;
 class QTimer;
@@ -40,9 +44,12 @@ struct WindowPorts {
 // The main window: builds the widgets, owns the trace, its settings and the
 // Qt forms of the ports, and forwards commands, presses and keys to the
 // trace. What a command does lives in the trace.
-class Form5 : public QMainWindow, private ports::ViewPort {
+class Form5 : public QMainWindow, private ports::ViewPort, private ports::ViewWidgetsPort, private image::ImageDisplay {
     Q_OBJECT
 public:
+    using Bar = ports::ViewPort::Bar;
+    using ScrollBar = ports::ViewPort::ScrollBar;
+
     Form5(QSettings& store, QString programFolder, WindowPorts handed = {}, QWidget* parent = nullptr);
     ~Form5() override;
 
@@ -53,9 +60,13 @@ public:
     // Runs the command of a toolbar key; a key that is none of them does nothing.
     void runToolbarKey(const QString& key);
 
+    // The image command with this file in place of the open dialog's choice.
+    void openImageFile(const QString& path);
+
     trace::Trace& trace() { return trace_; }
     trace::Settings& settings() { return settings_; }
     trace::TraceSession& session() { return *session_; }
+    image::View& view() { return *view_; }
     DrawingSurface& surface() { return *surface_; }
     QString statusText() const;
     Form2* settingsDialog() const { return settingsDialog_; }
@@ -65,6 +76,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildMenu();
@@ -79,7 +92,6 @@ private:
 
     // Commands.
     void mnuOutput();
-    void viewCommand();
     void showSettingsDialog();
     void showHelp();
     void showAbout();
@@ -97,6 +109,25 @@ private:
     void areaZoomRightClick() override;
     void areaZoomRelease(double x, double y) override;
 
+    // What the view asks of the widgets.
+    void placeSurface(double left, double top, int width, int height) override;
+    void showScrollBar(Bar bar, const ports::ViewPort::ScrollBar& state, bool enabled) override;
+    void showRubberBand(ports::PixelPoint anchor, ports::PixelPoint corner) override;
+    void hideRubberBand() override;
+    void focusSurface() override;
+    void setProbeTimer(bool running) override;
+    bool drawImageLayer() override;
+
+    // What the image command asks of the picture.
+    void resetView() override;
+    void showImage(const QImage& prepared) override;
+    void lockWindowSize() override;
+    void startZoomProbe() override;
+
+    void connectSurface();
+    void connectView();
+    QScrollBar* scrollBarWidget(Bar bar) const;
+
     QString programFolder_;
     QString helpFile_;
     bool frameKnown_ = true;
@@ -111,6 +142,8 @@ private:
     QLabel* statusLabel_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     QTimer* probeTimer_ = nullptr;  // Timer2
+    QRubberBand* rubberBand_ = nullptr;
+    QImage preparedImage_;
     QRadioButton* modeOptions_[4] = {};
     QActionGroup* modeButtons_ = nullptr;
     std::map<QString, QAction*> toolButtons_;
@@ -122,7 +155,6 @@ private:
     std::unique_ptr<ports::MessagePort> ownMessages_;
     std::unique_ptr<ports::InputBoxPort> ownInput_;
     std::unique_ptr<ports::FileDialogPort> ownFiles_;
-    std::unique_ptr<trace::ImageLoader> ownImages_;
     std::unique_ptr<StatusLabel> status_;
     std::unique_ptr<ProgressBarPort> progress_;
     ports::MessagePort* messages_ = nullptr;
@@ -131,4 +163,7 @@ private:
     trace::ImageLoader* images_ = nullptr;
 
     std::unique_ptr<trace::TraceSession> session_;
+    std::unique_ptr<image::View> view_;
+    std::unique_ptr<image::ImageCommand> imageCommand_;
+    bool sizeLocked_ = false;
 };

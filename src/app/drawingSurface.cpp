@@ -1,9 +1,9 @@
 #include "drawingSurface.h"
 
 #include <QKeyEvent>
-#include <QWheelEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWheelEvent>
 #include <cmath>
 
 #include "units.h"
@@ -174,7 +174,7 @@ void DrawingSurface::mousePressEvent(QMouseEvent* event)
 void DrawingSurface::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPointF p = toSurface(event->position());
-    emit released(pixelsToTwips(p.x()), pixelsToTwips(p.y()));
+    emit released(event->button(), pixelsToTwips(p.x()), pixelsToTwips(p.y()));
 }
 
 void DrawingSurface::mouseMoveEvent(QMouseEvent* event)

@@ -40,7 +40,7 @@ public:
 
 signals:
     void pressed(Qt::MouseButton button, int shiftMask, double x, double y);
-    void released(double x, double y);
+    void released(Qt::MouseButton button, double x, double y);
     void moved(double x, double y);
     // Wheel notches, > 0 away from the person.
     void wheeled(int notches, Qt::KeyboardModifiers modifiers);

@@ -1,6 +1,7 @@
 #include "image/imageCommand.h"
 
 #include <QFileInfo>
+#include <utility>
 
 #include "dxf/paths.h"
 
@@ -29,22 +30,37 @@ bool ImageCommand::askDiscard()
            ports::Answer::No;
 }
 
-void ImageCommand::openImage()
-{
-    if (!askDiscard())
-        return;
-    ports_.view.removeImage();
-    loadImage("");
-}
+void ImageCommand::openImage() { open(std::nullopt); }
 
 void ImageCommand::openImageFile(const std::string& path)
 {
+    open(QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString());
+}
+
+void ImageCommand::open(std::optional<std::string> givenFile)
+{
     if (!askDiscard())
         return;
     ports_.view.removeImage();
+    givenFile_ = std::move(givenFile);
+    if (settings_.needCalc) {
+        display_.resetView();
+        display_.startZoomProbe();
+        return;
+    }
+    dialogLoad();
+}
+
+void ImageCommand::dialogLoad()
+{
+    const std::optional<std::string> file = std::exchange(givenFile_, std::nullopt);
+    if (!file) {
+        loadImage("");
+        return;
+    }
     beginLoad();
     session_.mnuTrace();
-    loadChosen(QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString());
+    loadChosen(*file);
 }
 
 void ImageCommand::beginLoad()

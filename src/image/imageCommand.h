@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <optional>
 #include <string>
 
 #include "image/preparation.h"
@@ -30,6 +31,9 @@ public:
     // From the first image loaded through the dialog on, the window keeps
     // its size for the rest of the run; a second call changes nothing.
     virtual void lockWindowSize() = 0;
+    // The maximum zoom must be found first: the probe runs on the test image
+    // and ends in dialogLoad.
+    virtual void startZoomProbe() = 0;
 };
 
 struct ImageCommandPorts {
@@ -49,12 +53,15 @@ public:
     ImageCommand(trace::Trace& trace, trace::Settings& settings, trace::TraceSession& session,
                  const ImageCommandPorts& ports, ImageDisplay& display, QString programFolder);
 
-    // The image command (menu and toolbar). The maximum-zoom probe is not
-    // run here yet: the command goes straight to the dialog load.
+    // The image command (menu and toolbar). When the maximum zoom must be
+    // found again, the probe runs first and ends in dialogLoad.
     void openImage();
     // The image command with a file in place of the dialog's choice: a file
     // dropped on the window or named on the command line.
     void openImageFile(const std::string& path);
+    // The load that ends the image command: the open dialog, or the file
+    // the command was given.
+    void dialogLoad();
 
     // An empty path runs the dialog load; any other loads that file without
     // a dialog and leaves the trace in Tracing (the restore). False when no
@@ -71,6 +78,7 @@ public:
 
 private:
     bool askDiscard();
+    void open(std::optional<std::string> givenFile);
     void beginLoad();
     bool loadChosen(const std::string& chosen);
     bool restore(const std::string& path);
@@ -84,6 +92,7 @@ private:
     ImageDisplay& display_;
     QString programFolder_;
     QString workImagePath_;
+    std::optional<std::string> givenFile_;
 };
 
 }  // namespace image

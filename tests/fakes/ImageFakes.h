@@ -60,6 +60,7 @@ public:
         log_.push_back("display show " + std::to_string(prepared.width()) + "x" + std::to_string(prepared.height()));
     }
     void lockWindowSize() override { log_.push_back("display lock"); }
+    void startZoomProbe() override { log_.push_back("display probe"); }
 
 private:
     Log& log_;
