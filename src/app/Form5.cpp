@@ -150,6 +150,8 @@ void Form5::start()
     // manager has framed it (see moveEvent).
     placeWindow();
     frameKnown_ = frameGeometry().size() != size();
+    // The viewport takes its size now, before a restored image is fitted to it.
+    layout()->activate();
     trace::recoverAtStartUp(trace_, programFolder_, *images_, trace::RecoveryPorts{*messages_, *status_, *files_});
     session_->munRedraw();
 }
@@ -422,7 +424,10 @@ void Form5::placeWindow()
         frame.moveTopLeft(screen.topLeft() +
                           QPoint((screen.width() - frame.width()) / 2, (screen.height() - frame.height()) / 2));
     const QSize decoration = frameGeometry().size() - geometry().size();
-    resize(frame.size() - decoration);
+    if (sizeLocked_)
+        setFixedSize(frame.size() - decoration);
+    else
+        resize(frame.size() - decoration);
     move(frame.topLeft());
 }
 
@@ -461,7 +466,11 @@ void Form5::layoutView()
     progressBar_->raise();
     for (QScrollBar* bar : {hScroll_, vScroll_})
         bar->setVisible(true);
+    surface_->setGeometry(viewport_->rect());
+    if (!preparedImage_.isNull())
+        view_->setFitRatio(image::computeFitRatio(preparedImage_.size(), viewport_->size()));
     view_->viewportResized(viewport_->width(), viewport_->height());
+    drawImageLayer();
     if (frameKnown_) {
         const QSize outer = frameGeometry().size();
         view_->windowResized(pixelsToTwips(outer.width()), pixelsToTwips(outer.height()));

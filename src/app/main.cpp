@@ -18,5 +18,9 @@ int main(int argc, char* argv[])
     Form5 window(*store, QApplication::applicationDirPath());
     window.show();
     window.start();
+    // An image named on the command line is opened as if chosen in the dialog.
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1)
+        window.openImageFile(arguments.at(1));
     return app.exec();
 }
