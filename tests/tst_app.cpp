@@ -6,13 +6,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
+#include <cmath>
 
 #include "Form2.h"
 #include "Form5.h"
@@ -21,6 +24,8 @@
 #include "fakes/ScriptedPorts.h"
 #include "fakes/SessionFakes.h"
 #include "frmRight.h"
+#include "image/imageDrawing.h"
+#include "image/probePicture.h"
 #include "qtPorts.h"
 #include "trace/recoveryFile.h"
 
@@ -164,6 +169,8 @@ private slots:
     void export_overExistingFile_noThenYes();
     void export_writeFailure_keepsOldFileAndSaysSo();
     void close_cancelKeepsRecoveryFileOkRemovesIt();
+    void probe_runsOnTheTimerThenOpensTheDialog();
+    void wholeRoad_imageCalibrationTraceZoomExport();
     void qtMessageBox_showsTitleTextButtonsAndAnswers();
     void qtNameFilter_fromProgramFilters();
 };
@@ -611,6 +618,140 @@ void AppTest::close_cancelKeepsRecoveryFileOkRemovesIt()
     app.messages.answers = {ports::Answer::Ok};
     QVERIFY(app.window->close());
     QVERIFY(!recovery.exists());
+}
+
+void AppTest::probe_runsOnTheTimerThenOpensTheDialog()
+{
+    App app;
+    QVERIFY(image::makeProbePicture().save(app.path("test.bmp"), "BMP"));
+    app.open();
+    QVERIFY(app.window->settings().needCalc);
+    auto* timer = app.find<QTimer>("Timer2");
+    app.find<QAction>("mnuImage")->trigger();
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 500);
+    QVERIFY(app.files.shown.empty());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), 20000);
+    const std::string found = "box OK [設定完了] 最高倍率をソフト最高値の 12　にします。";
+    QCOMPARE(std::count(app.log.begin(), app.log.end(), found), 1);
+    QCOMPARE(app.store.value("Graph/Limit").toString(), QString("12"));
+    QCOMPARE(app.store.value("Set/needCalc").toString(), QString("False"));
+    QCOMPARE(app.window->settingsDialog()->findChild<QLineEdit*>("Text1")->text(), QString("12"));
+    // The probe ends in the open dialog (cancelled here): an empty trace.
+    QCOMPARE(app.files.shown.size(), std::size_t(1));
+    QCOMPARE(app.window->trace().traceState, TraceState::NoImage);
+    QCOMPARE(app.window->trace().zoomFactor, std::int16_t(1));
+}
+
+namespace {
+
+// A drawing of 600 x 400 pixels: a frame, a diagonal, a circle and a half circle.
+QString makeDrawing(const QString& path)
+{
+    QImage drawing(600, 400, QImage::Format_RGB32);
+    drawing.fill(Qt::white);
+    QPainter painter(&drawing);
+    painter.setPen(QPen(Qt::black, 2));
+    painter.drawRect(50, 50, 500, 300);
+    painter.drawLine(50, 350, 250, 150);
+    painter.drawEllipse(QPointF(350, 200), 80, 80);
+    painter.drawArc(QRectF(420, 120, 120, 120), 0, 180 * 16);
+    painter.end();
+    drawing.save(path, "PNG");
+    return path;
+}
+
+}  // namespace
+
+// Image, calibration, the four modes, confirm and delete, an area zoom and a
+// scroll, and the export, all through the real window.
+void AppTest::wholeRoad_imageCalibrationTraceZoomExport()
+{
+    App app;
+    app.store.setValue("Set/needCalc", "False");
+    app.store.setValue("Graph/Limit", "6");
+    app.open();
+    Form5& window = *app.window;
+    const std::string drawing = makeDrawing(app.path("drawing.png")).toStdString();
+    app.files.answers = {drawing};
+    app.find<QAction>("mnuImage")->trigger();
+    QCOMPARE(window.trace().traceState, TraceState::CalibratingX);
+    QCOMPARE(window.trace().imagePath, drawing);
+    QVERIFY(window.minimumSize() == window.maximumSize());
+
+    // Clicks at pixels of the drawing, wherever the view shows them.
+    auto click = [&](double x, double y, Qt::KeyboardModifiers modifiers = {}) {
+        const image::ImageDrawing shown =
+            image::imageDrawing(QSize(600, 400), window.view().fitRatio(), window.trace().zoomFactor);
+        const QPointF onSurface = shown.transform.map(QPointF(x, y));
+        QTest::mouseClick(&window.surface(), Qt::LeftButton, modifiers,
+                          onSurface.toPoint() + window.surface().origin());
+    };
+    auto key = [&](Qt::Key k) { QTest::keyClick(&window.surface(), k); };
+
+    // X over the frame's 500 pixels as 250 mm; no Y measurement.
+    app.input.answers = {std::string("250")};
+    click(50, 50);
+    click(550, 50);
+    QCOMPARE(window.trace().traceState, TraceState::Tracing);
+    QVERIFY(window.trace().scaleX > 0);
+
+    key(Qt::Key_L);  // the diagonal
+    click(50, 350);
+    click(250, 150);
+    key(Qt::Key_Return);
+    key(Qt::Key_A);  // the half circle, open
+    for (int degrees = 0; degrees <= 180; degrees += 30)
+        click(480 + 60 * std::cos(degrees * M_PI / 180), 180 - 60 * std::sin(degrees * M_PI / 180));
+    key(Qt::Key_Return);
+    key(Qt::Key_C);  // the circle, closed
+    for (int degrees = 0; degrees < 360; degrees += 30)
+        click(350 + 80 * std::cos(degrees * M_PI / 180), 200 - 80 * std::sin(degrees * M_PI / 180));
+    key(Qt::Key_Return);
+    key(Qt::Key_P);  // two corners as points, then deleted again
+    click(550, 350);
+    click(550, 50);
+    key(Qt::Key_Return);
+    const std::int16_t groupsBeforeDelete = window.trace().groupNo;
+    key(Qt::Key_Delete);
+    QCOMPARE(window.trace().groupNo, std::int16_t(groupsBeforeDelete - 1));
+
+    // An area zoom around the frame's bottom-left corner, a scroll, then the
+    // bottom edge as a line at that zoom.
+    app.find<QAction>("mnuArea")->trigger();
+    QVERIFY(window.trace().areaZoomArmed);
+    const image::ImageDrawing unzoomed = image::imageDrawing(QSize(600, 400), window.view().fitRatio(), 1);
+    const QPoint from = unzoomed.transform.map(QPointF(20, 230)).toPoint() + window.surface().origin();
+    const QPoint to = unzoomed.transform.map(QPointF(220, 380)).toPoint() + window.surface().origin();
+    QTest::mousePress(&window.surface(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(&window.surface(), to);
+    QTest::mouseRelease(&window.surface(), Qt::LeftButton, {}, to);
+    QVERIFY(window.trace().zoomFactor > 1);
+    const int zoom = window.trace().zoomFactor;
+    auto* horizontal = app.find<QScrollBar>("HScroll1");
+    QVERIFY(horizontal->isEnabled());
+    horizontal->setValue(horizontal->value() + horizontal->singleStep());
+    key(Qt::Key_L);
+    click(60, 350);
+    click(150, 350);
+    key(Qt::Key_Return);
+    QCOMPARE(window.trace().zoomFactor, std::int16_t(zoom));
+
+    app.log.clear();
+    const QString out = app.path("road.dxf");
+    app.files.answers = {out.toStdString()};
+    app.find<QAction>("mnuOutput")->trigger();
+    QCOMPARE(app.log.back(), "box OK [完了] 要素数は " + std::to_string(window.trace().elementCount) + "です");
+
+    QFile fixture(QFINDTESTDATA("data/whole_road.dxf"));
+    if (qEnvironmentVariableIsSet("QUORLINE_WRITE_FIXTURES")) {
+        QVERIFY(fixture.open(QIODevice::WriteOnly));
+        fixture.write(readAll(out));
+        QSKIP("fixture written");
+    }
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    QCOMPARE(readAll(out), fixture.readAll());
 }
 
 void AppTest::qtMessageBox_showsTitleTextButtonsAndAnswers()
