@@ -37,7 +37,7 @@ double getDouble(const char* at) { return qFromLittleEndian<double>(at); }
 void putText(char* at, int width, QByteArrayView text)
 {
     std::memset(at, ' ', static_cast<std::size_t>(width));
-    std::memcpy(at, text.data(), static_cast<std::size_t>(std::min<qsizetype>(width, text.size())));
+    std::copy_n(text.data(), std::min<qsizetype>(width, text.size()), at);
 }
 
 bool isContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
