@@ -1,11 +1,13 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -109,6 +111,22 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A drawing of 600 x 400 pixels: a frame, a diagonal, a circle and a half circle.
+QString makeDrawing(const QString& path)
+{
+    QImage drawing(600, 400, QImage::Format_RGB32);
+    drawing.fill(Qt::white);
+    QPainter painter(&drawing);
+    painter.setPen(QPen(Qt::black, 2));
+    painter.drawRect(50, 50, 500, 300);
+    painter.drawLine(50, 350, 250, 150);
+    painter.drawEllipse(QPointF(350, 200), 80, 80);
+    painter.drawArc(QRectF(420, 120, 120, 120), 0, 180 * 16);
+    painter.end();
+    drawing.save(path, "PNG");
+    return path;
+}
+
 trace::TraceElement element(trace::ElementKind kind, std::int16_t color)
 {
     trace::TraceElement e;
@@ -171,6 +189,9 @@ private slots:
     void close_cancelKeepsRecoveryFileOkRemovesIt();
     void probe_runsOnTheTimerThenOpensTheDialog();
     void wholeRoad_imageCalibrationTraceZoomExport();
+    void drop_oneImageFileOpensItOthersAreIgnored_data();
+    void drop_oneImageFileOpensItOthersAreIgnored();
+    void restore_loadsTheRecordedImageThroughTheRealLoader();
     void qtMessageBox_showsTitleTextButtonsAndAnswers();
     void qtNameFilter_fromProgramFilters();
 };
@@ -644,26 +665,6 @@ void AppTest::probe_runsOnTheTimerThenOpensTheDialog()
     QCOMPARE(app.window->trace().zoomFactor, std::int16_t(1));
 }
 
-namespace {
-
-// A drawing of 600 x 400 pixels: a frame, a diagonal, a circle and a half circle.
-QString makeDrawing(const QString& path)
-{
-    QImage drawing(600, 400, QImage::Format_RGB32);
-    drawing.fill(Qt::white);
-    QPainter painter(&drawing);
-    painter.setPen(QPen(Qt::black, 2));
-    painter.drawRect(50, 50, 500, 300);
-    painter.drawLine(50, 350, 250, 150);
-    painter.drawEllipse(QPointF(350, 200), 80, 80);
-    painter.drawArc(QRectF(420, 120, 120, 120), 0, 180 * 16);
-    painter.end();
-    drawing.save(path, "PNG");
-    return path;
-}
-
-}  // namespace
-
 // Image, calibration, the four modes, confirm and delete, an area zoom and a
 // scroll, and the export, all through the real window.
 void AppTest::wholeRoad_imageCalibrationTraceZoomExport()
@@ -679,6 +680,7 @@ void AppTest::wholeRoad_imageCalibrationTraceZoomExport()
     QCOMPARE(window.trace().traceState, TraceState::CalibratingX);
     QCOMPARE(window.trace().imagePath, drawing);
     QVERIFY(window.minimumSize() == window.maximumSize());
+    QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
 
     // Clicks at pixels of the drawing, wherever the view shows them.
     auto click = [&](double x, double y, Qt::KeyboardModifiers modifiers = {}) {
@@ -752,6 +754,65 @@ void AppTest::wholeRoad_imageCalibrationTraceZoomExport()
     }
     QVERIFY(fixture.open(QIODevice::ReadOnly));
     QCOMPARE(readAll(out), fixture.readAll());
+}
+
+void AppTest::drop_oneImageFileOpensItOthersAreIgnored_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("one picture") << QStringList{"drawing.png"} << true;
+    QTest::newRow("two pictures") << QStringList{"drawing.png", "other.png"} << false;
+    QTest::newRow("not a picture") << QStringList{"notes.txt"} << false;
+}
+
+void AppTest::drop_oneImageFileOpensItOthersAreIgnored()
+{
+    QFETCH(QStringList, files);
+    QFETCH(bool, opened);
+    App app;
+    app.store.setValue("Set/needCalc", "False");
+    app.open();
+    QList<QUrl> urls;
+    for (const QString& name : files) {
+        makeDrawing(app.path(name));
+        urls << QUrl::fromLocalFile(app.path(name));
+    }
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at = app.window->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(app.window.get(), &enter);
+    QCOMPARE(enter.isAccepted(), opened);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(app.window.get(), &drop);
+
+    QVERIFY(app.files.shown.empty());
+    QCOMPARE(app.window->trace().traceState, opened ? TraceState::CalibratingX : TraceState::NoImage);
+    QCOMPARE(QString::fromStdString(app.window->trace().imagePath), opened ? app.path("drawing.png") : QString());
+}
+
+void AppTest::restore_loadsTheRecordedImageThroughTheRealLoader()
+{
+    App app;
+    trace::Trace t;
+    t.scaleX = t.scaleY = 0.5;
+    t.imagePath = makeDrawing(app.path("drawing.png")).toStdString();
+    t.elements[0] = element(trace::ElementKind::Line, 1);
+    t.elements[0].endX = 100;
+    t.elementCount = 1;
+    QVERIFY(trace::writeRecoveryFile(t, app.dir.path()));
+
+    app.window =
+        std::make_unique<Form5>(app.store, app.dir.path(), WindowPorts{&app.messages, &app.input, &app.files, nullptr});
+    app.window->show();
+    app.window->start();
+    QCOMPARE(app.window->trace().traceState, TraceState::Tracing);
+    QCOMPARE(app.window->trace().elementCount, 1);
+    QVERIFY(QFile::exists(app.path("paint.bmp")));
+    // The drawing shows: its frame is dark where it lies on the view.
+    const image::ImageDrawing shown = image::imageDrawing(QSize(600, 400), app.window->view().fitRatio(), 1);
+    const QPoint frame = shown.transform.map(QPointF(300, 50)).toPoint();
+    QVERIFY(qGray(app.window->surface().grabView().pixel(frame)) < 128);
 }
 
 void AppTest::qtMessageBox_showsTitleTextButtonsAndAnswers()
