@@ -23,6 +23,7 @@
 #include "Form5.h"
 #include "drawingSurface.h"
 #include "fakes/FileSizeLimit.h"
+#include "fakes/Fixtures.h"
 #include "fakes/ScriptedPorts.h"
 #include "fakes/SessionFakes.h"
 #include "frmRight.h"
@@ -552,14 +553,7 @@ void AppTest::export_restoredTrace_matchesFixture()
     QCOMPARE(app.store.value("Path/initsave").toString(), app.dir.path() + "/");
     QVERIFY(!app.find<QProgressBar>("ProgressBar1")->isVisible());
 
-    QFile fixture(QFINDTESTDATA("data/restored_trace.dxf"));
-    if (qEnvironmentVariableIsSet("QUORLINE_WRITE_FIXTURES")) {
-        QVERIFY(fixture.open(QIODevice::WriteOnly));
-        fixture.write(readAll(out));
-        QSKIP("fixture written");
-    }
-    QVERIFY(fixture.open(QIODevice::ReadOnly));
-    QCOMPARE(readAll(out), fixture.readAll());
+    compareWithFixture(readAll(out), QFINDTESTDATA("data/restored_trace.dxf"));
 }
 
 void AppTest::export_overExistingFile_noThenYes()
@@ -746,14 +740,7 @@ void AppTest::wholeRoad_imageCalibrationTraceZoomExport()
     app.find<QAction>("mnuOutput")->trigger();
     QCOMPARE(app.log.back(), "box OK [完了] 要素数は " + std::to_string(window.trace().elementCount) + "です");
 
-    QFile fixture(QFINDTESTDATA("data/whole_road.dxf"));
-    if (qEnvironmentVariableIsSet("QUORLINE_WRITE_FIXTURES")) {
-        QVERIFY(fixture.open(QIODevice::WriteOnly));
-        fixture.write(readAll(out));
-        QSKIP("fixture written");
-    }
-    QVERIFY(fixture.open(QIODevice::ReadOnly));
-    QCOMPARE(readAll(out), fixture.readAll());
+    compareWithFixture(readAll(out), QFINDTESTDATA("data/whole_road.dxf"));
 }
 
 void AppTest::drop_oneImageFileOpensItOthersAreIgnored_data()

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "fakes/Fixtures.h"
 #include "fakes/ScriptedPorts.h"
 #include "fakes/SessionFakes.h"
 #include "trace/dxfExport.h"
@@ -861,14 +862,7 @@ void SessionTest::wholeTrace_matchesTheDxfFixture()
 
     std::ostringstream dxf;
     writeDxfFile(w.trace, dxf);
-    QFile fixture(QFINDTESTDATA("data/whole_trace.dxf"));
-    if (qEnvironmentVariableIsSet("QUORLINE_WRITE_FIXTURES")) {
-        QVERIFY(fixture.open(QIODevice::WriteOnly));
-        fixture.write(QByteArray::fromStdString(dxf.str()));
-        QSKIP("fixture written");
-    }
-    QVERIFY(fixture.open(QIODevice::ReadOnly));
-    QCOMPARE(QByteArray::fromStdString(dxf.str()), fixture.readAll());
+    compareWithFixture(QByteArray::fromStdString(dxf.str()), QFINDTESTDATA("data/whole_trace.dxf"));
 }
 
 QTEST_APPLESS_MAIN(SessionTest)
