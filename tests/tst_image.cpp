@@ -464,6 +464,9 @@ void TestImage::badInputIsExplained_data()
     QTest::newRow("garbage named jpg") << "scan.jpg" << QByteArray(4000, '\x5a') << int(LoadFailure::Unreadable)
                                        << unreadable;
     QTest::newRow("cut png") << "cut.png" << png.left(png.size() / 2) << int(LoadFailure::Unreadable) << unreadable;
+    QByteArray damaged = png;
+    damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x10);
+    QTest::newRow("damaged png") << "damaged.png" << damaged << int(LoadFailure::Unreadable) << unreadable;
     QTest::newRow("empty file") << "empty.bmp" << QByteArray("") << int(LoadFailure::Unreadable) << unreadable;
     QTest::newRow("too wide png") << "wide.png" << wide << int(LoadFailure::TooLarge) << tooLarge.arg(20001).arg(1);
     QTest::newRow("too tall bmp") << "tall.bmp" << tall << int(LoadFailure::TooLarge) << tooLarge.arg(1).arg(20001);
