@@ -62,6 +62,8 @@ ReadPicture readWithQt(const QString& path, const std::function<QSize(QSize)>& t
 {
     QImageReader::setAllocationLimit(wholePictureLimitMiB);
     QImageReader reader(path);
+    // Pixels as the file stores them, in the size its header gives.
+    reader.setAutoTransform(false);
     const QSize headerSize = reader.size();
     if (headerSize.isValid() && tooLarge(headerSize))
         return failed(ReadFailure::TooLarge, headerSize);
