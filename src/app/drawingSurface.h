@@ -10,8 +10,11 @@
 
 // The drawing surface: a white picture of pictureWidth x pictureHeight
 // pixels, of which the viewport shows the part under it. The surface is
-// never allocated at its size: it paints the exposed part only, the image
-// through a scale and the overlay on top. Positions it reports and receives
+// never allocated at its size: what shows is kept in a layer of the widget's
+// size (paper, image and overlay), moved on a scroll step with only the
+// uncovered strips drawn, and drawn again only where the picture changed.
+// Every pixel is a function of the surface alone, so the layer after any
+// sequence of steps equals a full redraw. Positions it reports and receives
 // are twips of the surface.
 class DrawingSurface : public QWidget, public ports::CanvasPort {
     Q_OBJECT
@@ -24,8 +27,10 @@ public:
     QPoint origin() const { return origin_; }
     QSize surfaceSize() const { return surfaceSize_; }
 
-    // The image layer: the prepared image drawn through `toSurface` (image
-    // pixels to surface pixels) into the rectangle (0, 0, drawnSize).
+    // The image layer: the prepared image stretched through `toSurface` (a
+    // scale and an offset, image pixels to surface pixels) into the
+    // rectangle (0, 0, drawnSize), each pixel taking the image pixel under
+    // its centre.
     void setImage(const QImage& image, const QTransform& toSurface, QSize drawnSize);
     void removeImage();
 
@@ -33,6 +38,8 @@ public:
     void line(double x1, double y1, double x2, double y2, ports::Rgb color) override;
     void circle(double cx, double cy, double r, ports::Rgb color) override;
     void arc(double cx, double cy, double r, double startAngle, double endAngle, ports::Rgb color) override;
+    // The overlay drawn again the same after a clear leaves the layer as it
+    // is: a scroll step redraws the overlay without repainting it.
     void clear() override;
 
     // The surface as a person sees it in the viewport.
@@ -48,6 +55,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -55,22 +63,58 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // One overlay primitive in pixels of the surface: a dot (a, b), a line
+    // (a, b)-(c, d), a circle or an arc around (a, b) of radius c from the
+    // angle d counter-clockwise by e radians; an arc's end directions (y up)
+    // are worked out once, when it is added.
     struct Shape {
         enum Kind { Dot, Line, Circle, Arc } kind;
         QRgb color;
-        double a, b, c, d, e;  // in pixels of the surface; angles in radians
+        double a, b, c, d, e;
+        QPointF from = {};
+        QPointF to = {};
+        bool sameAs(const Shape& other) const;
     };
-    void add(const Shape& shape);
-    void paintSurface(QPainter& painter, const QRect& exposed) const;
+    // Bounds of every point a shape draws, in pixels of the surface; kept
+    // apart from the shapes so that finding those in view reads little.
+    struct Box {
+        float left, top, right, bottom;
+    };
+
+    class LayerWriter;
+
+    void add(Shape shape);
+    static Box measure(Shape& shape);
+    void dropShapesFrom(std::size_t first);
+    void requestRepaint();
+    void invalidateLayer();
+    void bringLayerUpToDate();
+    void scrollLayer(QPoint offset);
+    void drawLayer(const QRect& area, std::size_t shapeCount);
+    void drawOverlay(const QRect& area, std::size_t first, std::size_t last);
+    void drawShapes(LayerWriter& writer, std::size_t first, std::size_t last) const;
     QPointF toSurface(QPointF widgetPosition) const;
     int wheelRest_ = 0;  // eighths of a degree not yet a whole notch
 
     QPoint origin_;
     QSize surfaceSize_;
-    QImage image_;
+    QImage image_;  // opaque
+    qint64 imageKey_ = 0;
     QTransform imageTransform_;
     QSize imageSize_;
+
+    // shapes_[0, count_) is the overlay; after a clear the rows above are the
+    // previous overlay, still compared with what is drawn again.
     std::vector<Shape> shapes_;
+    std::vector<Box> boxes_;
+    std::size_t count_ = 0;
+
+    QImage layer_;  // device pixels of the widget, rows and columns wrapping round
+    bool layerValid_ = false;
+    QPoint layerOffset_;  // device pixels from the view to the surface
+    QPoint wrap_;  // view pixel (X, Y) is kept at ((X, Y) + wrap_) modulo the layer's size
+    std::size_t layerShapes_ = 0;  // shapes_[0, layerShapes_) are in the layer
+    bool repaintRequested_ = false;
 };
 
 // The program's modifier mask: Shift 1, Ctrl 2, Alt 4.
