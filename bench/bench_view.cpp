@@ -200,10 +200,18 @@ struct Bench {
         addPick(trace);
         viewport.resize(viewportSize);
         surface.setGeometry(viewport.rect());
+        viewport.show();
     }
 
     // What a person sees after the widget repaints.
     void paint() { surface.render(&screen); }
+
+    // An edit: a pick taken or taken back, then everything drawn again.
+    void edit(int round)
+    {
+        trace.pickedCount = round % 2 == 0 ? 35 : 36;
+        redraw();
+    }
 
     void redraw()
     {
@@ -285,7 +293,7 @@ int main(int argc, char** argv)
         const double largeRebuilt = bench.scroll(0.05, true);
         std::vector<double> edits;
         for (int round = 0; round < rounds; ++round)
-            edits.push_back(millisecondsOf([&] { bench.redraw(); }));
+            edits.push_back(millisecondsOf([&] { bench.edit(round); }));
         std::printf("%-5d %9.3f %9.3f %11.3f %11.3f %9.3f %9.3f %9.1f %9.1f\n", zoom, small, large, smallRebuilt,
                     largeRebuilt, median(edits), median(zoomSteps), kilobytes("VmRSS:") / 1024,
                     kilobytes("VmHWM:") / 1024);
