@@ -178,8 +178,8 @@ bool drawnNear(const QImage& view, QPointF p, QRgb colour)
 class SurfaceTest : public QObject {
     Q_OBJECT
 private slots:
-    void viewAfterEverySteps_isTheFullRedraw_data();
-    void viewAfterEverySteps_isTheFullRedraw();
+    void viewAfterEveryStep_isTheFullRedraw_data();
+    void viewAfterEveryStep_isTheFullRedraw();
     void arc_runsCounterClockwiseFromItsStart_data();
     void arc_runsCounterClockwiseFromItsStart();
     void shapes_comeOutInTheirColour_data();
@@ -188,7 +188,7 @@ private slots:
     void image_givesEachPixelTheImagePixelUnderItsCentre();
 };
 
-void SurfaceTest::viewAfterEverySteps_isTheFullRedraw_data()
+void SurfaceTest::viewAfterEveryStep_isTheFullRedraw_data()
 {
     QTest::addColumn<QStringList>("steps");
     QTest::newRow("small steps on both bars") << QStringList{"h 1", "h 2", "v 1", "v 3", "h -1", "v -2", "h -2", "v 1"};
@@ -204,7 +204,7 @@ void SurfaceTest::viewAfterEverySteps_isTheFullRedraw_data()
 
 // The layer is moved and drawn in strips; each step must leave what a fresh
 // surface shows after being told the same, on grabView and on the widget.
-void SurfaceTest::viewAfterEverySteps_isTheFullRedraw()
+void SurfaceTest::viewAfterEveryStep_isTheFullRedraw()
 {
     QFETCH(QStringList, steps);
     Scene scene;
