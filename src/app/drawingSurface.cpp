@@ -508,7 +508,8 @@ void DrawingSurface::changeEvent(QEvent* event)
 void DrawingSurface::bringLayerUpToDate()
 {
     const double scale = devicePixelRatioF();
-    const QSize deviceSize = (QSizeF(size()) * scale).toSize();
+    // Whole device pixels over the widget, whatever the screen's rounding.
+    const QSize deviceSize(static_cast<int>(std::ceil(width() * scale)), static_cast<int>(std::ceil(height() * scale)));
     if (layer_.size() != deviceSize || layer_.devicePixelRatio() != scale) {
         layer_ = QImage(deviceSize, QImage::Format_RGB32);
         layer_.setDevicePixelRatio(scale);

@@ -42,7 +42,8 @@ public:
     // is: a scroll step redraws the overlay without repainting it.
     void clear() override;
 
-    // The surface as a person sees it in the viewport.
+    // The surface as a person sees it in the viewport, in the screen's
+    // device pixels.
     QImage grabView();
 
 signals:
@@ -111,7 +112,7 @@ private:
 
     QImage layer_;  // device pixels of the widget, rows and columns wrapping round
     bool layerValid_ = false;
-    QPoint layerOffset_;  // device pixels from the view to the surface
+    QPoint layerOffset_;  // the surface's top-left corner in the view, device pixels
     QPoint wrap_;  // view pixel (X, Y) is kept at ((X, Y) + wrap_) modulo the layer's size
     std::size_t layerShapes_ = 0;  // shapes_[0, layerShapes_) are in the layer
     bool repaintRequested_ = false;
