@@ -800,6 +800,14 @@ void AppTest::restore_loadsTheRecordedImageThroughTheRealLoader()
     const image::ImageDrawing shown = image::imageDrawing(QSize(600, 400), app.window->view().fitRatio(), 1);
     const QPoint frame = shown.transform.map(QPointF(300, 50)).toPoint();
     QVERIFY(qGray(app.window->surface().grabView().pixel(frame)) < 128);
+
+    // The window is not locked after a restore: a new size shows the picture unzoomed.
+    app.find<QAction>("mnuBig")->trigger();
+    QCOMPARE(app.window->trace().zoomFactor, std::int16_t(2));
+    app.window->resize(app.window->width() + 40, app.window->height() + 30);
+    QTRY_COMPARE(app.window->trace().zoomFactor, std::int16_t(1));
+    QVERIFY(!app.find<QScrollBar>("HScroll1")->isEnabled());
+    QCOMPARE(app.window->surface().surfaceSize(), app.find<QWidget>("Picture3")->size());
 }
 
 void AppTest::qtMessageBox_showsTitleTextButtonsAndAnswers()

@@ -459,7 +459,8 @@ bool Form5::eventFilter(QObject* watched, QEvent* event)
 }
 
 // After a change of the window's size: the progress bar over the middle of
-// the viewport, then the view takes the viewport's new size.
+// the viewport, then the view takes the viewport's new size, unzoomed (the
+// surface is the viewport's size, so a zoomed picture could not be scrolled).
 void Form5::layoutView()
 {
     progressBar_->setGeometry(200, height() / 2, width() - 400, 20);
@@ -467,6 +468,7 @@ void Form5::layoutView()
     for (QScrollBar* bar : {hScroll_, vScroll_})
         bar->setVisible(true);
     surface_->setGeometry(viewport_->rect());
+    trace_.zoomFactor = 1;
     if (!preparedImage_.isNull())
         view_->setFitRatio(image::computeFitRatio(preparedImage_.size(), viewport_->size()));
     view_->viewportResized(viewport_->width(), viewport_->height());
