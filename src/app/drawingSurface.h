@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "layerWriter.h"
 #include "ports/CanvasPort.h"
 
 // The drawing surface: a white picture of pictureWidth x pictureHeight
@@ -76,13 +77,8 @@ private:
         QPointF to = {};
         bool sameAs(const Shape& other) const;
     };
-    // Bounds of every point a shape draws, in pixels of the surface; kept
-    // apart from the shapes so that finding those in view reads little.
-    struct Box {
-        float left, top, right, bottom;
-    };
-
-    class LayerWriter;
+    // Kept apart from the shapes so that finding those in view reads little.
+    using Box = layer::PixelBox;
 
     void add(Shape shape);
     static Box measure(Shape& shape);
@@ -93,7 +89,7 @@ private:
     void scrollLayer(QPoint offset);
     void drawLayer(const QRect& area, std::size_t shapeCount);
     void drawOverlay(const QRect& area, std::size_t first, std::size_t last);
-    void drawShapes(LayerWriter& writer, std::size_t first, std::size_t last) const;
+    void drawShapes(layer::LayerWriter& writer, std::size_t first, std::size_t last) const;
     QPointF toSurface(QPointF widgetPosition) const;
     int wheelRest_ = 0;  // eighths of a degree not yet a whole notch
 
