@@ -31,6 +31,7 @@
 #include "image/probePicture.h"
 #include "qtPorts.h"
 #include "trace/recoveryFile.h"
+#include "windowPlacement.h"
 
 using trace::TraceState;
 
@@ -175,6 +176,8 @@ private slots:
     void start_withStoredPlacement_usesItAndTheStoredMode();
     void start_positionOffEveryScreen_isBroughtBack();
     void start_withRecoveryFile_offersRecoveryFirst();
+    void frameFromPlacement_keepsAVisibleFrameCentresOthers_data();
+    void frameFromPlacement_keepsAVisibleFrameCentresOthers();
     void commands_sameFromToolbarAndMenu_data();
     void commands_sameFromToolbarAndMenu();
     void commandsNeedingAnImage_showGuidance_data();
@@ -333,6 +336,29 @@ void AppTest::start_withRecoveryFile_offersRecoveryFirst()
     QCOMPARE(app.window->trace().traceState, TraceState::Tracing);
     QCOMPARE(app.window->trace().elementCount, 4);
     QCOMPARE(app.window->statusText(), QString("復旧しました・・・トレースを続けてください"));
+}
+
+void AppTest::frameFromPlacement_keepsAVisibleFrameCentresOthers_data()
+{
+    QTest::addColumn<bool>("positionStored");
+    QTest::addColumn<double>("left");
+    QTest::addColumn<QRect>("expected");
+    // Two screens side by side; the primary one on the left, 1000 x 800.
+    QTest::newRow("nothing stored") << false << 1500.0 << QRect(200, 166, 600, 467);
+    QTest::newRow("on the primary screen") << true << 1500.0 << QRect(100, 50, 600, 467);
+    QTest::newRow("on the second screen") << true << 22500.0 << QRect(1500, 50, 600, 467);
+    QTest::newRow("partly on a screen") << true << -7500.0 << QRect(-500, 50, 600, 467);
+    QTest::newRow("on no screen") << true << 45000.0 << QRect(200, 166, 600, 467);
+}
+
+void AppTest::frameFromPlacement_keepsAVisibleFrameCentresOthers()
+{
+    QFETCH(bool, positionStored);
+    QFETCH(double, left);
+    QFETCH(QRect, expected);
+    const QRect primary(0, 0, 1000, 800);
+    const trace::WindowPlacement stored{left, 750, 9000, 7000};
+    QCOMPARE(frameFromPlacement(stored, positionStored, primary, {primary, QRect(1000, 0, 1200, 900)}), expected);
 }
 
 void AppTest::commands_sameFromToolbarAndMenu_data()

@@ -34,6 +34,7 @@
 #include "trace/dxfExport.h"
 #include "trace/recovery.h"
 #include "units.h"
+#include "windowPlacement.h"
 
 namespace {
 
@@ -201,10 +202,7 @@ void Form5::buildView()
 // trace; positions cross from pixels to twips in the surface.
 void Form5::connectSurface()
 {
-    auto pixel = [](double x, double y) {
-        return ports::PixelPoint{static_cast<int>(std::lround(x / twipsPerPixel)),
-                                 static_cast<int>(std::lround(y / twipsPerPixel))};
-    };
+    auto pixel = [](double x, double y) { return ports::PixelPoint{twipsToPixels(x), twipsToPixels(y)}; };
     connect(surface_, &DrawingSurface::pressed, this,
             [this, pixel](Qt::MouseButton button, int mask, double x, double y) {
                 if (button == Qt::LeftButton)
@@ -409,20 +407,14 @@ void Form5::dropEvent(QDropEvent* event)
 
 QString Form5::statusText() const { return statusLabel_->text(); }
 
-// The stored outer size and position; centred on the screen the first time,
-// and brought back onto the screen when no screen shows any of it.
+// The stored outer size and position, on a screen that shows it.
 void Form5::placeWindow()
 {
-    const trace::WindowPlacement stored = settings_.readWindowPlacement();
-    QRect frame(twipsToPixels(stored.left), twipsToPixels(stored.top), twipsToPixels(stored.width),
-                twipsToPixels(stored.height));
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    bool visible = false;
-    for (const QScreen* s : QGuiApplication::screens())
-        visible = visible || s->geometry().intersects(frame);
-    if (!settings_.windowPositionStored() || !visible)
-        frame.moveTopLeft(screen.topLeft() +
-                          QPoint((screen.width() - frame.width()) / 2, (screen.height() - frame.height()) / 2));
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << screen->geometry();
+    const QRect frame = frameFromPlacement(settings_.readWindowPlacement(), settings_.windowPositionStored(),
+                                           QGuiApplication::primaryScreen()->geometry(), screens);
     const QSize decoration = frameGeometry().size() - geometry().size();
     if (sizeLocked_)
         setFixedSize(frame.size() - decoration);
@@ -442,12 +434,7 @@ void Form5::moveEvent(QMoveEvent* event)
     }
 }
 
-void Form5::storeWindowPlacement()
-{
-    const QRect frame = frameGeometry();
-    settings_.writeWindowPlacement({pixelsToTwips(frame.x()), pixelsToTwips(frame.y()), pixelsToTwips(frame.width()),
-                                    pixelsToTwips(frame.height())});
-}
+void Form5::storeWindowPlacement() { settings_.writeWindowPlacement(placementOfFrame(frameGeometry())); }
 
 // The layouts give the viewport its new size after the window's: the view
 // is laid out from there.
@@ -527,24 +514,6 @@ void Form5::showAbout()
     about->show();
 }
 
-ports::ViewPort::ScrollBar Form5::scrollBar(Bar bar) const { return view_->scrollBar(bar); }
-
-void Form5::setScrollValue(Bar bar, int value) { view_->setScrollValue(bar, value); }
-
-void Form5::focusMainWindow() { setFocus(); }
-
-double Form5::windowWidthTwips() const { return pixelsToTwips(frameGeometry().width()); }
-
-double Form5::windowHeightTwips() const { return pixelsToTwips(frameGeometry().height()); }
-
-void Form5::removeImage()
-{
-    preparedImage_ = QImage();
-    surface_->removeImage();
-}
-
-void Form5::setCrossPointer(bool cross) { surface_->setCursor(cross ? Qt::CrossCursor : Qt::ArrowCursor); }
-
 void Form5::showTraceMode(int mode)
 {
     for (int i = 0; i < 4; ++i) {
@@ -553,95 +522,4 @@ void Form5::showTraceMode(int mode)
     }
     if (mode >= 0 && mode < 4)
         toolButtons_[QString::fromUtf8(modeKeys[mode])]->setChecked(true);
-}
-
-void Form5::endRubberBand() { view_->areaZoom().unhookDragRect(); }
-
-void Form5::areaZoomRightClick() { view_->areaZoom().rightClick(); }
-
-void Form5::areaZoomRelease(double x, double y) { view_->areaZoom().release(x, y); }
-
-void Form5::placeSurface(double left, double top, int width, int height)
-{
-    surface_->setPlacement(QPoint(static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top))),
-                           QSize(width, height));
-}
-
-QScrollBar* Form5::scrollBarWidget(Bar bar) const { return bar == Bar::Horizontal ? hScroll_ : vScroll_; }
-
-void Form5::showScrollBar(Bar bar, const ports::ViewPort::ScrollBar& state, bool enabled)
-{
-    QScrollBar* widget = scrollBarWidget(bar);
-    const QSignalBlocker quiet(widget);
-    widget->setRange(0, state.maximum);
-    widget->setValue(state.value);
-    widget->setSingleStep(state.smallChange);
-    widget->setPageStep(state.largeChange);
-    widget->setEnabled(enabled);
-}
-
-// The band is drawn in the viewport, over the surface, from surface pixels.
-void Form5::showRubberBand(ports::PixelPoint anchor, ports::PixelPoint corner)
-{
-    const QPoint origin = surface_->origin();
-    rubberBand_->setGeometry(
-        QRect(QPoint(anchor.x, anchor.y) + origin, QPoint(corner.x, corner.y) + origin).normalized());
-    rubberBand_->show();
-}
-
-void Form5::hideRubberBand() { rubberBand_->hide(); }
-
-void Form5::focusSurface() { surface_->setFocus(); }
-
-void Form5::setProbeTimer(bool running)
-{
-    if (running)
-        probeTimer_->start();
-    else
-        probeTimer_->stop();
-}
-
-void Form5::resetView()
-{
-    view_->graphRet();
-    trace_.zoomFactor = 1;
-}
-
-void Form5::showImage(const QImage& prepared)
-{
-    preparedImage_ = prepared;
-    const image::Viewport viewport = view_->viewport();
-    view_->setFitRatio(image::computeFitRatio(prepared.size(), QSize(viewport.width, viewport.height)));
-    trace_.zoomFactor = 1;
-    view_->drawImage();
-}
-
-// The view's sizes are worked out for this window size: it keeps it, and
-// cannot be maximised, for the rest of the run.
-void Form5::lockWindowSize()
-{
-    if (sizeLocked_)
-        return;
-    sizeLocked_ = true;
-    setFixedSize(size());
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    if (shown)
-        show();
-}
-
-void Form5::startZoomProbe() { view_->startProbe(); }
-
-// The prepared image at the current zoom: a transform, never a picture of
-// the zoomed size.
-bool Form5::drawImageLayer()
-{
-    if (preparedImage_.isNull()) {
-        surface_->removeImage();
-        return true;
-    }
-    const image::ImageDrawing drawing =
-        image::imageDrawing(preparedImage_.size(), view_->fitRatio(), trace_.zoomFactor);
-    surface_->setImage(preparedImage_, drawing.transform, drawing.size);
-    return true;
 }

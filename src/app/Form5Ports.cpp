@@ -1,0 +1,120 @@
+// What the trace, the view and the image command ask of the main window:
+// the widgets around the drawing surface, shown as they are told.
+
+#include <QRubberBand>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "Form5.h"
+#include "drawingSurface.h"
+#include "image/imageDrawing.h"
+#include "units.h"
+
+ports::ViewPort::ScrollBar Form5::scrollBar(Bar bar) const { return view_->scrollBar(bar); }
+
+void Form5::setScrollValue(Bar bar, int value) { view_->setScrollValue(bar, value); }
+
+void Form5::focusMainWindow() { setFocus(); }
+
+double Form5::windowWidthTwips() const { return pixelsToTwips(frameGeometry().width()); }
+
+double Form5::windowHeightTwips() const { return pixelsToTwips(frameGeometry().height()); }
+
+void Form5::removeImage()
+{
+    preparedImage_ = QImage();
+    surface_->removeImage();
+}
+
+void Form5::setCrossPointer(bool cross) { surface_->setCursor(cross ? Qt::CrossCursor : Qt::ArrowCursor); }
+
+void Form5::endRubberBand() { view_->areaZoom().unhookDragRect(); }
+
+void Form5::areaZoomRightClick() { view_->areaZoom().rightClick(); }
+
+void Form5::areaZoomRelease(double x, double y) { view_->areaZoom().release(x, y); }
+
+void Form5::placeSurface(double left, double top, int width, int height)
+{
+    surface_->setPlacement(QPoint(static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top))),
+                           QSize(width, height));
+}
+
+QScrollBar* Form5::scrollBarWidget(Bar bar) const { return bar == Bar::Horizontal ? hScroll_ : vScroll_; }
+
+void Form5::showScrollBar(Bar bar, const ports::ViewPort::ScrollBar& state, bool enabled)
+{
+    QScrollBar* widget = scrollBarWidget(bar);
+    const QSignalBlocker quiet(widget);
+    widget->setRange(0, state.maximum);
+    widget->setValue(state.value);
+    widget->setSingleStep(state.smallChange);
+    widget->setPageStep(state.largeChange);
+    widget->setEnabled(enabled);
+}
+
+// The band is drawn in the viewport, over the surface, from surface pixels.
+void Form5::showRubberBand(ports::PixelPoint anchor, ports::PixelPoint corner)
+{
+    const QPoint origin = surface_->origin();
+    rubberBand_->setGeometry(
+        QRect(QPoint(anchor.x, anchor.y) + origin, QPoint(corner.x, corner.y) + origin).normalized());
+    rubberBand_->show();
+}
+
+void Form5::hideRubberBand() { rubberBand_->hide(); }
+
+void Form5::focusSurface() { surface_->setFocus(); }
+
+void Form5::setProbeTimer(bool running)
+{
+    if (running)
+        probeTimer_->start();
+    else
+        probeTimer_->stop();
+}
+
+void Form5::resetView()
+{
+    view_->graphRet();
+    trace_.zoomFactor = 1;
+}
+
+void Form5::showImage(const QImage& prepared)
+{
+    preparedImage_ = prepared;
+    const image::Viewport viewport = view_->viewport();
+    view_->setFitRatio(image::computeFitRatio(prepared.size(), QSize(viewport.width, viewport.height)));
+    trace_.zoomFactor = 1;
+    view_->drawImage();
+}
+
+// The view's sizes are worked out for this window size: it keeps it, and
+// cannot be maximised, for the rest of the run.
+void Form5::lockWindowSize()
+{
+    if (sizeLocked_)
+        return;
+    sizeLocked_ = true;
+    setFixedSize(size());
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    if (shown)
+        show();
+}
+
+void Form5::startZoomProbe() { view_->startProbe(); }
+
+// The prepared image at the current zoom: a transform, never a picture of
+// the zoomed size.
+bool Form5::drawImageLayer()
+{
+    if (preparedImage_.isNull()) {
+        surface_->removeImage();
+        return true;
+    }
+    const image::ImageDrawing drawing =
+        image::imageDrawing(preparedImage_.size(), view_->fitRatio(), trace_.zoomFactor);
+    surface_->setImage(preparedImage_, drawing.transform, drawing.size);
+    return true;
+}
