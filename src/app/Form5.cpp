@@ -151,6 +151,10 @@ void Form5::start()
     // manager has framed it (see moveEvent).
     placeWindow();
     frameKnown_ = frameGeometry().size() != size();
+    // A window manager that draws no frame never reports one: after a second
+    // the window is taken as framed, so that resizes count from then on.
+    if (!frameKnown_)
+        QTimer::singleShot(1000, this, [this] { frameKnown_ = true; });
     // The viewport takes its size now, before a restored image is fitted to it.
     layout()->activate();
     trace::recoverAtStartUp(trace_, programFolder_, *images_, trace::RecoveryPorts{*messages_, *status_, *files_});
