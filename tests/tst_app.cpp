@@ -23,6 +23,7 @@
 #include "Form5.h"
 #include "drawingSurface.h"
 #include "fakes/FileSizeLimit.h"
+#include "fakes/AppFixture.h"
 #include "fakes/Fixtures.h"
 #include "fakes/ScriptedPorts.h"
 #include "fakes/SessionFakes.h"
@@ -38,74 +39,6 @@ using trace::TraceState;
 namespace {
 
 const std::string guidanceBox = "box OK [イメージが指定されていません] トレースするイメージを読み込んでください";
-
-// The real window with scripted ports, a settings store and a program
-// folder of its own.
-struct App {
-    QTemporaryDir dir;
-    QSettings store{dir.filePath("Quorlinetracker.ini"), QSettings::IniFormat};
-    Log log;
-    LoggedMessages messages{log};
-    LoggedInput input{log};
-    ScriptedFileDialog files;
-    FakeImageLoader images;
-    std::unique_ptr<Form5> window;
-
-    void open()
-    {
-        window = std::make_unique<Form5>(store, dir.path(), WindowPorts{&messages, &input, &files, &images});
-        window->show();
-        window->start();
-    }
-
-    // A trace in progress with a common scale of 1 and two picked points.
-    void openTracing()
-    {
-        open();
-        window->trace().traceState = TraceState::Tracing;
-        window->trace().scaleX = 1;
-        window->trace().scaleY = 1;
-        window->session().pickPoint(150, 150);
-        window->session().pickPoint(300, 300);
-        log.clear();
-    }
-
-    QString path(const QString& name) const { return dir.filePath(name); }
-
-    template <typename T> T* find(const QString& name) const { return window->findChild<T*>(name); }
-
-    QAction* toolButton(const QString& key) const
-    {
-        for (QAction* action : find<QToolBar>("tbToolBar")->actions()) {
-            if (action->data().toString() == key)
-                return action;
-        }
-        return nullptr;
-    }
-
-    int checkedMode() const
-    {
-        for (int i = 0; i < 4; ++i) {
-            if (find<QRadioButton>(QString("Option1_%1").arg(i))->isChecked())
-                return i;
-        }
-        return -1;
-    }
-
-    // What a command changed, in one line.
-    QString summary() const
-    {
-        const auto* help = window->findChild<QTextBrowser*>("helpWindow");
-        return QString("elements=%1 picks=%2 mode=%3 boxes=%4 fileDialogs=%5 settings=%6 help=%7")
-            .arg(window->trace().elementCount)
-            .arg(window->trace().pickedCount)
-            .arg(checkedMode())
-            .arg(log.size())
-            .arg(files.shown.size())
-            .arg(window->settingsDialog()->isVisible())
-            .arg(help && help->isVisible());
-    }
-};
 
 QByteArray readAll(const QString& path)
 {
@@ -827,13 +760,21 @@ void AppTest::restore_loadsTheRecordedImageThroughTheRealLoader()
     const QPoint frame = shown.transform.map(QPointF(300, 50)).toPoint();
     QVERIFY(qGray(app.window->surface().grabView().pixel(frame)) < 128);
 
-    // The window is not locked after a restore: a new size shows the picture unzoomed.
+    // The window is not locked after a restore: a new size keeps the zoom and
+    // the picture's scale; the scroll bars reach the rest.
     app.find<QAction>("mnuBig")->trigger();
     QCOMPARE(app.window->trace().zoomFactor, std::int16_t(2));
+    const QSize surface = app.window->surface().surfaceSize();
+    const float fit = app.window->view().fitRatio();
+    auto* viewport = app.find<QWidget>("Picture3");
+    const QSize oldViewport = viewport->size();
     app.window->resize(app.window->width() + 40, app.window->height() + 30);
-    QTRY_COMPARE(app.window->trace().zoomFactor, std::int16_t(1));
-    QVERIFY(!app.find<QScrollBar>("HScroll1")->isEnabled());
-    QCOMPARE(app.window->surface().surfaceSize(), app.find<QWidget>("Picture3")->size());
+    QTRY_VERIFY(viewport->size() != oldViewport);
+    QCOMPARE(app.window->trace().zoomFactor, std::int16_t(2));
+    QCOMPARE(app.window->view().fitRatio(), fit);
+    QCOMPARE(app.window->surface().surfaceSize(), surface);
+    QCOMPARE(app.find<QScrollBar>("HScroll1")->maximum(), surface.width() - viewport->width());
+    QCOMPARE(app.find<QScrollBar>("VScroll1")->maximum(), surface.height() - viewport->height());
 }
 
 void AppTest::qtMessageBox_showsTitleTextButtonsAndAnswers()

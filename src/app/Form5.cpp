@@ -190,6 +190,11 @@ void Form5::buildView()
     statusLabel_ = new QLabel(statusBar);
     statusBar->addWidget(statusLabel_, 1);
     setStatusBar(statusBar);
+    // An empty label is lower than one holding Japanese text: the bar keeps
+    // the height of a full line, so the viewport never changes with the text.
+    statusLabel_->setText(QStringLiteral("ただいまの倍率 ： 12倍です。Ag"));
+    statusBar->setFixedHeight(statusBar->sizeHint().height());
+    statusLabel_->clear();
     status_ = std::make_unique<StatusLabel>(statusLabel_);
 
     progressBar_ = new QProgressBar(this);
@@ -450,8 +455,9 @@ bool Form5::eventFilter(QObject* watched, QEvent* event)
 }
 
 // After a change of the window's size: the progress bar over the middle of
-// the viewport, then the view takes the viewport's new size, unzoomed (the
-// surface is the viewport's size, so a zoomed picture could not be scrolled).
+// the viewport, then the view takes the viewport's new size. Before a picture
+// is shown the surface is the viewport, unzoomed; once one is shown its place
+// and scale on the screen stay, whatever the bars around the viewport do.
 void Form5::layoutView()
 {
     progressBar_->setGeometry(200, height() / 2, width() - 400, 20);
@@ -459,9 +465,6 @@ void Form5::layoutView()
     for (QScrollBar* bar : {hScroll_, vScroll_})
         bar->setVisible(true);
     surface_->setGeometry(viewport_->rect());
-    trace_.zoomFactor = 1;
-    if (!preparedImage_.isNull())
-        view_->setFitRatio(image::computeFitRatio(preparedImage_.size(), viewport_->size()));
     view_->viewportResized(viewport_->width(), viewport_->height());
     drawImageLayer();
     if (frameKnown_) {

@@ -23,6 +23,7 @@ double Form5::windowHeightTwips() const { return pixelsToTwips(frameGeometry().h
 void Form5::removeImage()
 {
     preparedImage_ = QImage();
+    view_->releasePicture();
     surface_->removeImage();
 }
 
@@ -83,7 +84,8 @@ void Form5::resetView()
 void Form5::showImage(const QImage& prepared)
 {
     preparedImage_ = prepared;
-    const image::Viewport viewport = view_->viewport();
+    view_->fitPicture();
+    const image::Viewport viewport = view_->fittedViewport();
     view_->setFitRatio(image::computeFitRatio(prepared.size(), QSize(viewport.width, viewport.height)));
     trace_.zoomFactor = 1;
     view_->drawImage();
