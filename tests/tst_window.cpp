@@ -371,14 +371,16 @@ void WindowTest::maximisedBeforeTheLoad_staysWhereItIs()
     app.w().showMaximized();
     QTRY_VERIFY(app.w().isMaximized());
     settle();
-    const QRect frame = app.w().frameGeometry();
+    const QRect inner = app.w().geometry();
     app.files.answers = {makeDrawing(app.path("drawing.png")).toStdString()};
     app.find<QAction>("mnuImage")->trigger();
-    QTest::qWait(500);
-    const QRect locked = app.w().frameGeometry();
-    // Where it was and as large, but for the borders a plain window has.
-    QVERIFY(std::abs(locked.left() - frame.left()) <= 4 && std::abs(locked.top() - frame.top()) <= 4);
-    QVERIFY(std::abs(locked.width() - frame.width()) <= 4 && std::abs(locked.height() - frame.height()) <= 4);
+    QTest::qWait(1200);
+    // Where it was and as large, but for the borders a plain window has; the
+    // frame's extents are the window manager's, not always told in time.
+    const QRect locked = app.w().geometry();
+    QVERIFY2((locked.topLeft() - inner.topLeft()).manhattanLength() <= 4 &&
+                 std::abs(locked.width() - inner.width()) <= 4 && std::abs(locked.height() - inner.height()) <= 4,
+             qPrintable(QString("%1,%2 %3x%4").arg(locked.x()).arg(locked.y()).arg(locked.width()).arg(locked.height())));
     QVERIFY(app.w().screen()->availableGeometry().contains(locked));
 }
 

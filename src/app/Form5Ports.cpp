@@ -114,7 +114,8 @@ void Form5::lockWindowSize()
     move(frame.topLeft());
     // The window manager answers later, perhaps with borders a maximised
     // window did not have: then the frame is kept on the screen it is on.
-    QTimer::singleShot(200, this, [this] { keepFrameOnScreen(); });
+    for (int ms : {100, 300, 1000})
+        QTimer::singleShot(ms, this, [this] { keepFrameOnScreen(); });
 }
 
 void Form5::keepFrameOnScreen()
