@@ -251,7 +251,7 @@ QAction* Form5::addCommand(QMenu* menu, const QString& caption, const QString& n
 void Form5::buildMenu()
 {
     commands_ = {
-        {"新規作成", [this] { session_->mnuTrace(); }},
+        {"新規作成", [this] { session_->newTraceCommand(); }},
         {"開く", [this] { imageCommand_->openImage(); }},
         {"上書き保存", [this] { mnuOutput(); }},
         {"ﾌﾘｰ多角形", [this] { session_->munRedraw(); }},
@@ -446,11 +446,16 @@ void Form5::moveEvent(QMoveEvent* event)
 void Form5::storeWindowPlacement() { settings_.writeWindowPlacement(placementOfFrame(frameGeometry())); }
 
 // The layouts give the viewport its new size after the window's: the view
-// is laid out from there.
+// is laid out from there. The help window closes with Escape.
 bool Form5::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == viewport_ && event->type() == QEvent::Resize)
         layoutView();
+    if (watched == helpWindow_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        helpWindow_->close();
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -506,6 +511,7 @@ void Form5::showHelp()
         helpWindow_->setAttribute(Qt::WA_DeleteOnClose);
         helpWindow_->setOpenExternalLinks(false);
         helpWindow_->resize(720, 600);
+        helpWindow_->installEventFilter(this);
         if (QFile::exists(helpFile_))
             helpWindow_->setSource(QUrl::fromLocalFile(helpFile_));
     }
