@@ -10,7 +10,7 @@
 
 #include "timing.h"
 #include "trace/recoveryFile.h"
-#include "trace/trace.h"
+#include "document/trace.h"
 
 namespace { }  // namespace
 

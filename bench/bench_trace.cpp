@@ -53,7 +53,8 @@ public:
 
 int main()
 {
-    trace::Trace trace;
+    trace::TraceDocument document;
+    trace::Trace& trace = document.startHistory();
     trace.traceState = trace::TraceState::Tracing;
     trace.scaleX = trace.scaleY = 0.025;
     trace.pictureHeight = 500;
@@ -82,8 +83,10 @@ int main()
     trace::Settings settings(store, dir.path());
     settings.logTiming = 0;
     Silent silent;
-    trace::TraceSession session(trace, settings, {silent, silent, silent, canvas, silent}, dir.path());
+    trace::TraceSession session(document, settings, {silent, silent, silent, canvas, silent}, dir.path());
     const double snap = bestMilliseconds(50, [&](int) {
+        // The point the last run took goes, with its edit.
+        document.startHistory();
         trace.pickedCount = 0;
         trace.vertexCount = 0;
         session.snapPick(4000, 3000);

@@ -20,7 +20,7 @@
 #include "drawingSurface.h"
 #include "timing.h"
 #include "trace/display.h"
-#include "trace/trace.h"
+#include "document/trace.h"
 
 namespace {
 

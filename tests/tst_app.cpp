@@ -539,15 +539,17 @@ void AppTest::newTrace_asksOnlyWhenWorkWouldBeLost()
     if (confirmed)
         app.window->session().mnuKaku();
     else if (!picked)
-        app.window->trace().clearPickedPoints();
+        app.window->document().startHistory().clearPickedPoints();
     const auto elements = app.window->trace().elementCount;
     const auto picks = app.window->trace().pickedCount;
     app.log.clear();
     app.messages.answers = {ports::Answer(answer)};
     app.find<QAction>("mnuTrace")->trigger();
 
-    // The question stands in the box's title, "確認" in its text.
-    const Log question = {"box Yes/No [\r\nトレースしたデータを破棄しますか？] 確認"};
+    // The question stands in the box's title, "確認" in its text; confirmed
+    // elements are not exported yet.
+    const std::string unexported = confirmed ? "\r\nDXF に出力していない要素があります。" : "";
+    const Log question = {"box Yes/No [\r\nトレースしたデータを破棄しますか？] 確認" + unexported};
     QCOMPARE(app.log.empty() ? Log{} : Log{app.log.front()}, asked ? question : Log{});
     QCOMPARE(app.window->trace().elementCount, kept ? elements : 0);
     QCOMPARE(app.window->trace().pickedCount, kept ? picks : 0);

@@ -24,7 +24,9 @@ namespace {
 
 const std::string readingStatus = "status イメージを読み込んでいます・・・しばらくお待ちください";
 const std::string processingStatus = "status イメージの加工中・・・しばらくお待ちください";
-const std::string discardQuestion = "box Yes/No [\r\nトレースしたデータを破棄しますか？] 確認";
+// The set-ups' elements were never exported.
+const std::string discardQuestion =
+    "box Yes/No [\r\nトレースしたデータを破棄しますか？] 確認\r\nDXF に出力していない要素があります。";
 const std::string openDialog = "open [ピクチャ (*.bmp;*.jpg;*.png;*.gif)|*.bmp;*.jpg;*.png;*.gif] ";
 const std::string failureTitle = "イメージを読み込めません";
 
@@ -117,7 +119,9 @@ struct World {
     QTemporaryDir dir;
     QSettings store{dir.filePath("Quorlinetracker.ini"), QSettings::IniFormat};
     trace::Settings settings{store, dir.path()};
-    trace::Trace trace;
+    trace::TraceDocument document;
+    // Set-ups write the trace directly, as a restore does.
+    trace::Trace& trace = document.startHistory();
     Log log;
     LoggedMessages messages{log};
     LoggedInput input{log};
@@ -127,9 +131,9 @@ struct World {
     LoggedFiles files{log};
     RecordingProgress progress;
     LoggedDisplay display{log};
-    trace::TraceSession session{trace, settings, trace::SessionPorts{messages, input, status, canvas, view},
+    trace::TraceSession session{document, settings, trace::SessionPorts{messages, input, status, canvas, view},
                                 dir.path()};
-    ImageCommand command{trace,   settings,  session, ImageCommandPorts{messages, status, files, progress, view},
+    ImageCommand command{document, settings,  session, ImageCommandPorts{messages, status, files, progress, view},
                          display, dir.path()};
 
     World()
@@ -719,7 +723,7 @@ void TestImage::recoveryRestoresThroughTheLoader()
     world.trace.imagePath.clear();
     world.log.clear();
 
-    trace::recoverAtStartUp(world.trace, world.dir.path(), world.command,
+    trace::recoverAtStartUp(world.document, world.dir.path(), world.command,
                             trace::RecoveryPorts{world.messages, world.status, world.files});
     QCOMPARE(world.trace.traceState, TraceState::Tracing);
     QCOMPARE(world.trace.elementCount, 1);
@@ -730,7 +734,7 @@ void TestImage::recoveryRestoresThroughTheLoader()
     QVERIFY(QFile::remove(QString::fromStdString(world.trace.imagePath)));
     world.display.shown = QImage();
     world.log.clear();
-    trace::recoverAtStartUp(world.trace, world.dir.path(), world.command,
+    trace::recoverAtStartUp(world.document, world.dir.path(), world.command,
                             trace::RecoveryPorts{world.messages, world.status, world.files});
     QCOMPARE(world.trace.traceState, TraceState::NoImage);
     QCOMPARE(world.trace.elementCount, 0);

@@ -49,9 +49,10 @@ std::int16_t int16At(const QByteArray& bytes, int at)
 }
 double doubleAt(const QByteArray& bytes, int at) { return qFromLittleEndian<double>(bytes.constData() + at); }
 
+// All but the record number, which only the file holds.
 bool sameElement(const TraceElement& a, const TraceElement& b)
 {
-    return a.recNo == b.recNo && a.reserved == b.reserved && a.kind == b.kind && a.layer == b.layer &&
+    return a.reserved == b.reserved && a.kind == b.kind && a.layer == b.layer &&
            a.lineType == b.lineType && a.color == b.color &&
            std::memcmp(&a.startX, &b.startX, 6 * sizeof(double)) == 0 &&
            std::memcmp(&a.arc, &b.arc, sizeof(ArcGeometry)) == 0;
@@ -154,7 +155,7 @@ void RecoveryTest::threeElements_haveTheDocumentedBytes()
         QCOMPARE(doubleAt(bytes, at + 90), e.endY);
         QCOMPARE(doubleAt(bytes, at + 98), e.arc.centerX);
         QCOMPARE(doubleAt(bytes, at + 162), e.arc.pathLength);
-        QCOMPARE(e.recNo, std::int16_t(record));
+        QCOMPARE(e.recNo, std::int16_t(0));  // the record number is the file's only
     }
 }
 
@@ -181,12 +182,13 @@ void RecoveryTest::writtenFile_restoresBitForBit()
     fill(trace, 40, "/img/a.png");
     QVERIFY(writeRecoveryFile(trace, folder()));
 
-    Trace restored;
+    TraceDocument restoredDocument;
+    Trace& restored = restoredDocument.startHistory();
     restored.groupNo = 0;
     FakeImageLoader images;
     images.readable = {"/img/a.png"};
     Ports ports;
-    QCOMPARE(restoreRecoveryFile(restored, folder(), images, ports.ports), RestoreResult::Restored);
+    QCOMPARE(restoreRecoveryFile(restoredDocument, folder(), images, ports.ports), RestoreResult::Restored);
     QCOMPARE(images.loaded, std::vector<std::string>{"/img/a.png"});
     QCOMPARE(restored.elementCount, 40);
     QCOMPARE(restored.scaleX, 0.025);
@@ -194,6 +196,7 @@ void RecoveryTest::writtenFile_restoresBitForBit()
     QCOMPARE(restored.imagePath, std::string("/img/a.png"));
     for (std::size_t i = 0; i < 40; ++i) {
         QVERIFY(sameElement(restored.elements[i], trace.elements[i]));
+        QCOMPARE(restored.elements[i].recNo, std::int16_t(i + 2));
         QCOMPARE(restored.elements[i].groupNo, std::int16_t(1));
     }
     QVERIFY(ports.messages.shown.empty());
@@ -236,11 +239,12 @@ void RecoveryTest::emptyCount_restoresImageAndScales()
     Trace trace;
     fill(trace, 0, "/img/b.jpg");
     QVERIFY(writeRecoveryFile(trace, folder()));
-    Trace restored;
+    TraceDocument restoredDocument;
+    Trace& restored = restoredDocument.startHistory();
     FakeImageLoader images;
     images.readable = {"/img/b.jpg"};
     Ports ports;
-    QCOMPARE(restoreRecoveryFile(restored, folder(), images, ports.ports), RestoreResult::Restored);
+    QCOMPARE(restoreRecoveryFile(restoredDocument, folder(), images, ports.ports), RestoreResult::Restored);
     QCOMPARE(restored.elementCount, 0);
     QCOMPARE(restored.scaleX, 0.025);
 }
@@ -295,12 +299,13 @@ void RecoveryTest::unreadableFile_isSetAsideAndTraceStartsEmpty()
     writeFile(path + ".bad", "older");
     writeFile(path, bytes);
 
-    Trace trace;
+    TraceDocument traceDocument;
+    Trace& trace = traceDocument.startHistory();
     fill(trace, 2, "/img/old.png");
     FakeImageLoader images;
     images.readable = {"/img/a.png"};
     Ports ports;
-    QCOMPARE(recoverAtStartUp(trace, folder(), images, ports.ports), RestoreResult::Refused);
+    QCOMPARE(recoverAtStartUp(traceDocument, folder(), images, ports.ports), RestoreResult::Refused);
     QCOMPARE(trace.traceState, TraceState::NoImage);
     QCOMPARE(trace.elementCount, 0);
     QVERIFY(images.loaded.empty());
@@ -318,12 +323,13 @@ void RecoveryTest::missingImage_canBeLocated()
     Trace trace;
     fill(trace, 2, "/gone/drawing.png");
     QVERIFY(writeRecoveryFile(trace, folder()));
-    Trace restored;
+    TraceDocument restoredDocument;
+    Trace& restored = restoredDocument.startHistory();
     FakeImageLoader images;
     images.readable = {"/found/drawing.png"};
     Ports ports;
     ports.files.answers = {std::string("/found/unreadable.txt"), std::string("/found/drawing.png")};
-    QCOMPARE(restoreRecoveryFile(restored, folder(), images, ports.ports), RestoreResult::Restored);
+    QCOMPARE(restoreRecoveryFile(restoredDocument, folder(), images, ports.ports), RestoreResult::Restored);
     QCOMPARE(restored.imagePath, std::string("/found/drawing.png"));
     QCOMPARE(restored.elementCount, 2);
     QCOMPARE(ports.messages.shown[0].title, std::string("イメージが見つかりません"));
@@ -338,10 +344,11 @@ void RecoveryTest::missingImage_cancelled_setsTheFileAside()
     fill(trace, 2, "/gone/drawing.png");
     QVERIFY(writeRecoveryFile(trace, folder()));
     const QByteArray written = readFile(recoveryFilePath(folder()));
-    Trace restored;
+    TraceDocument restoredDocument;
+    Trace& restored = restoredDocument.startHistory();
     FakeImageLoader images;
     Ports ports;
-    QCOMPARE(restoreRecoveryFile(restored, folder(), images, ports.ports), RestoreResult::Refused);
+    QCOMPARE(restoreRecoveryFile(restoredDocument, folder(), images, ports.ports), RestoreResult::Refused);
     QCOMPARE(restored.elementCount, 0);
     QCOMPARE(readFile(recoveryFilePath(folder()) + ".bad"), written);
     QCOMPARE(ports.messages.shown.back().text,
@@ -375,32 +382,34 @@ void RecoveryTest::refusedFileThatCannotBeRenamed_staysAndIsNotOfferedAgain()
     // A folder in the way: the file cannot take the name Backimage.log.bad.
     QVERIFY(QDir(folder()).mkpath("Backimage.log.bad/inside"));
 
-    Trace restored;
+    TraceDocument restoredDocument;
+    Trace& restored = restoredDocument.startHistory();
     FakeImageLoader images;
     Ports ports;
-    QCOMPARE(recoverAtStartUp(restored, folder(), images, ports.ports), RestoreResult::Refused);
+    QCOMPARE(recoverAtStartUp(restoredDocument, folder(), images, ports.ports), RestoreResult::Refused);
     QCOMPARE(QString::fromStdString(ports.messages.shown.back().text), expected.arg(QDir::toNativeSeparators(path)));
     QCOMPARE(readFile(path), kept);
     QCOMPARE(restored.traceState, TraceState::NoImage);
 
     Ports again;
-    QCOMPARE(recoverAtStartUp(restored, folder(), images, again.ports), RestoreResult::NoFile);
+    QCOMPARE(recoverAtStartUp(restoredDocument, folder(), images, again.ports), RestoreResult::NoFile);
     QVERIFY(again.messages.shown.empty());
 
     // A file written since is another one.
     trace.elementCount = 1;
     QVERIFY(writeRecoveryFile(trace, folder()));
     Ports later;
-    recoverAtStartUp(restored, folder(), images, later.ports);
+    recoverAtStartUp(restoredDocument, folder(), images, later.ports);
     QCOMPARE(later.messages.shown[0].text, std::string("途中で終了したプロセスの復旧作業を行います"));
 }
 
 void RecoveryTest::startUp_withoutFile_isNoImage()
 {
-    Trace trace;
+    TraceDocument traceDocument;
+    Trace& trace = traceDocument.startHistory();
     FakeImageLoader images;
     Ports ports;
-    QCOMPARE(recoverAtStartUp(trace, folder(), images, ports.ports), RestoreResult::NoFile);
+    QCOMPARE(recoverAtStartUp(traceDocument, folder(), images, ports.ports), RestoreResult::NoFile);
     QCOMPARE(trace.traceState, TraceState::NoImage);
     QVERIFY(ports.messages.shown.empty());
     QVERIFY(ports.status.texts.empty());
@@ -411,11 +420,12 @@ void RecoveryTest::startUp_withFile_restoresAndSaysSo()
     Trace trace;
     fill(trace, 3, "/img/a.png");
     QVERIFY(writeRecoveryFile(trace, folder()));
-    Trace restored;
+    TraceDocument restoredDocument;
+    Trace& restored = restoredDocument.startHistory();
     FakeImageLoader images;
     images.readable = {"/img/a.png"};
     Ports ports;
-    QCOMPARE(recoverAtStartUp(restored, folder(), images, ports.ports), RestoreResult::Restored);
+    QCOMPARE(recoverAtStartUp(restoredDocument, folder(), images, ports.ports), RestoreResult::Restored);
     QCOMPARE(restored.traceState, TraceState::Tracing);
     QCOMPARE(restored.elementCount, 3);
     QCOMPARE(ports.messages.shown.size(), std::size_t(1));
@@ -430,9 +440,10 @@ void RecoveryTest::exit_okRemovesTheFileCancelKeepsIt()
     QVERIFY(writeRecoveryFile(trace, folder()));
     ScriptedMessagePort messages;
     messages.answers = {ports::Answer::Cancel, ports::Answer::Ok};
-    QVERIFY(!confirmExit(folder(), messages));
+    const TraceDocument document;
+    QVERIFY(!confirmExit(document, folder(), messages));
     QVERIFY(QFile::exists(recoveryFilePath(folder())));
-    QVERIFY(confirmExit(folder(), messages));
+    QVERIFY(confirmExit(document, folder(), messages));
     QVERIFY(!QFile::exists(recoveryFilePath(folder())));
     QCOMPARE(messages.shown[0].text, std::string("終了しますか？"));
     QCOMPARE(messages.shown[0].title, std::string("確認"));

@@ -37,14 +37,16 @@ struct World {
     QTemporaryDir dir;
     QSettings store{dir.filePath("Quorlinetracker.ini"), QSettings::IniFormat};
     Settings settings{store, dir.path()};
-    Trace trace;
+    TraceDocument document;
+    // Set-ups write the trace directly, as a restore does.
+    Trace& trace = document.startHistory();
     Log log;
     LoggedMessages messages{log};
     LoggedInput input{log};
     LoggedStatus status{log};
     RecordingCanvas canvas;
     FakeView view{log};
-    TraceSession session{trace, settings, SessionPorts{messages, input, status, canvas, view}, dir.path()};
+    TraceSession session{document, settings, SessionPorts{messages, input, status, canvas, view}, dir.path()};
 
     World()
     {
@@ -152,6 +154,7 @@ void SessionTest::calibration_xWithCommonScale()
     QCOMPARE(w.trace.scaleY, w.trace.scaleX);
     QCOMPARE(w.trace.traceState, TraceState::Tracing);
     QCOMPARE(w.trace.pickedCount, 0);
+    QCOMPARE(w.session.calibrationMarkerCount(), std::size_t(0));
     QCOMPARE(w.trace.vertexCount, std::int16_t(0));
     QCOMPARE(w.input.left, 11500.0 / 2 - 3000);
     QCOMPARE(w.input.top, 4000.0);
@@ -170,14 +173,14 @@ void SessionTest::calibration_xAndY_withRetriesRefusalsAndInputs()
                        std::string("12.5")};
     w.press(1000, 3000);
     w.press(1800, 3000);
-    QCOMPARE(w.trace.pickedCount, 1);
+    QCOMPARE(w.session.calibrationMarkerCount(), std::size_t(1));
     w.press(2000, 3000);
     QCOMPARE(w.trace.traceState, TraceState::CalibratingY);
-    QCOMPARE(w.trace.pickedCount, 2);
+    QCOMPARE(w.session.calibrationMarkerCount(), std::size_t(2));
     w.press(1000, 1000);
-    QCOMPARE(w.trace.pickedCount, 2);
+    QCOMPARE(w.session.calibrationMarkerCount(), std::size_t(2));
     w.press(1000, 1000);
-    QCOMPARE(w.trace.pickedCount, 0);
+    QCOMPARE(w.session.calibrationMarkerCount(), std::size_t(0));
     w.press(1000, 1500);
 
     const Log expected{retakeStatus,
@@ -205,7 +208,7 @@ void SessionTest::calibration_xAndY_withRetriesRefusalsAndInputs()
     QCOMPARE(w.trace.scaleX, 12.5 / 1000);
     QCOMPARE(w.trace.scaleY, 12.5 / 500);  // twice the X scale is accepted, 2.1 times was not
     QCOMPARE(w.trace.traceState, TraceState::Tracing);
-    QCOMPARE(w.trace.pickedCount, 0);
+    QCOMPARE(w.session.calibrationMarkerCount(), std::size_t(0));
 }
 
 // The gap to the X scale is checked before a value counts as not positive:
@@ -278,7 +281,7 @@ void SessionTest::calibration_zeroDistanceIsRefusedLikeNo()
     QCOMPARE(QString::fromStdString(w.log.back()),
              QString("box OK [Ｘ方向の測定] もう一度Ｘ方向の第２点目を指示ください"));
     QCOMPARE(w.trace.scaleX, 0.0);
-    QCOMPARE(w.trace.pickedCount, 1);
+    QCOMPARE(w.session.calibrationMarkerCount(), std::size_t(1));
     QCOMPARE(w.trace.traceState, TraceState::CalibratingX);
 }
 
@@ -452,7 +455,7 @@ void SessionTest::fileWrittenDuringCalibration_restoresIntoTheXMeasurement()
     images.readable = {"/img/plan.png"};
     ScriptedFileDialog files;
     const RestoreResult result =
-        recoverAtStartUp(next.trace, w.dir.path(), images, RecoveryPorts{next.messages, next.status, files});
+        recoverAtStartUp(next.document, w.dir.path(), images, RecoveryPorts{next.messages, next.status, files});
     QCOMPARE(result, RestoreResult::Unscaled);
     QCOMPARE(toList(next.log),
              toList({"box OK [ログファイルが見つかりました] 途中で終了したプロセスの復旧作業を行います", xStatus,

@@ -3,7 +3,7 @@
 #include "fakes/ScriptedMessagePort.h"
 #include "trace/colors.h"
 #include "trace/coordinates.h"
-#include "trace/trace.h"
+#include "document/trace.h"
 
 using namespace trace;
 

@@ -99,7 +99,9 @@ struct World {
     QTemporaryDir dir;
     QSettings store{dir.filePath("Quorlinetracker.ini"), QSettings::IniFormat};
     Settings settings{store, dir.path()};
-    Trace trace;
+    TraceDocument document;
+    // Set-ups write the trace directly, as a restore does.
+    Trace& trace = document.startHistory();
     Log log;
     LoggedMessages messages{log};
     LoggedInput input{log};
@@ -107,9 +109,9 @@ struct World {
     RecordingCanvas canvas;
     RecordingWidgets widgets{log, trace};
     bool testImageReadable = true;
-    View view{trace, settings, image::ViewPorts{status, messages, canvas, widgets}, hooks()};
+    View view{document, settings, image::ViewPorts{status, messages, canvas, widgets}, hooks()};
     ForwardingViewPort viewPort{view, widgets};
-    TraceSession session{trace, settings, SessionPorts{messages, input, status, canvas, viewPort}, dir.path()};
+    TraceSession session{document, settings, SessionPorts{messages, input, status, canvas, viewPort}, dir.path()};
 
     explicit World(int width = 700, int height = 500)
     {

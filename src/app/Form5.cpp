@@ -107,18 +107,18 @@ Form5::Form5(QSettings& store, QString programFolder, WindowPorts handed, QWidge
 
     buildView();
     session_ = std::make_unique<trace::TraceSession>(
-        trace_, settings_, trace::SessionPorts{*messages_, *input_, *status_, *surface_, *this}, programFolder_);
+        document_, settings_, trace::SessionPorts{*messages_, *input_, *status_, *surface_, *this}, programFolder_);
     image::ViewHooks hooks;
     hooks.testRead = [this] { return imageCommand_->testRead(); };
     hooks.dialogLoad = [this] { imageCommand_->dialogLoad(); };
     hooks.showNoImageGuidance = [this] { session_->showNoImageGuidance(); };
     hooks.showMaxZoom = [this](int maximum) { settingsDialog_->setText1FromProbe(QString::number(maximum)); };
-    view_ = std::make_unique<image::View>(trace_, settings_, image::ViewPorts{*status_, *messages_, *surface_, *this},
+    view_ = std::make_unique<image::View>(document_, settings_, image::ViewPorts{*status_, *messages_, *surface_, *this},
                                           std::move(hooks));
     ports::ViewPort& viewPort = *this;
     image::ImageDisplay& display = *this;
     imageCommand_ = std::make_unique<image::ImageCommand>(
-        trace_, settings_, *session_, image::ImageCommandPorts{*messages_, *status_, *files_, *progress_, viewPort},
+        document_, settings_, *session_, image::ImageCommandPorts{*messages_, *status_, *files_, *progress_, viewPort},
         display, programFolder_);
     images_ = handed.images ? handed.images : imageCommand_.get();
     connectSurface();
@@ -129,13 +129,8 @@ Form5::Form5(QSettings& store, QString programFolder, WindowPorts handed, QWidge
     connectView();
 
     progressBar_->hide();
-    trace_.zoomFactor = 1;
     surface_->setCursor(Qt::CrossCursor);
-    trace_.areaZoomArmed = false;
-    trace_.dragStartX = 0;
-    trace_.dragStartY = 0;
     status_->statusCaption("");
-    trace_.groupNo = 0;
     settings_.readAtStartUp();
     placeWindow();
     showStoredMode();
@@ -157,7 +152,7 @@ void Form5::start()
         QTimer::singleShot(1000, this, [this] { frameKnown_ = true; });
     // The viewport takes its size now, before a restored image is fitted to it.
     layout()->activate();
-    trace::recoverAtStartUp(trace_, programFolder_, *images_, trace::RecoveryPorts{*messages_, *status_, *files_});
+    trace::recoverAtStartUp(document_, programFolder_, *images_, trace::RecoveryPorts{*messages_, *status_, *files_});
     session_->munRedraw();
 }
 
@@ -278,6 +273,8 @@ void Form5::buildMenu()
     quit->setObjectName("mnuQuit");
     connect(quit, &QAction::triggered, this, &QWidget::close);
 
+    buildEditMenu();
+
     QMenu* view = menuBar()->addMenu(QStringLiteral("画面(&D)"));
     view->setObjectName("mnuDisp");
     addCommand(view, QStringLiteral("再描画(&D)"), "munRedraw", "ﾌﾘｰ多角形");
@@ -372,7 +369,7 @@ void Form5::showStoredMode()
 {
     const int mode = static_cast<int>(settings_.traceMode);
     if (mode == 1)
-        trace_.lineModeFlag = true;
+        document_.state().lineModeFlag = true;
     showTraceMode(mode);
 }
 
@@ -488,7 +485,7 @@ void Form5::closeEvent(QCloseEvent* event)
     if (helpWindow_)
         helpWindow_->close();
     storeWindowPlacement();
-    if (trace::confirmExit(programFolder_, *messages_))
+    if (trace::confirmExit(document_, programFolder_, *messages_))
         event->accept();
     else
         event->ignore();
@@ -496,7 +493,7 @@ void Form5::closeEvent(QCloseEvent* event)
 
 void Form5::mnuOutput()
 {
-    trace::mnuOutput(*session_, trace_, settings_, trace::ExportPorts{*messages_, *status_, *files_, *progress_});
+    trace::mnuOutput(*session_, document_, settings_, trace::ExportPorts{*messages_, *status_, *files_, *progress_});
 }
 
 void Form5::showSettingsDialog() { settingsDialog_->showModal(); }

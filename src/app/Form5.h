@@ -14,7 +14,7 @@
 #include "ports/ViewWidgetsPort.h"
 #include "trace/imageLoader.h"
 #include "trace/settings.h"
-#include "trace/trace.h"
+#include "document/traceDocument.h"
 #include "trace/traceSession.h"
 
 class QAction;
@@ -63,7 +63,8 @@ public:
     // The image command with this file in place of the open dialog's choice.
     void openImageFile(const QString& path);
 
-    trace::Trace& trace() { return trace_; }
+    const trace::Trace& trace() const { return document_.trace(); }
+    trace::TraceDocument& document() { return document_; }
     trace::Settings& settings() { return settings_; }
     trace::TraceSession& session() { return *session_; }
     image::View& view() { return *view_; }
@@ -81,6 +82,9 @@ protected:
 
 private:
     void buildMenu();
+    void buildEditMenu();
+    void showHistory();
+    void followDocumentPicture();
     void buildToolBar();
     void buildModePanel(QToolBar* toolBar);
     void buildView();
@@ -133,7 +137,7 @@ private:
     QString helpFile_;
     bool frameKnown_ = true;
     trace::Settings settings_;
-    trace::Trace trace_;
+    trace::TraceDocument document_;
 
     // Widgets.
     QWidget* viewport_ = nullptr;  // Picture3
@@ -147,6 +151,8 @@ private:
     QImage preparedImage_;
     QRadioButton* modeOptions_[4] = {};
     QActionGroup* modeButtons_ = nullptr;
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
     std::map<QString, QAction*> toolButtons_;
     std::map<QString, std::function<void()>> commands_;
     Form2* settingsDialog_ = nullptr;

@@ -80,7 +80,7 @@ void Form5::setProbeTimer(bool running)
 void Form5::resetView()
 {
     view_->graphRet();
-    trace_.zoomFactor = 1;
+    document_.state().zoomFactor = 1;
 }
 
 void Form5::showImage(const QImage& prepared)
@@ -89,7 +89,7 @@ void Form5::showImage(const QImage& prepared)
     view_->fitPicture();
     const image::Viewport viewport = view_->fittedViewport();
     view_->setFitRatio(image::computeFitRatio(prepared.size(), QSize(viewport.width, viewport.height)));
-    trace_.zoomFactor = 1;
+    document_.state().zoomFactor = 1;
     view_->drawImage();
 }
 
@@ -143,7 +143,7 @@ bool Form5::drawImageLayer()
         return true;
     }
     const image::ImageDrawing drawing =
-        image::imageDrawing(preparedImage_.size(), view_->fitRatio(), trace_.zoomFactor);
+        image::imageDrawing(preparedImage_.size(), view_->fitRatio(), document_.trace().zoomFactor);
     surface_->setImage(preparedImage_, drawing.transform, drawing.size);
     return true;
 }

@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-// The trace works in twips, 15 to a logical pixel; positions cross between
-// the two only here.
-inline constexpr double twipsPerPixel = 15;
+#include "conversion/traceTypes.h"
+
+// Positions cross between the window's pixels and the trace's twips only here.
+using trace::twipsPerPixel;
 
 inline double pixelsToTwips(double pixels) { return pixels * twipsPerPixel; }
 

@@ -24,7 +24,7 @@ int areaZoomFactor(double width, double height, const Surface& surface, Viewport
 
 void AreaZoom::mnuArea()
 {
-    trace::Trace& trace = view_.trace_;
+    trace::SessionState& trace = view_.state_;
     if (view_.needsImage() || trace.areaZoomArmed)
         return;
     hookDragRect();
@@ -35,7 +35,7 @@ void AreaZoom::mnuArea()
 
 void AreaZoom::toggleAreaZoom()
 {
-    trace::Trace& trace = view_.trace_;
+    trace::SessionState& trace = view_.state_;
     ports::ViewWidgetsPort& widgets = view_.ports_.widgets;
     if (!trace.areaZoomArmed) {
         hookDragRect();
@@ -63,7 +63,7 @@ void AreaZoom::toggleAreaZoom()
 void AreaZoom::rightClick()
 {
     unhookDragRect();
-    view_.trace_.areaZoomArmed = false;
+    view_.state_.areaZoomArmed = false;
     view_.ports_.widgets.setCrossPointer(true);
     toggleAreaZoom();
 }
@@ -72,9 +72,9 @@ void AreaZoom::disarm()
 {
     if (hooked_)
         unhookDragRect();
-    view_.trace_.areaZoomArmed = false;
-    view_.trace_.dragStartX = 0;
-    view_.trace_.dragStartY = 0;
+    view_.state_.areaZoomArmed = false;
+    view_.state_.dragStartX = 0;
+    view_.state_.dragStartY = 0;
 }
 
 void AreaZoom::hookDragRect()
@@ -127,7 +127,7 @@ void AreaZoom::bandLeftUp()
 // nothing and the mode stays armed.
 void AreaZoom::release(double x, double y)
 {
-    trace::Trace& trace = view_.trace_;
+    trace::SessionState& trace = view_.state_;
     if (!trace.areaZoomArmed || trace.dragStartX == 0 || trace.dragStartY == 0)
         return;
     trace.areaZoomArmed = false;
@@ -144,7 +144,7 @@ void AreaZoom::release(double x, double y)
 
 void AreaZoom::zoomToRectangle(double x1, double y1, double x2, double y2)
 {
-    trace::Trace& trace = view_.trace_;
+    trace::SessionState& trace = view_.state_;
     const int z0 = trace.zoomFactor;
     const int k = areaZoomFactor(x2 - x1, y2 - y1, view_.surface_, view_.viewport_, z0);
     const double cx = std::floor((x1 + x2) / 2 + 0.5);

@@ -14,9 +14,9 @@ constexpr char processingStatus[] = "イメージの加工中・・・しばら�
 
 }  // namespace
 
-ImageCommand::ImageCommand(trace::Trace& trace, trace::Settings& settings, trace::TraceSession& session,
+ImageCommand::ImageCommand(trace::TraceDocument& document, trace::Settings& settings, trace::TraceSession& session,
                            const ImageCommandPorts& ports, ImageDisplay& display, QString programFolder)
-    : trace_(trace), settings_(settings), session_(session), ports_(ports), display_(display),
+    : document_(document), settings_(settings), session_(session), ports_(ports), display_(display),
       programFolder_(std::move(programFolder))
 { }
 
@@ -56,7 +56,7 @@ void ImageCommand::dialogLoad()
 void ImageCommand::beginLoad()
 {
     display_.resetView();
-    trace_.zoomFactor = 1;
+    document_.state().zoomFactor = 1;
 }
 
 bool ImageCommand::loadImage(const std::string& path)
@@ -74,12 +74,15 @@ bool ImageCommand::loadImage(const std::string& path)
 
 bool ImageCommand::loadChosen(const std::string& chosen)
 {
-    trace_.imagePath = chosen;
     const PreparedImage prepared = loadAndShow(QString::fromStdString(chosen), true);
     if (!prepared.ok()) {
         endFailedLoad(prepared, true);
         return false;
     }
+    // A new picture begins a new history, as opening a file does.
+    trace::Trace& trace = document_.startHistory();
+    trace.imagePath = chosen;
+    trace.picture = prepared.image;
     display_.lockWindowSize();
     session_.startCalibration();
     return true;
@@ -95,7 +98,8 @@ bool ImageCommand::restore(const std::string& path)
         endFailedLoad(prepared, tell);
         return false;
     }
-    trace_.traceState = trace::TraceState::Tracing;
+    document_.startHistory().picture = prepared.image;
+    document_.state().traceState = trace::TraceState::Tracing;
     return true;
 }
 
@@ -121,7 +125,7 @@ PreparedImage ImageCommand::loadAndShow(const QString& path, bool storeFolder)
         return prepared;
     workImagePath_ = paintFilePath(programFolder_);
     ports_.status.statusCaption(processingStatus);
-    trace_.zoomFactor = 1;
+    document_.state().zoomFactor = 1;
     display_.showImage(prepared.image);
     return prepared;
 }

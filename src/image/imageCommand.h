@@ -13,7 +13,7 @@
 #include "ports/ViewPort.h"
 #include "trace/imageLoader.h"
 #include "trace/settings.h"
-#include "trace/trace.h"
+#include "document/traceDocument.h"
 #include "trace/traceSession.h"
 
 namespace image {
@@ -50,7 +50,7 @@ struct ImageCommandPorts {
 // dialog and the probe picture "test.bmp".
 class ImageCommand : public trace::ImageLoader {
 public:
-    ImageCommand(trace::Trace& trace, trace::Settings& settings, trace::TraceSession& session,
+    ImageCommand(trace::TraceDocument& document, trace::Settings& settings, trace::TraceSession& session,
                  const ImageCommandPorts& ports, ImageDisplay& display, QString programFolder);
 
     // The image command (menu and toolbar). When the maximum zoom must be
@@ -84,7 +84,7 @@ private:
     PreparedImage loadAndShow(const QString& path, bool storeFolder);
     void endFailedLoad(const PreparedImage& prepared, bool tell);
 
-    trace::Trace& trace_;
+    trace::TraceDocument& document_;
     trace::Settings& settings_;
     trace::TraceSession& session_;
     ImageCommandPorts ports_;

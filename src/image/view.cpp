@@ -18,8 +18,8 @@ std::string numberInText(int value) { return " " + std::to_string(value); }
 
 }  // namespace
 
-View::View(trace::Trace& trace, trace::Settings& settings, const ViewPorts& ports, ViewHooks hooks)
-    : trace_(trace), settings_(settings), ports_(ports), hooks_(std::move(hooks))
+View::View(trace::TraceDocument& document, trace::Settings& settings, const ViewPorts& ports, ViewHooks hooks)
+    : trace_(document.trace()), state_(document.state()), settings_(settings), ports_(ports), hooks_(std::move(hooks))
 { }
 
 void View::viewportResized(int width, int height)
@@ -30,7 +30,7 @@ void View::viewportResized(int width, int height)
         return;
     }
     fitted_ = viewport_;
-    trace_.zoomFactor = 1;
+    state_.zoomFactor = 1;
     surface_.left = 0;
     surface_.top = 0;
     setSurfaceSize(width, height);
@@ -89,7 +89,7 @@ void View::setSurfaceSize(int width, int height)
     surface_.width = width;
     surface_.height = height;
     pictureWidth_ = static_cast<std::int16_t>(width);
-    trace_.pictureHeight = static_cast<std::int16_t>(height);
+    state_.pictureHeight = static_cast<std::int16_t>(height);
 }
 
 void View::sizeSurfaceForZoom(int zoom)
@@ -212,23 +212,23 @@ void View::zoomIn()
     const int oldZoom = trace_.zoomFactor;
     const int oldWidth = surface_.width;
     const int oldHeight = surface_.height;
-    trace_.zoomFactor = static_cast<std::int16_t>(oldZoom + 1);
+    state_.zoomFactor = static_cast<std::int16_t>(oldZoom + 1);
     settings_.readMaxZoom();
 
     if (probing_ && trace_.zoomFactor > 12) {
-        trace_.zoomFactor = 12;
+        state_.zoomFactor = 12;
         maximumFound(12, "最高倍率をソフト最高値の" + numberInText(12) + "　にします。");
         return;
     }
     // The view keeps its zoom; a maximum lowered in the settings while
     // zoomed further does not change the zoom of what is shown.
     if (!probing_ && settings_.maxZoom < trace_.zoomFactor) {
-        trace_.zoomFactor = static_cast<std::int16_t>(oldZoom);
+        state_.zoomFactor = static_cast<std::int16_t>(oldZoom);
         showZoomStatus();
         return;
     }
     if (!surfaceFits(fitted_, trace_.zoomFactor)) {
-        trace_.zoomFactor = static_cast<std::int16_t>(oldZoom);
+        state_.zoomFactor = static_cast<std::int16_t>(oldZoom);
         refuseZoom();
         return;
     }
@@ -255,10 +255,10 @@ void View::zoomOut()
     const SurfacePoint centre = viewportCentre(surface_, viewport_);
     const int oldWidth = surface_.width;
     const int oldHeight = surface_.height;
-    trace_.zoomFactor = static_cast<std::int16_t>(trace_.zoomFactor - 1);
+    state_.zoomFactor = static_cast<std::int16_t>(trace_.zoomFactor - 1);
     settings_.readMaxZoom();
     if (trace_.zoomFactor <= 0) {
-        trace_.zoomFactor = 1;
+        state_.zoomFactor = 1;
         return;
     }
 
@@ -304,7 +304,7 @@ void View::mnuAverage()
     graphRet();
     ports_.widgets.setCrossPointer(true);
     areaZoom_.disarm();
-    trace_.zoomFactor = 1;
+    state_.zoomFactor = 1;
     ports_.status.statusCaption("");
     drawImage();
 }

@@ -10,7 +10,7 @@
 #include "ports/StatusPort.h"
 #include "ports/ViewWidgetsPort.h"
 #include "trace/settings.h"
-#include "trace/trace.h"
+#include "document/traceDocument.h"
 
 namespace image {
 
@@ -37,13 +37,13 @@ struct ViewHooks {
 // The view of the image: the zoom, the drawing surface's size and place in
 // the viewport, the scroll bars, and the probe that finds the largest zoom.
 // The surface is a size only: the window paints the part that shows.
-// The zoom factor and pictureHeight live in the trace, the maximum zoom and
+// The zoom factor and pictureHeight live in the session state, the maximum zoom and
 // needCalc in the settings.
 class View {
 public:
     using Bar = ports::ViewPort::Bar;
 
-    View(trace::Trace& trace, trace::Settings& settings, const ViewPorts& ports, ViewHooks hooks);
+    View(trace::TraceDocument& document, trace::Settings& settings, const ViewPorts& ports, ViewHooks hooks);
     View(const View&) = delete;
     View& operator=(const View&) = delete;
 
@@ -131,7 +131,8 @@ private:
     void maximumFound(int maximum, const std::string& message);
     void stopProbe();
 
-    trace::Trace& trace_;
+    const trace::Trace& trace_;
+    trace::SessionState& state_;
     trace::Settings& settings_;
     ViewPorts ports_;
     ViewHooks hooks_;

@@ -16,7 +16,6 @@ namespace trace {
 
 namespace {
 
-constexpr char measureXStatus[] = "イメージを実寸化するためＸ方向のスケールを計測します";
 constexpr char measureXTitle[] = "Ｘ方向の測定";
 constexpr char measureYTitle[] = "Ｙ方向の測定";
 constexpr char pointQuestionTitle[] = "確認\r\n";
@@ -28,37 +27,23 @@ constexpr double largestLength = 1e12;
 
 }  // namespace
 
-TraceSession::TraceSession(Trace& trace, Settings& settings, const SessionPorts& ports, QString programFolder)
-    : trace_(trace), settings_(settings), ports_(ports), programFolder_(std::move(programFolder))
-{ }
-
-void TraceSession::clearAndRedraw()
-{
-    ports_.canvas.clear();
-    redrawAll(trace_, ports_.canvas);
-}
-
 void TraceSession::mnuTrace()
 {
     // The trace the recovery file describes is given up: it must not come
     // back after a crash of the next one.
     QFile::remove(recoveryFilePath(programFolder_));
     ports_.status.statusCaption("");
-    trace_.clearElements();
-    trace_.clearPickedPoints();
-    trace_.clearVertices();
-    secondPointPending_ = false;
-    trace_.traceState = TraceState::NoImage;
+    document_.newTrace();
+    endMeasurement();
     settings_.readForNewTrace();
     ports_.view.removeImage();
-    trace_.zoomFactor = 1;
+    state_.zoomFactor = 1;
     ports_.view.setCrossPointer(true);
-    if (trace_.areaZoomArmed)
+    if (state_.areaZoomArmed)
         ports_.view.endRubberBand();
-    trace_.areaZoomArmed = false;
-    trace_.dragStartX = 0;
-    trace_.dragStartY = 0;
-    trace_.groupNo = 0;
+    state_.areaZoomArmed = false;
+    state_.dragStartX = 0;
+    state_.dragStartY = 0;
     clearAndRedraw();
 }
 
@@ -68,7 +53,8 @@ bool TraceSession::discardAgreed(bool pickCounts)
     if (!work)
         return true;
     // The question stands in the title, "確認" in the text.
-    return ports_.messages.showMessage("確認", "\r\nトレースしたデータを破棄しますか？", ports::Buttons::YesNo) !=
+    const std::string text = document_.hasUnexportedElements() ? "確認\r\n" + std::string(unexportedLine) : "確認";
+    return ports_.messages.showMessage(text, "\r\nトレースしたデータを破棄しますか？", ports::Buttons::YesNo) !=
            ports::Answer::No;
 }
 
@@ -78,14 +64,14 @@ void TraceSession::newTraceCommand()
         mnuTrace();
 }
 
-void enterCalibration(Trace& trace, ports::StatusPort& status, ports::MessagePort& messages)
+void enterCalibration(SessionState& state, ports::StatusPort& status, ports::MessagePort& messages)
 {
-    trace.traceState = TraceState::CalibratingX;
+    state.traceState = TraceState::CalibratingX;
     status.statusCaption(measureXStatus);
     messages.showMessage("第１点目を指示ください", measureXTitle, ports::Buttons::Ok);
 }
 
-void TraceSession::startCalibration() { enterCalibration(trace_, ports_.status, ports_.messages); }
+void TraceSession::startCalibration() { enterCalibration(state_, ports_.status, ports_.messages); }
 
 // The marker of a click at (x, y) of the zoomed picture, in unzoomed twips.
 TraceElement TraceSession::newMarker(double x, double y) const
@@ -100,20 +86,25 @@ TraceElement TraceSession::newMarker(double x, double y) const
     return marker;
 }
 
+// The markers of a measurement are the session's own: they end with it and
+// never reach the trace or its history.
 void TraceSession::addMarker(double x, double y)
 {
-    if (pickIsFull())
-        return;
     const TraceElement marker = newMarker(x, y);
-    trace_.pickedPoints[static_cast<std::size_t>(trace_.pickedCount)] = marker;
+    state_.calibrationMarkers.push_back(marker);
     drawCross(ports_.canvas, x, y, colorToRgb(marker.color), colorToRgb(marker.color));
-    ++trace_.pickedCount;
+}
+
+void TraceSession::endMeasurement()
+{
+    secondPointPending_ = false;
+    state_.calibrationMarkers.clear();
 }
 
 // Forgets the marker just made and asks again.
 void TraceSession::retry(const std::string& message, const std::string& title)
 {
-    trace_.dropLastPick();
+    state_.calibrationMarkers.pop_back();
     clearAndRedraw();
     ports_.messages.showMessage(message, title, ports::Buttons::Ok);
 }
@@ -169,8 +160,8 @@ void TraceSession::measureX(double x, double y)
     calibDistance_ = distance;
     const double value = askLength("指定された間隔の実寸を入力ください", [](double) { return true; });
     secondPointPending_ = false;
-    trace_.scaleX = value / calibDistance_;
-    trace_.traceState = TraceState::CalibratingY;
+    measuredScaleX_ = value / calibDistance_;
+    state_.traceState = TraceState::CalibratingY;
 
     ports_.status.statusCaption("Ｙ方向の測定を行います　キャンセルするとＹ方向のスケールは"
                                 "Ｘ方向と同じに設定されます・・・"
@@ -181,9 +172,8 @@ void TraceSession::measureX(double x, double y)
     ports_.status.statusCaption("Ｙ方向のスケールを計測します");
     if (!common)
         return;
-    trace_.scaleY = trace_.scaleX;
     ports_.messages.showMessage("Ｘ・Ｙスケールを共通にします", "スケール設定終了", ports::Buttons::Ok);
-    finishCalibration();
+    finishCalibration(measuredScaleX_);
 }
 
 void TraceSession::measureY(double x, double y)
@@ -199,7 +189,7 @@ void TraceSession::measureY(double x, double y)
         calibFirst_ = y / z;
         secondPointPending_ = true;
         ports_.messages.showMessage("第２点目を指示ください", "Ｙ方向の測定を行ってください", ports::Buttons::Ok);
-        trace_.pickedCount = 0;
+        state_.calibrationMarkers.clear();
         clearAndRedraw();
         return;
     }
@@ -211,24 +201,25 @@ void TraceSession::measureY(double x, double y)
         return;
     }
     calibDistance_ = distance;
-    askLength("実寸を入力ください", [this](double value) {
-        trace_.scaleY = value / calibDistance_;
+    double scaleY = 0;
+    askLength("実寸を入力ください", [this, &scaleY](double value) {
+        scaleY = value / calibDistance_;
         // Only a Y scale more than 2.05 times the X scale is refused.
-        if (std::fabs(trace_.scaleX - trace_.scaleY) > trace_.scaleX * 1.05) {
+        if (std::fabs(measuredScaleX_ - scaleY) > measuredScaleX_ * 1.05) {
             ports_.messages.showMessage("Ｘスケールとのギャップが大きすぎます", "スケール設定不可", ports::Buttons::Ok);
             return false;
         }
         return true;
     });
-    secondPointPending_ = false;
-    finishCalibration();
+    finishCalibration(scaleY);
 }
 
-void TraceSession::finishCalibration()
+// The scales are one edit, which also begins the tracing.
+void TraceSession::finishCalibration(double scaleY)
 {
-    trace_.pickedCount = 0;
+    endMeasurement();
+    document_.setScales(measuredScaleX_, scaleY);
     clearAndRedraw();
-    trace_.traceState = TraceState::Tracing;
     ports_.status.statusCaption("トレースを始めてください");
     saveRecovery();
 }

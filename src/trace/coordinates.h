@@ -6,11 +6,10 @@
 // unzoomed picture, y up. z is the zoom factor, H the height of the zoomed
 // picture in twips.
 
+#include "conversion/traceTypes.h"
 #include "geometry/primitives.h"
 
 namespace trace {
-
-inline constexpr double twipsPerPixel = 15;
 
 // Mouse position -> marker (twips of the unzoomed picture, y down).
 geometry::Point markerFromMouse(double x, double y, int z);

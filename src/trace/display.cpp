@@ -29,11 +29,15 @@ void drawCross(ports::CanvasPort& canvas, double x, double y, Rgb dotColor, Rgb 
     canvas.line(x - 50, y + 50, x + 50, y - 50, lineColor);
 }
 
+void drawMarker(const TraceElement& marker, int zoomFactor, ports::CanvasPort& canvas)
+{
+    drawCross(canvas, marker.startX * zoomFactor, marker.startY * zoomFactor, markerDotColor(marker.color),
+              colorToRgb(marker.color));
+}
+
 void drawMarker(const Trace& trace, std::size_t i, ports::CanvasPort& canvas)
 {
-    const TraceElement& marker = trace.pickedPoints[i];
-    drawCross(canvas, marker.startX * trace.zoomFactor, marker.startY * trace.zoomFactor, markerDotColor(marker.color),
-              colorToRgb(marker.color));
+    drawMarker(trace.pickedPoints[i], trace.zoomFactor, canvas);
 }
 
 void drawPointElement(const Trace& trace, std::size_t i, ports::CanvasPort& canvas)
@@ -72,6 +76,8 @@ void writeARC(const Trace& trace, std::size_t i, ports::CanvasPort& canvas)
 
 void redrawAll(const Trace& trace, ports::CanvasPort& canvas)
 {
+    for (const TraceElement& marker : trace.calibrationMarkers)
+        drawMarker(marker, trace.zoomFactor, canvas);
     const auto markers = static_cast<std::size_t>(trace.pickedCount);
     if (trace.traceState == TraceState::CalibratingX) {
         for (std::size_t i = 0; i < markers; ++i)

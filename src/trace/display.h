@@ -2,7 +2,7 @@
 
 #include "ports/CanvasPort.h"
 #include "trace/colors.h"
-#include "trace/trace.h"
+#include "document/trace.h"
 
 namespace trace {
 
@@ -17,6 +17,7 @@ void redrawAll(const Trace& trace, ports::CanvasPort& canvas);
 inline void Syuturyoku(const Trace& trace, ports::CanvasPort& canvas) { redrawAll(trace, canvas); }
 
 void drawMarker(const Trace& trace, std::size_t i, ports::CanvasPort& canvas);
+void drawMarker(const TraceElement& marker, int zoomFactor, ports::CanvasPort& canvas);
 void drawPointElement(const Trace& trace, std::size_t i, ports::CanvasPort& canvas);
 void writeLine(const Trace& trace, std::size_t i, ports::CanvasPort& canvas);
 void writeARC(const Trace& trace, std::size_t i, ports::CanvasPort& canvas);

@@ -84,8 +84,9 @@ bool writeOutputFile(const Trace& trace, const QString& path, ports::ProgressPor
 
 }  // namespace
 
-void mnuOutput(TraceSession& session, const Trace& trace, Settings& settings, const ExportPorts& ports)
+void mnuOutput(TraceSession& session, TraceDocument& document, Settings& settings, const ExportPorts& ports)
 {
+    const Trace& trace = document.trace();
     if (trace.traceState == TraceState::NoImage) {
         session.showNoImageGuidance();
         return;
@@ -108,6 +109,7 @@ void mnuOutput(TraceSession& session, const Trace& trace, Settings& settings, co
                                    "DXF出力エラー", ports::Buttons::Ok);
         return;
     }
+    document.markExported();
 
     ports.status.statusCaption("要素をDXFファイルに出力しました ");
     ports.messages.showMessage("要素数は " + std::to_string(trace.elementCount) + "です", "完了", ports::Buttons::Ok);

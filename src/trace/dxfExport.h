@@ -8,7 +8,7 @@
 #include "ports/ProgressPort.h"
 #include "ports/StatusPort.h"
 #include "trace/settings.h"
-#include "trace/trace.h"
+#include "document/traceDocument.h"
 
 namespace trace {
 
@@ -29,7 +29,7 @@ struct ExportPorts {
 // The export command: asks for the file (and whether to overwrite it),
 // writes every element, reports the count and redraws. The file is replaced
 // only once the new one is complete, so a failed export leaves the old one
-// whole and says so.
-void mnuOutput(TraceSession& session, const Trace& trace, Settings& settings, const ExportPorts& ports);
+// whole and says so. A written file marks the document exported.
+void mnuOutput(TraceSession& session, TraceDocument& document, Settings& settings, const ExportPorts& ports);
 
 }  // namespace trace

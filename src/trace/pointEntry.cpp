@@ -5,7 +5,6 @@
 
 #include "trace/coordinates.h"
 #include "trace/display.h"
-#include "trace/recoveryFile.h"
 #include "trace/traceSession.h"
 
 namespace trace {
@@ -32,14 +31,14 @@ void TraceSession::mnuPoint()
 
 void TraceSession::mnuLine()
 {
-    trace_.lineModeFlag = true;
+    state_.lineModeFlag = true;
     selectMode(TraceMode::Line,
                "線でトレースします（２点以上を指定）・・・確定した時は描画ボタンかエンタキー押してください");
 }
 
 void TraceSession::mnuOpen()
 {
-    trace_.lineModeFlag = false;
+    state_.lineModeFlag = false;
     selectMode(
         TraceMode::OpenPolyline,
         "開いたポリラインでトレースします（３点以上を指定）・・・確定した時は描画ボタンかエンタキー押してください");
@@ -47,7 +46,7 @@ void TraceSession::mnuOpen()
 
 void TraceSession::mnuClose()
 {
-    trace_.lineModeFlag = false;
+    state_.lineModeFlag = false;
     selectMode(
         TraceMode::ClosedPolyline,
         "閉じたポリラインでトレースします（３点以上を指定）・・・確定した時は描画ボタンかエンタキー押してください");
@@ -78,33 +77,6 @@ void TraceSession::showNoImageGuidance()
     ports_.status.statusCaption("");
 }
 
-// Every press counts; past logTiming presses the recovery file is written
-// before the press is handled.
-void TraceSession::countPressForRecovery()
-{
-    if (settings_.logTiming == 0)
-        return;
-    ++clicksSinceSave_;
-    if (clicksSinceSave_ <= settings_.logTiming)
-        return;
-    saveRecovery();
-}
-
-// Also after every confirm, delete and calibration, so that a crash loses no
-// confirmed work. A failing write is told once, until a write succeeds again.
-void TraceSession::saveRecovery()
-{
-    if (settings_.logTiming == 0)
-        return;
-    clicksSinceSave_ = 0;
-    const bool written = writeRecoveryFile(trace_, programFolder_);
-    if (!written && !recoveryWriteFailed_)
-        ports_.messages.showMessage("復旧用のログファイルを書き込めませんでした。\r\n"
-                                    "プログラムのフォルダに書き込めるか確かめてください。",
-                                    "ログファイル", ports::Buttons::Ok);
-    recoveryWriteFailed_ = !written;
-}
-
 void TraceSession::mousePressed(MouseButton button, int shiftMask, double x, double y)
 {
     countPressForRecovery();
@@ -115,8 +87,8 @@ void TraceSession::mousePressed(MouseButton button, int shiftMask, double x, dou
     if (button != MouseButton::Left)
         return;
     if (trace_.areaZoomArmed) {
-        trace_.dragStartX = static_cast<std::int32_t>(std::nearbyint(x));
-        trace_.dragStartY = static_cast<std::int32_t>(std::nearbyint(y));
+        state_.dragStartX = static_cast<std::int32_t>(std::nearbyint(x));
+        state_.dragStartY = static_cast<std::int32_t>(std::nearbyint(y));
         return;
     }
     switch (trace_.traceState) {
@@ -164,7 +136,7 @@ void TraceSession::keyPressed(int keyCode, int shiftMask)
 {
     using Bar = ports::ViewPort::Bar;
     switch (keyCode) {
-    case 8: trace_.dropLastPick(); break;
+    case 8: dropLastPoint(); break;
     case 13:
     case 108: mnuKaku(); break;
     case 16: ports_.view.focusMainWindow(); break;
@@ -204,11 +176,9 @@ void TraceSession::pickPoint(double x, double y)
         clearAndRedraw();
         return;
     }
-    trace_.pickedPoints[n] = marker;
-    trace_.readVertex(x * trace_.scaleX, y * trace_.scaleY, trace_.zoomFactor);
+    document_.addPick(marker, trace_.vertexAt(x * trace_.scaleX, y * trace_.scaleY, trace_.zoomFactor));
     const Rgb color = colorToRgb(marker.color);
     drawCross(ports_.canvas, x, y, color, color);
-    ++trace_.pickedCount;
 }
 
 // The nearest start or end point of a confirmed element within c_Area; start

@@ -41,7 +41,7 @@ bool wasLeftInPlace(const QString& path)
 // Keeps an unusable recovery file beside the program for the person, in
 // place of any older one, and starts with an empty trace. False when the
 // file could not be renamed and is still where it was.
-bool setAside(Trace& trace, const QString& programFolder)
+bool setAside(TraceDocument& document, const QString& programFolder)
 {
     const QString path = recoveryFilePath(programFolder);
     const QString bad = path + ".bad";
@@ -49,6 +49,7 @@ bool setAside(Trace& trace, const QString& programFolder)
     const bool renamed = QFile::rename(path, bad);
     if (!renamed)
         filesLeftInPlace().emplace_back(path, digestOf(path));
+    Trace& trace = document.startHistory();
     trace.clearElements();
     trace.scaleX = 0;
     trace.scaleY = 0;
@@ -71,10 +72,11 @@ constexpr Refusal unreadableFile{"復旧ファイルを読み込めませんで�
                                  "\r\n新しいトレースを始めます。"};
 constexpr Refusal imageNotLocated{"復旧を取りやめました。", "記録は Backimage.log.bad として残しました。", "記録", ""};
 
-RestoreResult refuse(Trace& trace, const QString& programFolder, const RecoveryPorts& ports, const Refusal& refusal)
+RestoreResult refuse(TraceDocument& document, const QString& programFolder, const RecoveryPorts& ports,
+                     const Refusal& refusal)
 {
     std::string text = std::string(refusal.reason) + "\r\n";
-    if (setAside(trace, programFolder))
+    if (setAside(document, programFolder))
         text += refusal.renamed;
     else
         text += std::string(refusal.subject) +
@@ -109,7 +111,7 @@ bool loadRecordedImage(std::string& imagePath, ImageLoader& images, const Recove
 
 }  // namespace
 
-RestoreResult restoreRecoveryFile(Trace& trace, const QString& programFolder, ImageLoader& images,
+RestoreResult restoreRecoveryFile(TraceDocument& document, const QString& programFolder, ImageLoader& images,
                                   const RecoveryPorts& ports)
 {
     QFile file(recoveryFilePath(programFolder));
@@ -119,16 +121,18 @@ RestoreResult restoreRecoveryFile(Trace& trace, const QString& programFolder, Im
     file.close();
 
     if (!recovered)
-        return refuse(trace, programFolder, ports, unreadableFile);
+        return refuse(document, programFolder, ports, unreadableFile);
     if (recovered->imagePath.empty() && recovered->elements.empty()) {
         // Written before any image was loaded: there is nothing to continue.
         QFile::remove(recoveryFilePath(programFolder));
-        trace.traceState = TraceState::NoImage;
+        document.state().traceState = TraceState::NoImage;
         return RestoreResult::Empty;
     }
     if (!loadRecordedImage(recovered->imagePath, images, ports))
-        return refuse(trace, programFolder, ports, imageNotLocated);
+        return refuse(document, programFolder, ports, imageNotLocated);
 
+    // The restored trace begins the history; its elements are not exported.
+    Trace& trace = document.startHistory();
     trace.imagePath = recovered->imagePath;
     trace.scaleX = recovered->scaleX;
     trace.scaleY = recovered->scaleY;
@@ -144,28 +148,32 @@ RestoreResult restoreRecoveryFile(Trace& trace, const QString& programFolder, Im
     return RestoreResult::Restored;
 }
 
-RestoreResult recoverAtStartUp(Trace& trace, const QString& programFolder, ImageLoader& images,
+RestoreResult recoverAtStartUp(TraceDocument& document, const QString& programFolder, ImageLoader& images,
                                const RecoveryPorts& ports)
 {
-    trace.traceState = TraceState::NoImage;
+    SessionState& state = document.state();
+    state.traceState = TraceState::NoImage;
     const QString path = recoveryFilePath(programFolder);
     if (!QFile::exists(path) || wasLeftInPlace(path))
         return RestoreResult::NoFile;
     ports.messages.showMessage("途中で終了したプロセスの復旧作業を行います", "ログファイルが見つかりました",
                                ports::Buttons::Ok);
-    const RestoreResult result = restoreRecoveryFile(trace, programFolder, images, ports);
+    const RestoreResult result = restoreRecoveryFile(document, programFolder, images, ports);
     if (result == RestoreResult::Restored) {
-        trace.traceState = TraceState::Tracing;
+        state.traceState = TraceState::Tracing;
         ports.status.statusCaption("復旧しました・・・トレースを続けてください");
     } else if (result == RestoreResult::Unscaled) {
-        enterCalibration(trace, ports.status, ports.messages);
+        enterCalibration(state, ports.status, ports.messages);
     }
     return result;
 }
 
-bool confirmExit(const QString& programFolder, ports::MessagePort& messages)
+bool confirmExit(const TraceDocument& document, const QString& programFolder, ports::MessagePort& messages)
 {
-    if (messages.showMessage("終了しますか？", "確認", ports::Buttons::OkCancel) != ports::Answer::Ok)
+    std::string question = "終了しますか？";
+    if (document.hasUnexportedElements())
+        question += "\r\n" + std::string(unexportedLine);
+    if (messages.showMessage(question, "確認", ports::Buttons::OkCancel) != ports::Answer::Ok)
         return false;
     QFile::remove(recoveryFilePath(programFolder));
     return true;

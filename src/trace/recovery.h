@@ -6,7 +6,7 @@
 #include "ports/MessagePort.h"
 #include "ports/StatusPort.h"
 #include "trace/imageLoader.h"
-#include "trace/trace.h"
+#include "document/traceDocument.h"
 
 namespace trace {
 
@@ -30,7 +30,7 @@ enum class RestoreResult {
 // Restores the trace from the recovery file in the program folder. When the
 // image named there is gone, the person is asked to locate it. The caller
 // redraws the picture afterwards.
-RestoreResult restoreRecoveryFile(Trace& trace, const QString& programFolder, ImageLoader& images,
+RestoreResult restoreRecoveryFile(TraceDocument& document, const QString& programFolder, ImageLoader& images,
                                   const RecoveryPorts& ports);
 
 // The start of the program, after the settings were read. Without a
@@ -44,10 +44,11 @@ RestoreResult restoreRecoveryFile(Trace& trace, const QString& programFolder, Im
 // The caller clears the picture and redraws it afterwards, whatever the
 // result; nothing else is needed. A file refused but left in place (it could
 // not be renamed) is not offered again in the same run.
-RestoreResult recoverAtStartUp(Trace& trace, const QString& programFolder, ImageLoader& images,
+RestoreResult recoverAtStartUp(TraceDocument& document, const QString& programFolder, ImageLoader& images,
                                const RecoveryPorts& ports);
 
-// The closing question; OK removes the recovery file and returns true.
-bool confirmExit(const QString& programFolder, ports::MessagePort& messages);
+// The closing question, which says so when elements are not exported yet;
+// OK removes the recovery file and returns true.
+bool confirmExit(const TraceDocument& document, const QString& programFolder, ports::MessagePort& messages);
 
 }  // namespace trace

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "trace/trace.h"
+#include "document/trace.h"
 
 namespace trace {
 
@@ -105,9 +105,10 @@ template <typename Element> auto realFields(Element& e)
                       &e.arc.radius, &e.arc.chordLength, &e.arc.chordAngle, &e.arc.bulge,      &e.arc.pathLength};
 }
 
-void putElement(char* record, const TraceElement& e)
+// The record number goes into the file only: writing never changes the trace.
+void putElement(char* record, std::int16_t recNo, const TraceElement& e)
 {
-    put16(record + 0, e.recNo);
+    put16(record + 0, recNo);
     put16(record + 2, e.groupNo);
     put16(record + 4, e.reserved);
     put16(record + 6, static_cast<std::int16_t>(e.kind));
@@ -149,7 +150,7 @@ std::optional<TraceElement> getElement(const char* record)
 
 QString recoveryFilePath(const QString& programFolder) { return QDir(programFolder).filePath(recoveryFileName); }
 
-QByteArray recoveryFileBytes(Trace& trace, const QByteArray& olderFile)
+QByteArray recoveryFileBytes(const Trace& trace, const QByteArray& olderFile)
 {
     const qsizetype newSize = static_cast<qsizetype>(trace.elementCount + 1) * recoveryRecordLength;
     QByteArray bytes(std::max(newSize, olderFile.size()), ' ');
@@ -166,14 +167,13 @@ QByteArray recoveryFileBytes(Trace& trace, const QByteArray& olderFile)
     put16(header + countAt, static_cast<std::int16_t>(trace.elementCount));
 
     for (std::int32_t i = 0; i < trace.elementCount; ++i) {
-        TraceElement& element = trace.elements[static_cast<std::size_t>(i)];
-        element.recNo = static_cast<std::int16_t>(i + 2);
-        putElement(bytes.data() + static_cast<qsizetype>(i + 1) * recoveryRecordLength, element);
+        putElement(bytes.data() + static_cast<qsizetype>(i + 1) * recoveryRecordLength,
+                   static_cast<std::int16_t>(i + 2), trace.elements[static_cast<std::size_t>(i)]);
     }
     return bytes;
 }
 
-bool writeRecoveryFile(Trace& trace, const QString& programFolder)
+bool writeRecoveryFile(const Trace& trace, const QString& programFolder)
 {
     const QString path = recoveryFilePath(programFolder);
     QByteArray older;

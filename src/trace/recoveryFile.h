@@ -20,13 +20,13 @@ inline constexpr char recoveryFileName[] = "Backimage.log";
 
 QString recoveryFilePath(const QString& programFolder);
 
-// The bytes of the file for the trace. Elements get their record numbers.
+// The bytes of the file for the trace, each element with its record number.
 // Records of an older, longer file beyond the new ones are kept as they were.
-QByteArray recoveryFileBytes(Trace& trace, const QByteArray& olderFile);
+QByteArray recoveryFileBytes(const Trace& trace, const QByteArray& olderFile);
 
 // Writes the file in the program folder; a failure leaves the previous file
 // as it was and returns false.
-bool writeRecoveryFile(Trace& trace, const QString& programFolder);
+bool writeRecoveryFile(const Trace& trace, const QString& programFolder);
 
 struct RecoveredTrace {
     double scaleX = 0;

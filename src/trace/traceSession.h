@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ports/CanvasPort.h"
 #include "ports/InputBoxPort.h"
@@ -10,7 +11,7 @@
 #include "ports/StatusPort.h"
 #include "ports/ViewPort.h"
 #include "trace/settings.h"
-#include "trace/trace.h"
+#include "document/traceDocument.h"
 
 namespace trace {
 
@@ -30,7 +31,7 @@ enum class MouseButton { Left, Right, Middle };
 // taking and snapping points, confirm and delete, and the redraw.
 class TraceSession {
 public:
-    TraceSession(Trace& trace, Settings& settings, const SessionPorts& ports, QString programFolder);
+    TraceSession(TraceDocument& document, Settings& settings, const SessionPorts& ports, QString programFolder);
 
     // Commands.
     void mnuTrace();  // new trace
@@ -38,9 +39,14 @@ public:
     // progress, only once the person agrees to discard them.
     void newTraceCommand();
     // The discard question of a command that starts over, asked only when
-    // there are elements (or, when pickCounts, a pick in progress). True
-    // when nothing is lost or the person agreed.
+    // there are elements (or, when pickCounts, a pick in progress); it says
+    // so when elements are not exported yet. True when nothing is lost or
+    // the person agreed.
     bool discardAgreed(bool pickCounts);
+    // Undo and redo of the last edit. A scale measurement in progress ends;
+    // the overlay and the recovery file follow the trace.
+    void undo();
+    void redo();
     void startCalibration();  // an image has been loaded through the dialog
     void mnuPoint();
     void mnuLine();
@@ -61,30 +67,33 @@ public:
     void snapPick(double x, double y);
     void measureScale(double x, double y);
     void addMarker(double x, double y);
-    void storePointElements();
 
     bool secondPointPending() const { return secondPointPending_; }
+    std::size_t calibrationMarkerCount() const { return trace_.calibrationMarkers.size(); }
     int clicksSinceSave() const { return clicksSinceSave_; }
 
 private:
     TraceElement newMarker(double x, double y) const;
     void countPressForRecovery();
     void saveRecovery();
+    void followHistory();
     void clearAndRedraw();
     void retry(const std::string& message, const std::string& title);
     bool askYes(const std::string& question, const std::string& title);
     double askLength(const std::string& prompt, const std::function<bool(double)>& check);
     void measureX(double x, double y);
     void measureY(double x, double y);
-    void finishCalibration();
+    void finishCalibration(double scaleY);
+    void endMeasurement();
     void selectMode(TraceMode mode, const std::string& status);
     void selectModeByKey(TraceMode command);
     void scrollByKey(ports::ViewPort::Bar bar, int direction, int shiftMask);
     bool pickIsFull();
-    void clearPickAfterConfirm();
-    void removeLastGroup();
+    void dropLastPoint();
 
-    Trace& trace_;
+    TraceDocument& document_;
+    const Trace& trace_;
+    SessionState& state_;
     Settings& settings_;
     SessionPorts ports_;
     QString programFolder_;
@@ -92,6 +101,7 @@ private:
     bool secondPointPending_ = false;
     double calibFirst_ = 0;
     double calibDistance_ = 0;
+    double measuredScaleX_ = 0;
     int clicksSinceSave_ = 0;
     bool recoveryWriteFailed_ = false;
 };

@@ -36,9 +36,10 @@ struct App {
     void openTracing()
     {
         open();
-        window->trace().traceState = trace::TraceState::Tracing;
-        window->trace().scaleX = 1;
-        window->trace().scaleY = 1;
+        trace::Trace& trace = window->document().startHistory();
+        trace.traceState = trace::TraceState::Tracing;
+        trace.scaleX = 1;
+        trace.scaleY = 1;
         window->session().pickPoint(150, 150);
         window->session().pickPoint(300, 300);
         log.clear();

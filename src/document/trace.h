@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,11 +14,28 @@ inline constexpr std::size_t elementCapacity = 20001;
 inline constexpr std::size_t pickedCapacity = 501;
 inline constexpr std::size_t vertexCapacity = 3001;
 
-// The state of one trace: the stores with their counts and the trace's
-// scalars. One object lives as long as the main window and is handed to
-// whoever needs it. The stores are allocated once at their full capacity;
-// rows at and above a count are ignored by every reader.
-class Trace {
+// What the workflow and the view change as the person works: the trace's
+// state, the zoom, the mode flags and the area zoom. Undo keeps none of it,
+// except traceState where an edit sets it as part of what it replaces.
+struct SessionState {
+    TraceState traceState = TraceState::Starting;
+    std::int16_t zoomFactor = 1;
+    std::int16_t pictureHeight = 0;  // pixels of the zoomed picture
+    bool lineModeFlag = false;
+    std::int16_t closedPolyline = 0;
+    bool areaZoomArmed = false;
+    std::int32_t dragStartX = 0;
+    std::int32_t dragStartY = 0;
+    // The crosses of a scale measurement in progress: drawn like the pick's
+    // markers, but no part of the trace; they end with the measurement.
+    std::vector<TraceElement> calibrationMarkers;
+};
+
+// The data of one trace: the stores with their counts, the scales, the
+// group number, the image path and the prepared picture. The stores are
+// allocated once at their full capacity; rows at and above a count are
+// ignored by every reader. Only the document and its edits change it.
+class Trace : public SessionState {
 public:
     std::vector<TraceElement> elements = std::vector<TraceElement>(elementCapacity);
     std::int32_t elementCount = 0;
@@ -26,18 +44,11 @@ public:
     std::vector<TraceVertex> vertices = std::vector<TraceVertex>(vertexCapacity);
     std::int16_t vertexCount = 0;
 
-    TraceState traceState = TraceState::Starting;
     double scaleX = 0;  // real-world units per twip of the unzoomed picture
     double scaleY = 0;
-    std::int16_t zoomFactor = 1;
-    std::int16_t pictureHeight = 0;  // pixels of the zoomed picture
     std::int16_t groupNo = 0;
-    bool lineModeFlag = false;
-    std::int16_t closedPolyline = 0;
     std::string imagePath;
-    bool areaZoomArmed = false;
-    std::int32_t dragStartX = 0;
-    std::int32_t dragStartY = 0;
+    QImage picture;  // as prepared from imagePath; null without an image
 
     // Lives as long as the program: it counts the lines and arcs made.
     conversion::PolylineConverter converter;
@@ -50,6 +61,8 @@ public:
     // Appends a vertex; x and y are already multiplied by the scales, the
     // division by the zoom happens here.
     void readVertex(double x, double y, int scopeLev);
+    // The vertex readVertex would append.
+    TraceVertex vertexAt(double x, double y, int scopeLev) const;
 
     // Forgets the last marker and the last vertex; nothing is redrawn.
     void dropLastPick();

@@ -1,8 +1,7 @@
-#include "trace/trace.h"
+#include "document/trace.h"
 
 #include <algorithm>
 
-#include "trace/coordinates.h"
 
 namespace trace {
 
@@ -26,11 +25,14 @@ void Trace::clearVertices()
 
 double Trace::pictureHeightTwips() const { return pictureHeight * twipsPerPixel; }
 
+TraceVertex Trace::vertexAt(double x, double y, int scopeLev) const
+{
+    return {x / scopeLev, (pictureHeightTwips() * scaleY - y) / scopeLev};
+}
+
 void Trace::readVertex(double x, double y, int scopeLev)
 {
-    TraceVertex& vertex = vertices[static_cast<std::size_t>(vertexCount)];
-    vertex.x = x / scopeLev;
-    vertex.y = (pictureHeightTwips() * scaleY - y) / scopeLev;
+    vertices[static_cast<std::size_t>(vertexCount)] = vertexAt(x, y, scopeLev);
     ++vertexCount;
 }
 

@@ -1,0 +1,159 @@
+#include "document/edits.h"
+
+#include <QString>
+#include <algorithm>
+
+namespace trace {
+
+namespace {
+
+template <typename Row> void copyRows(const std::vector<Row>& rows, std::vector<Row>& store, std::size_t at)
+{
+    std::copy(rows.begin(), rows.end(), store.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+template <typename Row> std::vector<Row> rowsOf(const std::vector<Row>& store, std::size_t from, std::size_t to)
+{
+    return {store.begin() + static_cast<std::ptrdiff_t>(from), store.begin() + static_cast<std::ptrdiff_t>(to)};
+}
+
+}  // namespace
+
+AddPickEdit::AddPickEdit(Trace& trace, const TraceElement& marker, const TraceVertex& vertex)
+    : QUndoCommand(QStringLiteral("点の指示")), trace_(trace), marker_(marker), vertex_(vertex)
+{ }
+
+void AddPickEdit::redo()
+{
+    trace_.pickedPoints[static_cast<std::size_t>(trace_.pickedCount++)] = marker_;
+    trace_.vertices[static_cast<std::size_t>(trace_.vertexCount++)] = vertex_;
+}
+
+void AddPickEdit::undo()
+{
+    --trace_.pickedCount;
+    --trace_.vertexCount;
+}
+
+DropPickEdit::DropPickEdit(Trace& trace) : QUndoCommand(QStringLiteral("点の削除")), trace_(trace)
+{
+    if (trace.pickedCount > 0)
+        marker_ = trace.pickedPoints[static_cast<std::size_t>(trace.pickedCount - 1)];
+    if (trace.vertexCount > 0)
+        vertex_ = trace.vertices[static_cast<std::size_t>(trace.vertexCount - 1)];
+}
+
+void DropPickEdit::redo() { trace_.dropLastPick(); }
+
+void DropPickEdit::undo()
+{
+    if (marker_)
+        trace_.pickedPoints[static_cast<std::size_t>(trace_.pickedCount++)] = *marker_;
+    if (vertex_)
+        trace_.vertices[static_cast<std::size_t>(trace_.vertexCount++)] = *vertex_;
+}
+
+PickRows PickRows::of(const Trace& trace)
+{
+    return {rowsOf(trace.pickedPoints, 0, static_cast<std::size_t>(trace.pickedCount)),
+            rowsOf(trace.vertices, 0, static_cast<std::size_t>(trace.vertexCount))};
+}
+
+void PickRows::putBack(Trace& trace) const
+{
+    copyRows(markers, trace.pickedPoints, 0);
+    trace.pickedCount = static_cast<std::int32_t>(markers.size());
+    copyRows(vertices, trace.vertices, 0);
+    trace.vertexCount = static_cast<std::int16_t>(vertices.size());
+}
+
+ConfirmEdit::ConfirmEdit(Trace& trace, std::vector<TraceElement> made)
+    : QUndoCommand(QStringLiteral("確定")), trace_(trace), made_(std::move(made)), countBefore_(trace.elementCount),
+      groupBefore_(trace.groupNo), pick_(PickRows::of(trace))
+{ }
+
+void ConfirmEdit::redo()
+{
+    copyRows(made_, trace_.elements, static_cast<std::size_t>(countBefore_));
+    trace_.elementCount = countBefore_ + static_cast<std::int32_t>(made_.size());
+    trace_.clearPickedPoints();
+    trace_.clearVertices();
+    trace_.closedPolyline = 0;
+    trace_.groupNo = static_cast<std::int16_t>(groupBefore_ + 1);
+}
+
+void ConfirmEdit::undo()
+{
+    trace_.elementCount = countBefore_;
+    trace_.groupNo = groupBefore_;
+    pick_.putBack(trace_);
+}
+
+DeleteGroupEdit::DeleteGroupEdit(Trace& trace, std::int32_t countAfter, std::int16_t groupAfter)
+    : QUndoCommand(QStringLiteral("削除")), trace_(trace), countAfter_(countAfter), groupAfter_(groupAfter),
+      groupBefore_(trace.groupNo),
+      removed_(rowsOf(trace.elements, static_cast<std::size_t>(countAfter),
+                      static_cast<std::size_t>(trace.elementCount)))
+{ }
+
+void DeleteGroupEdit::redo()
+{
+    trace_.elementCount = countAfter_;
+    trace_.groupNo = groupAfter_;
+}
+
+void DeleteGroupEdit::undo()
+{
+    copyRows(removed_, trace_.elements, static_cast<std::size_t>(countAfter_));
+    trace_.elementCount = countAfter_ + static_cast<std::int32_t>(removed_.size());
+    trace_.groupNo = groupBefore_;
+}
+
+ScaleEdit::ScaleEdit(Trace& trace, double scaleX, double scaleY)
+    : QUndoCommand(QStringLiteral("スケール設定")), trace_(trace), scaleX_(scaleX), scaleY_(scaleY),
+      scaleXBefore_(trace.scaleX), scaleYBefore_(trace.scaleY)
+{ }
+
+void ScaleEdit::redo()
+{
+    trace_.scaleX = scaleX_;
+    trace_.scaleY = scaleY_;
+    trace_.traceState = TraceState::Tracing;
+}
+
+// Undone, the measurement starts again from its first point.
+void ScaleEdit::undo()
+{
+    trace_.scaleX = scaleXBefore_;
+    trace_.scaleY = scaleYBefore_;
+    trace_.traceState = TraceState::CalibratingX;
+}
+
+NewTraceEdit::NewTraceEdit(Trace& trace)
+    : QUndoCommand(QStringLiteral("新規トレース")), trace_(trace),
+      elements_(rowsOf(trace.elements, 0, static_cast<std::size_t>(trace.elementCount))),
+      pick_(PickRows::of(trace)), groupBefore_(trace.groupNo), stateBefore_(trace.traceState),
+      pictureBefore_(trace.picture)
+{ }
+
+void NewTraceEdit::redo()
+{
+    trace_.clearElements();
+    trace_.clearPickedPoints();
+    trace_.clearVertices();
+    trace_.groupNo = 0;
+    trace_.traceState = TraceState::NoImage;
+    trace_.picture = QImage();
+}
+
+void NewTraceEdit::undo()
+{
+    copyRows(elements_, trace_.elements, 0);
+    trace_.elementCount = static_cast<std::int32_t>(elements_.size());
+    pick_.putBack(trace_);
+    trace_.groupNo = groupBefore_;
+    trace_.traceState = stateBefore_;
+    trace_.picture = pictureBefore_;
+}
+
+}  // namespace trace

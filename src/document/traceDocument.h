@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QUndoStack>
+
+#include "conversion/polylineConverter.h"
+#include "document/trace.h"
+#include "ports/MessagePort.h"
+
+namespace trace {
+
+// The one owner of a trace's data. Its elements, the current pick, the
+// scales and the picture change only through the edits below, each pushed on
+// the undo stack and keeping what it replaced, so that the overlay, the
+// export and the recovery file can follow every undo and redo. Readers take
+// the trace as const; the workflow and the view change their own state.
+class TraceDocument {
+public:
+    TraceDocument() = default;
+    TraceDocument(const TraceDocument&) = delete;
+    TraceDocument& operator=(const TraceDocument&) = delete;
+
+    const Trace& trace() const { return trace_; }
+    SessionState& state() { return trace_; }
+    QUndoStack& undoStack() { return undoStack_; }
+    const QUndoStack& undoStack() const { return undoStack_; }
+
+    // A point of the pick: its marker (unzoomed twips) and its vertex.
+    void addPick(const TraceElement& marker, const TraceVertex& vertex);
+    // Backspace and Delete: forgets the last marker and the last vertex;
+    // false (and no edit) when there is none.
+    bool dropLastPick();
+    // Turns the pick into elements of the current group: points in the
+    // point-sequence mode, else the polyline conversion, computed here once.
+    // Only a Converted result is an edit; any other leaves the pick as it was.
+    conversion::ConversionResult confirm(TraceMode mode, const conversion::ConversionSettings& settings,
+                                         ports::MessagePort& messages);
+    // Removes the elements of the last confirm (the whole store when it
+    // holds one element). The caller has checked that there are elements.
+    void deleteLastGroup();
+    // The end of a scale measurement: the scales, and tracing begins.
+    void setScales(double scaleX, double scaleY);
+    // Empties the stores and the pick, forgets the picture, group 0, NoImage.
+    void newTrace();
+
+    // The start of a new history: a restored trace or a newly loaded
+    // picture. Changes made through the reference are no edit; the history
+    // is emptied, and the elements count as not exported.
+    Trace& startHistory();
+
+    void markExported() { undoStack_.setClean(); }
+    // Elements are held that the last export did not write as they are.
+    bool hasUnexportedElements() const { return trace_.elementCount > 0 && !undoStack_.isClean(); }
+
+private:
+    Trace trace_;
+    QUndoStack undoStack_;
+};
+
+}  // namespace trace
