@@ -130,6 +130,8 @@ private slots:
     void export_overExistingFile_noThenYes();
     void export_writeFailure_keepsOldFileAndSaysSo();
     void close_cancelKeepsRecoveryFileOkRemovesIt();
+    void close_withUnexportedElements_saysSo();
+    void undoRedo_fromTheMenuAndTheKeys_namesTheEdit();
     void probe_runsOnTheTimerThenOpensTheDialog();
     void wholeRoad_imageCalibrationTraceZoomExport();
     void drop_oneImageFileOpensItOthersAreIgnored_data();
@@ -149,6 +151,9 @@ void AppTest::menu_hasEveryItemWithAccessKey_data()
         {"mnuImage", "イメージ読み込み(&I)"},
         {"mnuOutput", "DXF出力(&O)"},
         {"mnuQuit", "終了(&Q)"},
+        {"mnuUndoRedo", "編集(&U)"},
+        {"mnuUndo", "元に戻す"},
+        {"mnuRedo", "やり直し"},
         {"mnuDisp", "画面(&D)"},
         {"munRedraw", "再描画(&D)"},
         {"mnuArea", "枠拡大(&A)"},
@@ -673,6 +678,53 @@ void AppTest::close_cancelKeepsRecoveryFileOkRemovesIt()
     app.messages.answers = {ports::Answer::Ok};
     QVERIFY(app.window->close());
     QVERIFY(!recovery.exists());
+}
+
+void AppTest::close_withUnexportedElements_saysSo()
+{
+    App app;
+    app.openTracing();
+    app.window->session().mnuKaku();
+    app.log.clear();
+    app.messages.answers = {ports::Answer::Cancel};
+    QVERIFY(!app.window->close());
+    QCOMPARE(app.log, Log{"box OK/Cancel [確認] 終了しますか？\r\nDXF に出力していない要素があります。"});
+
+    app.window->document().markExported();
+    app.log.clear();
+    app.messages.answers = {ports::Answer::Ok};
+    QVERIFY(app.window->close());
+    QCOMPARE(app.log, Log{"box OK/Cancel [確認] 終了しますか？"});
+}
+
+void AppTest::undoRedo_fromTheMenuAndTheKeys_namesTheEdit()
+{
+    App app;
+    app.openTracing();
+    auto* undo = app.find<QAction>("mnuUndo");
+    auto* redo = app.find<QAction>("mnuRedo");
+    QCOMPARE(undo->text(), QString("元に戻す: 点の指示"));
+    QVERIFY(!redo->isEnabled());
+    app.window->session().mnuKaku();
+    QCOMPARE(undo->text(), QString("元に戻す: 確定"));
+
+    undo->trigger();
+    QCOMPARE(app.window->trace().elementCount, 0);
+    QCOMPARE(app.window->trace().pickedCount, 2);
+    QCOMPARE(redo->text(), QString("やり直し: 確定"));
+
+    // Shortcuts reach only the active window.
+    app.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app.window.get()));
+    DrawingSurface& surface = app.window->surface();
+    surface.setFocus();
+    QTest::keyClick(&surface, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(app.window->trace().elementCount > 0);
+    QTest::keyClick(&surface, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(app.window->trace().elementCount, 0);
+    QTest::keyClick(&surface, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(app.window->trace().elementCount > 0);
+    QCOMPARE(app.window->trace().pickedCount, 0);
 }
 
 void AppTest::probe_runsOnTheTimerThenOpensTheDialog()

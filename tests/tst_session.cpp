@@ -8,6 +8,7 @@
 #include "fakes/Fixtures.h"
 #include "fakes/ScriptedPorts.h"
 #include "fakes/SessionFakes.h"
+#include "fakes/SessionWorld.h"
 #include "trace/dxfExport.h"
 #include "trace/recovery.h"
 #include "trace/recoveryFile.h"
@@ -30,49 +31,6 @@ const std::string yQuestion = "box Yes/No [Y方向の測定\r\n] Y方向に読�
 const std::string yMeasureStatus = "status Ｙ方向のスケールを計測します";
 const std::string pointQuestion = "box Yes/No [確認\r\n] 第１点目はこれでよいですか？";
 const std::string startStatus = "status トレースを始めてください";
-
-// A trace workflow with scripted ports, settings of its own and a program
-// folder of its own. The picture is 400 pixels high at zoom 1.
-struct World {
-    QTemporaryDir dir;
-    QSettings store{dir.filePath("Quorlinetracker.ini"), QSettings::IniFormat};
-    Settings settings{store, dir.path()};
-    TraceDocument document;
-    // Set-ups write the trace directly, as a restore does.
-    Trace& trace = document.startHistory();
-    Log log;
-    LoggedMessages messages{log};
-    LoggedInput input{log};
-    LoggedStatus status{log};
-    RecordingCanvas canvas;
-    FakeView view{log};
-    TraceSession session{document, settings, SessionPorts{messages, input, status, canvas, view}, dir.path()};
-
-    World()
-    {
-        settings.readAtStartUp();
-        trace.traceState = TraceState::NoImage;
-        trace.pictureHeight = 400;
-    }
-
-    void press(double x, double y, int shift = 0) { session.mousePressed(MouseButton::Left, shift, x, y); }
-
-    // Calibrated over 1000 twips as 25 units, common scale: 0.025 per twip.
-    void calibrate()
-    {
-        trace.traceState = TraceState::CalibratingX;
-        input.answers = {std::string("25")};
-        press(1000, 3000);
-        press(2000, 3000);
-        log.clear();
-    }
-
-    void setZoom(int z)
-    {
-        trace.zoomFactor = static_cast<std::int16_t>(z);
-        trace.pictureHeight = static_cast<std::int16_t>(400 * z);
-    }
-};
 
 QStringList toList(const Log& log)
 {
