@@ -469,8 +469,10 @@ void Form5::layoutView()
     for (QScrollBar* bar : {hScroll_, vScroll_})
         bar->setVisible(true);
     surface_->setGeometry(viewport_->rect());
-    const bool refit = view_->keepsPictureScale() && trace_.traceState == trace::TraceState::CalibratingX &&
-                       trace_.pickedCount == 0 && trace_.elementCount == 0 && trace_.zoomFactor == 1;
+    const trace::Trace& trace = document_.trace();
+    const bool refit = view_->keepsPictureScale() && trace.traceState == trace::TraceState::CalibratingX &&
+                       trace.calibrationMarkers.empty() && trace.pickedCount == 0 && trace.elementCount == 0 &&
+                       trace.zoomFactor == 1;
     if (refit)
         view_->releasePicture();
     view_->viewportResized(viewport_->width(), viewport_->height());
