@@ -77,7 +77,7 @@ void View::windowResized(double widthTwips, double heightTwips)
     // A window is as large as a whole number of pixels: a stored 11500 twips
     // comes back as 11505, which is the same size.
     const trace::WindowPlacement stored = settings_.readWindowPlacement();
-    auto pixels = [](double twips) { return std::nearbyint(twips / 15); };
+    auto pixels = [](double twips) { return std::nearbyint(twips / trace::twipsPerPixel); };
     const bool sizeChanged = pixels(widthTwips) != pixels(stored.width) || pixels(heightTwips) != pixels(stored.height);
     if (sizeChanged && trace_.traceState == trace::TraceState::NoImage)
         settings_.needCalc = true;

@@ -1,11 +1,11 @@
 #include "trace/dxfExport.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <sstream>
 
 #include "dxf/dxfWriter.h"
 #include "dxf/paths.h"
+#include "trace/safeSave.h"
 #include "trace/traceSession.h"
 
 namespace trace {
@@ -56,30 +56,15 @@ std::optional<std::string> chooseOutputFile(Settings& settings, const ExportPort
     }
 }
 
-// Writes the whole file beside the old one and only then puts it in place.
 bool writeOutputFile(const Trace& trace, const QString& path, ports::ProgressPort& progress, std::string& error)
 {
     std::ostringstream text;
     writeDxfFile(trace, text, [&progress](int i) { progress.setValue(i); });
     const std::string bytes = text.str();
-    QSaveFile file(path);
-    // Unbuffered, so that a short write (a full disk) shows in the count
-    // instead of passing unnoticed into the commit.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        error = file.errorString().toStdString();
-        return false;
-    }
-    const auto size = static_cast<qint64>(bytes.size());
-    if (file.write(bytes.data(), size) != size) {
-        error = "ファイルを最後まで書き込めませんでした。ディスクの空き容量を確認してください。";
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        error = file.errorString().toStdString();
-        return false;
-    }
-    return true;
+    QString reason;
+    const bool written = saveWholeFile(path, QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), reason);
+    error = reason.toStdString();
+    return written;
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
@@ -10,6 +9,7 @@
 #include <cstring>
 
 #include "document/trace.h"
+#include "trace/safeSave.h"
 
 namespace trace {
 
@@ -182,17 +182,8 @@ bool writeRecoveryFile(const Trace& trace, const QString& programFolder)
     if (existing.size() > newSize && existing.open(QIODevice::ReadOnly))
         older = existing.readAll();
 
-    QSaveFile file(path);
-    // Unbuffered, so that a short write (a full disk) shows in the count
-    // instead of passing unnoticed into the commit.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    const QByteArray bytes = recoveryFileBytes(trace, older);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    QString error;
+    return saveWholeFile(path, recoveryFileBytes(trace, older), error);
 }
 
 std::optional<RecoveredTrace> readRecoveryFile(const QByteArray& bytes)
