@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "dxf/dxfWriter.h"
 #include "dxf/paths.h"
