@@ -54,8 +54,8 @@ void Extents::addArc(double centerX, double centerY, double radius, double start
         addCircle(centerX, centerY, radius);
         return;
     }
-    addPoint(centerX + radius * std::cos(radians(startAngle)), centerY + radius * std::sin(radians(startAngle)));
-    addPoint(centerX + radius * std::cos(radians(endAngle)), centerY + radius * std::sin(radians(endAngle)));
+    for (const double end : {start, start + sweep})
+        addPoint(centerX + radius * std::cos(radians(end)), centerY + radius * std::sin(radians(end)));
     // Every axis direction the arc passes is one of its extremes.
     const double axisX[4] = {radius, 0, -radius, 0};
     const double axisY[4] = {0, radius, 0, -radius};
