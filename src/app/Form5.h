@@ -89,6 +89,7 @@ private:
     void showStoredMode();
     void layoutView();
     void storeWindowPlacement();
+    void keepFrameOnScreen();
 
     // Commands.
     void mnuOutput();
