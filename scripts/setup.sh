@@ -6,7 +6,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 packages=(build-essential cmake qt6-base-dev qt6-translations-l10n libgl-dev libpng-dev locales
-          xvfb openbox x11-utils fonts-noto-cjk)
+          xvfb openbox x11-utils fonts-noto-cjk python3-ezdxf)
 
 missing=()
 for p in "${packages[@]}"; do
