@@ -36,8 +36,6 @@ public:
         return std::nullopt;
     }
     void statusCaption(const std::string&) override { }
-    ScrollBar scrollBar(Bar) const override { return {}; }
-    void setScrollValue(Bar, int) override { }
     void focusMainWindow() override { }
     double windowWidthTwips() const override { return 11500; }
     double windowHeightTwips() const override { return 8000; }
@@ -45,8 +43,6 @@ public:
     void setCrossPointer(bool) override { }
     void showTraceMode(int) override { }
     void endRubberBand() override { }
-    void areaZoomRightClick() override { }
-    void areaZoomRelease(double, double) override { }
 };
 
 }  // namespace

@@ -77,7 +77,7 @@ void DocumentTest::run(World& w, char step, int& click)
         w.press(clicks[click % 6][0], clicks[click % 6][1]);
         ++click;
         break;
-    case 'b': w.session.keyPressed(8, 0); break;
+    case 'b': w.session.keyPressed(8); break;
     case 'P': confirm(TraceMode::PointSequence); break;
     case 'L': confirm(TraceMode::Line); break;
     case 'O': confirm(TraceMode::OpenPolyline); break;

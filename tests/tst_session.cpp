@@ -65,11 +65,8 @@ private slots:
     void fileWrittenDuringCalibration_restoresIntoTheXMeasurement();
     void noImagePress_guides();
     void backspace_forgetsThePointButLeavesItsCross();
-    void areaZoom_pressAndReleaseOnOneSpot_takesAPoint();
     void modeKeys_data();
     void modeKeys();
-    void arrowKeys_data();
-    void arrowKeys();
 
     void confirm_withoutPoints_isRefused();
     void confirm_withTooFewPoints_keepsThePick();
@@ -447,25 +444,10 @@ void SessionTest::backspace_forgetsThePointButLeavesItsCross()
     w.press(300, 600);
     const std::size_t drawn = w.canvas.drawn.size();
     QCOMPARE(drawn, std::size_t(3));
-    w.session.keyPressed(8, 0);
+    w.session.keyPressed(8);
     QCOMPARE(w.trace.pickedCount, 0);
     QCOMPARE(w.trace.vertexCount, std::int16_t(0));
     QCOMPARE(w.canvas.drawn.size(), drawn);
-}
-
-void SessionTest::areaZoom_pressAndReleaseOnOneSpot_takesAPoint()
-{
-    World w;
-    w.calibrate();
-    w.trace.areaZoomArmed = true;
-    w.press(450, 300);
-    w.session.mouseReleased(450, 300);
-    QCOMPARE(w.trace.pickedCount, 1);
-    QVERIFY(w.trace.areaZoomArmed);
-    w.press(450, 300);
-    w.session.mouseReleased(900, 700);
-    QCOMPARE(w.trace.pickedCount, 1);
-    QCOMPARE(QString::fromStdString(w.log.back()), QString("view area zoom"));
 }
 
 void SessionTest::modeKeys_data()
@@ -487,7 +469,7 @@ void SessionTest::modeKeys()
     QFETCH(bool, lineModeFlag);
     World w;
     w.trace.lineModeFlag = true;
-    w.session.keyPressed(key, 0);
+    w.session.keyPressed(key);
     QCOMPARE(static_cast<int>(w.settings.traceMode), mode);
     QCOMPARE(w.trace.lineModeFlag, lineModeFlag);
     if (key == 79) {
@@ -498,37 +480,6 @@ void SessionTest::modeKeys()
     QCOMPARE(w.store.value("Write/Mode").toString(), QString::number(mode));
     QCOMPARE(QString::fromStdString(w.log.back()),
              QString("status 点でトレースします・・・確定した時は描画ボタンかエンタキー押してください"));
-}
-
-void SessionTest::arrowKeys_data()
-{
-    QTest::addColumn<int>("key");
-    QTest::addColumn<int>("shift");
-    QTest::addColumn<int>("start");
-    QTest::addColumn<int>("horizontal");
-    QTest::addColumn<int>("vertical");
-    QTest::newRow("left, small change") << 37 << 0 << 3 << 2 << 3;
-    QTest::newRow("left with Shift, below the large change") << 37 << 1 << 3 << 0 << 3;
-    QTest::newRow("left with Ctrl is a small change") << 37 << 2 << 3 << 2 << 3;
-    QTest::newRow("right with Shift") << 39 << 1 << 3 << 8 << 3;
-    QTest::newRow("right at the maximum") << 39 << 1 << 98 << 100 << 98;
-    QTest::newRow("up") << 38 << 0 << 3 << 3 << 2;
-    QTest::newRow("down with Shift") << 40 << 1 << 3 << 3 << 8;
-}
-
-void SessionTest::arrowKeys()
-{
-    QFETCH(int, key);
-    QFETCH(int, shift);
-    QFETCH(int, start);
-    QFETCH(int, horizontal);
-    QFETCH(int, vertical);
-    World w;
-    w.view.horizontal.value = start;
-    w.view.vertical.value = start;
-    w.session.keyPressed(key, shift);
-    QCOMPARE(w.view.horizontal.value, horizontal);
-    QCOMPARE(w.view.vertical.value, vertical);
 }
 
 void SessionTest::confirm_withoutPoints_isRefused()
@@ -546,13 +497,13 @@ void SessionTest::confirm_withTooFewPoints_keepsThePick()
     w.session.mnuOpen();
     w.press(300, 600);
     w.log.clear();
-    w.session.keyPressed(13, 0);
+    w.session.keyPressed(13);
     QCOMPARE(toList(w.log), toList({"box OK [要素が足りません]  線は２点以上で指示してください。"}));
     QCOMPARE(w.trace.pickedCount, 1);
     QCOMPARE(w.trace.vertexCount, std::int16_t(1));
     QCOMPARE(w.trace.groupNo, std::int16_t(0));
     w.press(900, 600);
-    w.session.keyPressed(108, 0);
+    w.session.keyPressed(108);
     QCOMPARE(w.trace.elementCount, 1);
     QCOMPARE(w.trace.elements[0].kind, ElementKind::Line);
     QCOMPARE(w.trace.groupNo, std::int16_t(1));
@@ -776,17 +727,17 @@ void SessionTest::wholeTrace_matchesTheDxfFixture()
     QCOMPARE(w.trace.scaleX, 0.025);
 
     // A point sequence at zoom 1.
-    w.session.keyPressed(80, 0);
+    w.session.keyPressed(80);
     w.press(1500, 1500);
     w.press(3000, 1500);
-    w.session.keyPressed(13, 0);
+    w.session.keyPressed(13);
 
     // A line of two segments at zoom 1.
-    w.session.keyPressed(76, 0);
+    w.session.keyPressed(76);
     w.press(400, 5000);
     w.press(1600, 5000);
     w.press(1600, 4000);
-    w.session.keyPressed(13, 0);
+    w.session.keyPressed(13);
 
     // At zoom 3: an open polyline over a half circle and a closed one around a circle.
     w.setZoom(3);
@@ -794,14 +745,14 @@ void SessionTest::wholeTrace_matchesTheDxfFixture()
         const double a = degrees * M_PI / 180;
         w.press(std::round((cx + r * std::cos(a)) * 3), std::round((cy - r * std::sin(a)) * 3));
     };
-    w.session.keyPressed(65, 0);
+    w.session.keyPressed(65);
     for (double degrees : {0.0, 45.0, 90.0, 135.0, 180.0})
         around(3000, 3000, 600, degrees);
-    w.session.keyPressed(13, 0);
-    w.session.keyPressed(67, 0);
+    w.session.keyPressed(13);
+    w.session.keyPressed(67);
     for (int i = 0; i < 8; ++i)
         around(4500, 1500, 300, i * 45.0);
-    w.session.keyPressed(13, 0);
+    w.session.keyPressed(13);
     QCOMPARE(w.trace.groupNo, std::int16_t(4));
     const std::int32_t beforeDelete = w.trace.elementCount;
     QVERIFY(w.trace.elements[static_cast<std::size_t>(beforeDelete - 1)].kind == ElementKind::Circle);
@@ -813,10 +764,10 @@ void SessionTest::wholeTrace_matchesTheDxfFixture()
     QVERIFY(w.trace.elementCount < beforeDelete);
 
     // A line snapped with Shift to the end of the first line, then a free point.
-    w.session.keyPressed(76, 0);
+    w.session.keyPressed(76);
     w.press(1610, 4010, 1);
     w.press(2600, 4500);
-    w.session.keyPressed(13, 0);
+    w.session.keyPressed(13);
     const TraceElement& snapped = w.trace.elements[static_cast<std::size_t>(w.trace.elementCount - 1)];
     QCOMPARE(snapped.startX, 1600 * 0.025);
     QCOMPARE(snapped.startY, (6000 - 4000) * 0.025);

@@ -70,13 +70,10 @@ private:
     const Trace& trace_;
 };
 
-// What the main window's view port does: the trace's calls about scrolling
-// and the area zoom go to the view.
-class ForwardingViewPort : public ports::ViewPort {
+// What the main window's view port does for the trace.
+class WindowViewPort : public ports::ViewPort {
 public:
-    ForwardingViewPort(View& view, ports::ViewWidgetsPort& widgets) : view_(view), widgets_(widgets) { }
-    ScrollBar scrollBar(Bar bar) const override { return view_.scrollBar(bar); }
-    void setScrollValue(Bar bar, int value) override { view_.setScrollValue(bar, value); }
+    WindowViewPort(View& view, ports::ViewWidgetsPort& widgets) : view_(view), widgets_(widgets) { }
     void focusMainWindow() override { }
     double windowWidthTwips() const override { return 11500; }
     double windowHeightTwips() const override { return 8000; }
@@ -84,8 +81,6 @@ public:
     void setCrossPointer(bool cross) override { widgets_.setCrossPointer(cross); }
     void showTraceMode(int) override { }
     void endRubberBand() override { view_.areaZoom().unhookDragRect(); }
-    void areaZoomRightClick() override { view_.areaZoom().rightClick(); }
-    void areaZoomRelease(double x, double y) override { view_.areaZoom().release(x, y); }
 
 private:
     View& view_;
@@ -110,7 +105,7 @@ struct World {
     RecordingWidgets widgets{log, trace};
     bool testImageReadable = true;
     View view{document, settings, image::ViewPorts{status, messages, canvas, widgets}, hooks()};
-    ForwardingViewPort viewPort{view, widgets};
+    WindowViewPort viewPort{view, widgets};
     TraceSession session{document, settings, SessionPorts{messages, input, status, canvas, viewPort}, dir.path()};
 
     explicit World(int width = 700, int height = 500)
@@ -148,15 +143,41 @@ struct World {
 
     int value(Bar bar) const { return view.scrollBar(bar).value; }
 
-    // As the window reports a left drag: the band first, then the trace.
+    // As the window routes them: a press to the area zoom while it is armed
+    // (counted by the trace) and to the trace otherwise; the arrow keys to
+    // the view, other keys to the trace.
+    void press(MouseButton button, double x, double y)
+    {
+        if (!trace.areaZoomArmed) {
+            session.mousePressed(button, 0, x, y);
+            return;
+        }
+        session.countPress();
+        if (button == MouseButton::Left)
+            view.areaZoom().press(x, y);
+        else if (button == MouseButton::Right)
+            view.areaZoom().rightClick();
+    }
+    void release(double x, double y)
+    {
+        if (trace.areaZoomArmed && view.areaZoom().releaseArmed(x, y))
+            session.pickPoint(x, y);
+    }
+    void key(int code, int mask)
+    {
+        if (!view.scrollByKey(code, mask))
+            session.keyPressed(code);
+    }
+
+    // As the window reports a left drag: the band first, then the press.
     void leftDrag(int fromX, int fromY, int toX, int toY)
     {
         view.areaZoom().bandLeftDown({fromX, fromY});
-        session.mousePressed(MouseButton::Left, 0, fromX * 15.0, fromY * 15.0);
+        press(MouseButton::Left, fromX * 15.0, fromY * 15.0);
         if (fromX != toX || fromY != toY)
             view.areaZoom().bandMove({toX, toY});
         view.areaZoom().bandLeftUp();
-        session.mouseReleased(toX * 15.0, toY * 15.0);
+        release(toX * 15.0, toY * 15.0);
     }
 
     QString stored(const char* key) { return store.value(key).toString(); }
@@ -405,14 +426,24 @@ void ViewTest::arrowKeys_moveTheSurface()
     w.zoomTo(3);
     w.view.setScrollValue(Bar::Horizontal, 0);
     w.view.setScrollValue(Bar::Vertical, 0);
-    w.session.keyPressed(39, 1);  // Shift+Right: a large change
-    w.session.keyPressed(40, 0);  // Down: a small change
+    w.key(39, 1);  // Shift+Right: a large change
+    w.key(40, 0);  // Down: a small change
     QCOMPARE(w.value(Bar::Horizontal), 70);
     QCOMPARE(w.value(Bar::Vertical), 10);
     QCOMPARE(w.widgets.left, -70.0);
     QCOMPARE(w.widgets.top, -10.0);
-    w.session.keyPressed(37, 0);  // Left
+    w.key(37, 0);  // Left
     QCOMPARE(w.widgets.left, -56.0);
+    w.key(37, 2);  // Ctrl+Left: a small change too
+    QCOMPARE(w.value(Bar::Horizontal), 42);
+    w.key(37, 1);  // Shift+Left past the start stops at 0
+    QCOMPARE(w.value(Bar::Horizontal), 0);
+    w.key(38, 0);  // Up
+    QCOMPARE(w.value(Bar::Vertical), 0);
+    const int maximum = w.view.scrollBar(Bar::Vertical).maximum;
+    w.view.setScrollValue(Bar::Vertical, maximum - 1);
+    w.key(40, 1);  // Shift+Down past the end stops at the maximum
+    QCOMPARE(w.value(Bar::Vertical), maximum);
 }
 
 void ViewTest::wheel_data()
@@ -558,7 +589,7 @@ void ViewTest::areaZoom_rightClick_armsAgain()
     World w;
     w.view.areaZoom().mnuArea();
     w.log.clear();
-    w.session.mousePressed(MouseButton::Right, 0, 1500, 1500);
+    w.press(MouseButton::Right, 1500, 1500);
     QVERIFY(w.trace.areaZoomArmed);
     QVERIFY(w.view.areaZoom().hooked());
     QVERIFY(!w.widgets.cross);

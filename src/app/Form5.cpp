@@ -202,8 +202,9 @@ void Form5::buildView()
     probeTimer_->setInterval(500);
 }
 
-// Presses, moves and releases reach the area zoom's band first, then the
-// trace; positions cross from pixels to twips in the surface.
+// Presses, moves and releases reach the area zoom's band first; then a
+// press goes to the area zoom while it is armed and to the trace otherwise.
+// Positions cross from pixels to twips in the surface.
 void Form5::connectSurface()
 {
     auto pixel = [](double x, double y) { return ports::PixelPoint{twipsToPixels(x), twipsToPixels(y)}; };
@@ -211,17 +212,17 @@ void Form5::connectSurface()
             [this, pixel](Qt::MouseButton button, int mask, double x, double y) {
                 if (button == Qt::LeftButton)
                     view_->areaZoom().bandLeftDown(pixel(x, y));
-                session_->mousePressed(traceButton(button), mask, x, y);
+                surfacePressed(button, mask, x, y);
             });
     connect(surface_, &DrawingSurface::moved, this,
             [this, pixel](double x, double y) { view_->areaZoom().bandMove(pixel(x, y)); });
     connect(surface_, &DrawingSurface::released, this, [this](Qt::MouseButton button, double x, double y) {
         if (button == Qt::LeftButton)
             view_->areaZoom().bandLeftUp();
-        session_->mouseReleased(x, y);
+        if (document_.trace().areaZoomArmed && view_->areaZoom().releaseArmed(x, y))
+            session_->pickPoint(x, y);
     });
-    connect(surface_, &DrawingSurface::keyPressed, this,
-            [this](int code, int mask) { session_->keyPressed(code, mask); });
+    connect(surface_, &DrawingSurface::keyPressed, this, &Form5::routeKey);
     connect(surface_, &DrawingSurface::wheeled, this, [this](int notches, Qt::KeyboardModifiers modifiers) {
         view_->wheel(notches, modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier);
     });
@@ -486,10 +487,27 @@ void Form5::layoutView()
     }
 }
 
-void Form5::keyPressEvent(QKeyEvent* event)
+void Form5::surfacePressed(Qt::MouseButton button, int shiftMask, double x, double y)
 {
-    session_->keyPressed(keyCodeOf(*event), shiftMaskOf(event->modifiers()));
+    if (!document_.trace().areaZoomArmed) {
+        session_->mousePressed(traceButton(button), shiftMask, x, y);
+        return;
+    }
+    session_->countPress();
+    if (button == Qt::LeftButton)
+        view_->areaZoom().press(x, y);
+    else if (button == Qt::RightButton)
+        view_->areaZoom().rightClick();
 }
+
+// The arrow keys move the view; every other key goes to the trace.
+void Form5::routeKey(int keyCode, int shiftMask)
+{
+    if (!view_->scrollByKey(keyCode, shiftMask))
+        session_->keyPressed(keyCode);
+}
+
+void Form5::keyPressEvent(QKeyEvent* event) { routeKey(keyCodeOf(*event), shiftMaskOf(event->modifiers())); }
 
 void Form5::closeEvent(QCloseEvent* event)
 {

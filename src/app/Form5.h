@@ -101,9 +101,10 @@ private:
     void showHelp();
     void showAbout();
 
+    void surfacePressed(Qt::MouseButton button, int shiftMask, double x, double y);
+    void routeKey(int keyCode, int shiftMask);
+
     // What the trace asks of the view.
-    ScrollBar scrollBar(Bar bar) const override;
-    void setScrollValue(Bar bar, int value) override;
     void focusMainWindow() override;
     double windowWidthTwips() const override;
     double windowHeightTwips() const override;
@@ -111,8 +112,6 @@ private:
     void setCrossPointer(bool cross) override;
     void showTraceMode(int mode) override;
     void endRubberBand() override;
-    void areaZoomRightClick() override;
-    void areaZoomRelease(double x, double y) override;
 
     // What the view asks of the widgets.
     void placeSurface(double left, double top, int width, int height) override;

@@ -12,10 +12,6 @@
 #include "image/imageDrawing.h"
 #include "units.h"
 
-ports::ViewPort::ScrollBar Form5::scrollBar(Bar bar) const { return view_->scrollBar(bar); }
-
-void Form5::setScrollValue(Bar bar, int value) { view_->setScrollValue(bar, value); }
-
 void Form5::focusMainWindow() { setFocus(); }
 
 double Form5::windowWidthTwips() const { return pixelsToTwips(frameGeometry().width()); }
@@ -32,10 +28,6 @@ void Form5::removeImage()
 void Form5::setCrossPointer(bool cross) { surface_->setCursor(cross ? Qt::CrossCursor : Qt::ArrowCursor); }
 
 void Form5::endRubberBand() { view_->areaZoom().unhookDragRect(); }
-
-void Form5::areaZoomRightClick() { view_->areaZoom().rightClick(); }
-
-void Form5::areaZoomRelease(double x, double y) { view_->areaZoom().release(x, y); }
 
 void Form5::placeSurface(double left, double top, int width, int height)
 {

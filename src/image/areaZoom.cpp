@@ -123,6 +123,23 @@ void AreaZoom::bandLeftUp()
     bandVisible_ = false;
 }
 
+void AreaZoom::press(double x, double y)
+{
+    view_.state_.dragStartX = static_cast<std::int32_t>(std::nearbyint(x));
+    view_.state_.dragStartY = static_cast<std::int32_t>(std::nearbyint(y));
+}
+
+bool AreaZoom::releaseArmed(double x, double y)
+{
+    unhookDragRect();
+    view_.ports_.widgets.setCrossPointer(true);
+    view_.ports_.status.statusCaption("");
+    if (x == view_.trace_.dragStartX && y == view_.trace_.dragStartY)
+        return true;
+    release(x, y);
+    return false;
+}
+
 // A press at x = 0 or y = 0 leaves no press position: such a drag zooms
 // nothing and the mode stays armed.
 void AreaZoom::release(double x, double y)

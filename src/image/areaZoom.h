@@ -28,6 +28,12 @@ public:
     void toggleAreaZoom();
     // A right press while armed: the mode is armed again at once.
     void rightClick();
+    // A left press while armed, in twips of the surface: where a drag starts.
+    void press(double x, double y);
+    // Any release while armed: the band ends, the pointer is the crosshair
+    // again and the status clears. True when it is on the spot of the press,
+    // which takes a point there (the caller's); otherwise the drag zooms.
+    bool releaseArmed(double x, double y);
     // The release that ends a drag, in twips of the surface.
     void release(double x, double y);
     // Leaves the mode without zooming: no hook, not armed, no press pending.

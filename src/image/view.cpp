@@ -328,4 +328,18 @@ void View::refuseZoom()
     maximumFound(maximum, "最高倍率を" + numberInText(maximum) + "　にします。");
 }
 
+bool View::scrollByKey(int keyCode, int shiftMask)
+{
+    if (keyCode < 37 || keyCode > 40)
+        return false;
+    const Bar bar = keyCode == 37 || keyCode == 39 ? Bar::Horizontal : Bar::Vertical;
+    const ports::ViewPort::ScrollBar state = scrollBar(bar);
+    const int change = shiftMask == 1 ? state.largeChange : state.smallChange;
+    if (keyCode <= 38)
+        setScrollValue(bar, state.value < change ? 0 : state.value - change);
+    else
+        setScrollValue(bar, state.value + change > state.maximum ? state.maximum : state.value + change);
+    return true;
+}
+
 }  // namespace image

@@ -67,6 +67,10 @@ public:
     // A scroll bar moved (by the person, a key or the wheel): the value is
     // held to the bar's range and, when it changed, moves the surface.
     void setScrollValue(Bar bar, int value);
+    // The arrow keys (codes 37 to 40) move a scroll bar by its small change,
+    // by its large one with exactly Shift held (mask 1), and stop at its
+    // ends. False for any other key.
+    bool scrollByKey(int keyCode, int shiftMask);
     // Wheel over the surface, notches > 0 away from the person: three small
     // changes of the vertical bar a notch (Shift: the horizontal one), or with
     // Ctrl one zoom step. Only where the bar or the zoom is enabled.

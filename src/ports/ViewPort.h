@@ -15,9 +15,6 @@ public:
 
     virtual ~ViewPort() = default;
 
-    virtual ScrollBar scrollBar(Bar bar) const = 0;
-    // Moves the picture as a change of the scroll bar does.
-    virtual void setScrollValue(Bar bar, int value) = 0;
     virtual void focusMainWindow() = 0;
     // The main window's size in twips (placement of the input box).
     virtual double windowWidthTwips() const = 0;
@@ -29,11 +26,8 @@ public:
     virtual void setCrossPointer(bool cross) = 0;
     // The four trace-mode option buttons: only the one of `mode` enabled and selected.
     virtual void showTraceMode(int mode) = 0;
-    // Area zoom: the rubber band ends; a right click while armed; the
-    // release that ends a drag.
+    // A new trace ends the area zoom's rubber band.
     virtual void endRubberBand() = 0;
-    virtual void areaZoomRightClick() = 0;
-    virtual void areaZoomRelease(double x, double y) = 0;
 };
 
 }  // namespace ports

@@ -79,18 +79,9 @@ void TraceSession::showNoImageGuidance()
 
 void TraceSession::mousePressed(MouseButton button, int shiftMask, double x, double y)
 {
-    countPressForRecovery();
-    if (button == MouseButton::Right && trace_.areaZoomArmed) {
-        ports_.view.areaZoomRightClick();
-        return;
-    }
+    countPress();
     if (button != MouseButton::Left)
         return;
-    if (trace_.areaZoomArmed) {
-        state_.dragStartX = static_cast<std::int32_t>(std::nearbyint(x));
-        state_.dragStartY = static_cast<std::int32_t>(std::nearbyint(y));
-        return;
-    }
     switch (trace_.traceState) {
     case TraceState::NoImage: showNoImageGuidance(); break;
     case TraceState::Tracing:
@@ -106,44 +97,13 @@ void TraceSession::mousePressed(MouseButton button, int shiftMask, double x, dou
     }
 }
 
-void TraceSession::mouseReleased(double x, double y)
+void TraceSession::keyPressed(int keyCode)
 {
-    if (!trace_.areaZoomArmed)
-        return;
-    ports_.view.endRubberBand();
-    ports_.view.setCrossPointer(true);
-    ports_.status.statusCaption("");
-    // A press and release on one spot takes a point; a drag zooms.
-    if (x == trace_.dragStartX && y == trace_.dragStartY)
-        pickPoint(x, y);
-    else
-        ports_.view.areaZoomRelease(x, y);
-}
-
-void TraceSession::scrollByKey(ports::ViewPort::Bar bar, int direction, int shiftMask)
-{
-    const ports::ViewPort::ScrollBar state = ports_.view.scrollBar(bar);
-    const int change = shiftMask == 1 ? state.largeChange : state.smallChange;
-    int value = 0;
-    if (direction < 0)
-        value = state.value < change ? 0 : state.value - change;
-    else
-        value = state.value + change > state.maximum ? state.maximum : state.value + change;
-    ports_.view.setScrollValue(bar, value);
-}
-
-void TraceSession::keyPressed(int keyCode, int shiftMask)
-{
-    using Bar = ports::ViewPort::Bar;
     switch (keyCode) {
     case 8: dropLastPoint(); break;
     case 13:
     case 108: mnuKaku(); break;
     case 16: ports_.view.focusMainWindow(); break;
-    case 37: scrollByKey(Bar::Horizontal, -1, shiftMask); break;
-    case 39: scrollByKey(Bar::Horizontal, +1, shiftMask); break;
-    case 38: scrollByKey(Bar::Vertical, -1, shiftMask); break;
-    case 40: scrollByKey(Bar::Vertical, +1, shiftMask); break;
     case 46: mnuDelete(); break;
     case 65: selectModeByKey(TraceMode::OpenPolyline); break;
     case 67: selectModeByKey(TraceMode::ClosedPolyline); break;

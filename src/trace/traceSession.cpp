@@ -22,7 +22,7 @@ void TraceSession::clearAndRedraw()
 
 // Every press counts; past logTiming presses the recovery file is written
 // before the press is handled.
-void TraceSession::countPressForRecovery()
+void TraceSession::countPress()
 {
     if (settings_.logTiming == 0)
         return;

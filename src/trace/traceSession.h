@@ -57,10 +57,12 @@ public:
     void munRedraw();  // clear the picture and draw everything again
     void showNoImageGuidance();
 
-    // Events on the picture; positions in twips of the zoomed picture.
+    // Events on the picture; positions in twips of the zoomed picture. The
+    // window hands presses to the area zoom while it is armed (counting them
+    // here first) and the keys that scroll to the view.
     void mousePressed(MouseButton button, int shiftMask, double x, double y);
-    void mouseReleased(double x, double y);
-    void keyPressed(int keyCode, int shiftMask);
+    void countPress();
+    void keyPressed(int keyCode);
 
     // Parts of point entry and calibration, reached through the events.
     void pickPoint(double x, double y);
@@ -74,7 +76,6 @@ public:
 
 private:
     TraceElement newMarker(double x, double y) const;
-    void countPressForRecovery();
     void saveRecovery();
     void followHistory();
     void clearAndRedraw();
@@ -87,7 +88,6 @@ private:
     void endMeasurement();
     void selectMode(TraceMode mode, const std::string& status);
     void selectModeByKey(TraceMode command);
-    void scrollByKey(ports::ViewPort::Bar bar, int direction, int shiftMask);
     bool pickIsFull();
     void dropLastPoint();
 

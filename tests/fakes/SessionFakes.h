@@ -108,13 +108,9 @@ public:
 class FakeView : public ports::ViewPort {
 public:
     explicit FakeView(Log& log) : log_(log) { }
-    ScrollBar horizontal{0, 100, 1, 5};
-    ScrollBar vertical{0, 100, 1, 5};
     int mode = -1;
     bool cross = true;
 
-    ScrollBar scrollBar(Bar bar) const override { return bar == Bar::Horizontal ? horizontal : vertical; }
-    void setScrollValue(Bar bar, int value) override { (bar == Bar::Horizontal ? horizontal : vertical).value = value; }
     void focusMainWindow() override { log_.push_back("view focus"); }
     double windowWidthTwips() const override { return 11500; }
     double windowHeightTwips() const override { return 8000; }
@@ -122,8 +118,6 @@ public:
     void setCrossPointer(bool c) override { cross = c; }
     void showTraceMode(int m) override { mode = m; }
     void endRubberBand() override { log_.push_back("view end rubber band"); }
-    void areaZoomRightClick() override { log_.push_back("view area right click"); }
-    void areaZoomRelease(double, double) override { log_.push_back("view area zoom"); }
 
 private:
     Log& log_;
