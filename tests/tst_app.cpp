@@ -53,7 +53,8 @@ struct App {
 
     void open()
     {
-        window = std::make_unique<Form5>(store, dir.path(), WindowPorts{&messages, &input, &files, &images});
+        window = std::make_unique<Form5>(store, trace::ProgramFiles::allIn(dir.path()),
+                                         WindowPorts{&messages, &input, &files, &images});
         window->show();
         window->start();
     }
@@ -815,8 +816,8 @@ void AppTest::restore_loadsTheRecordedImageThroughTheRealLoader()
     t.elementCount = 1;
     QVERIFY(trace::writeRecoveryFile(t, app.dir.path()));
 
-    app.window =
-        std::make_unique<Form5>(app.store, app.dir.path(), WindowPorts{&app.messages, &app.input, &app.files, nullptr});
+    app.window = std::make_unique<Form5>(app.store, trace::ProgramFiles::allIn(app.dir.path()),
+                                         WindowPorts{&app.messages, &app.input, &app.files, nullptr});
     app.window->show();
     app.window->start();
     QCOMPARE(app.window->trace().traceState, TraceState::Tracing);

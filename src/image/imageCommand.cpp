@@ -15,9 +15,8 @@ constexpr char processingStatus[] = "イメージの加工中・・・しばら�
 }  // namespace
 
 ImageCommand::ImageCommand(trace::Trace& trace, trace::Settings& settings, trace::TraceSession& session,
-                           const ImageCommandPorts& ports, ImageDisplay& display, QString programFolder)
-    : trace_(trace), settings_(settings), session_(session), ports_(ports), display_(display),
-      programFolder_(std::move(programFolder))
+                           const ImageCommandPorts& ports, ImageDisplay& display, trace::ProgramFiles files)
+    : trace_(trace), settings_(settings), session_(session), ports_(ports), display_(display), files_(std::move(files))
 { }
 
 // Only a trace with elements is worth the question; its words stand in the
@@ -111,7 +110,7 @@ bool ImageCommand::restore(const std::string& path)
 
 bool ImageCommand::testRead()
 {
-    const PreparedImage prepared = loadAndShow(programFolder_ + "/test.bmp", false);
+    const PreparedImage prepared = loadAndShow(files_.readFolder + "/test.bmp", false);
     if (!prepared.ok()) {
         endFailedLoad(prepared, true);
         return false;
@@ -126,10 +125,10 @@ PreparedImage ImageCommand::loadAndShow(const QString& path, bool storeFolder)
     if (storeFolder)
         settings_.writeImageFolder(QString::fromStdString(dxf::folderOfPath(path.toStdString())));
     PreparedImage prepared = prepareImage(path, {settings_.pixel, settings_.harftone, settings_.autoturn},
-                                          programFolder_, &ports_.status, &ports_.progress);
+                                          files_.writeFolder, &ports_.status, &ports_.progress);
     if (!prepared.ok())
         return prepared;
-    workImagePath_ = paintFilePath(programFolder_);
+    workImagePath_ = paintFilePath(files_.writeFolder);
     ports_.status.statusCaption(processingStatus);
     trace_.zoomFactor = 1;
     display_.showImage(prepared.image);

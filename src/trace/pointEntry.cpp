@@ -1,6 +1,7 @@
 // The trace modes and the input on the picture: presses, releases and keys,
 // taking a point and snapping to the end point of an element.
 
+#include <QDir>
 #include <cmath>
 
 #include "trace/coordinates.h"
@@ -91,8 +92,9 @@ void TraceSession::countPressForRecovery()
     clicksSinceSave_ = 0;
     const bool written = writeRecoveryFile(trace_, programFolder_);
     if (!written && !recoveryWriteFailed_)
-        ports_.messages.showMessage("復旧用のログファイルを書き込めませんでした。\r\n"
-                                    "プログラムのフォルダに書き込めるか確かめてください。",
+        ports_.messages.showMessage("復旧用のログファイルを書き込めませんでした。\r\n" +
+                                        QDir::toNativeSeparators(recoveryFilePath(programFolder_)).toStdString() +
+                                        "\r\n\r\nこのファイルのフォルダに書き込めるか確かめてください。",
                                     "ログファイル", ports::Buttons::Ok);
     recoveryWriteFailed_ = !written;
 }
