@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The installed program on the whole road, in a real window under Xvfb.
-#   installed_program.sh <build-dir>
+# The installed program on the whole road, in a real window.
+#   onXServer.sh bash installed_program.sh <build-dir>
 # Installs the build into a temporary prefix and makes the installation
 # read-only, as a system folder is. Started from its menu entry's Exec line
 # with a drawing, the program prepares the picture, is calibrated, traces a
@@ -15,7 +15,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 appId=org.quorline.Quorline
 
-for tool in Xvfb xdotool openbox desktop-file-validate appstreamcli; do
+for tool in xdotool desktop-file-validate appstreamcli; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is not installed"
         exit 77
@@ -40,7 +40,7 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
-    if [ -n "${DISPLAY:-}" ] && command -v import >/dev/null; then
+    if command -v import >/dev/null; then
         import -window root "$build/installed_program_failure.png" 2>/dev/null || true
         echo "screen: $build/installed_program_failure.png" >&2
     fi
@@ -73,18 +73,6 @@ if [ "$(id -u)" -eq 0 ]; then
     runAs=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi
 perUser=$userHome/.local/share/Quorlinetracker
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -ac 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(cat "$work/display")
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
 
 execLine=$(sed -n 's/^Exec=//p' "$prefix/share/applications/$appId.desktop")
 start() {

@@ -23,6 +23,7 @@
 #include "Form5.h"
 #include "drawingSurface.h"
 #include "fakes/FileSizeLimit.h"
+#include "fakes/AppFixture.h"
 #include "fakes/Fixtures.h"
 #include "fakes/ScriptedPorts.h"
 #include "fakes/SessionFakes.h"
@@ -38,75 +39,6 @@ using trace::TraceState;
 namespace {
 
 const std::string guidanceBox = "box OK [イメージが指定されていません] トレースするイメージを読み込んでください";
-
-// The real window with scripted ports, a settings store and a program
-// folder of its own.
-struct App {
-    QTemporaryDir dir;
-    QSettings store{dir.filePath("Quorlinetracker.ini"), QSettings::IniFormat};
-    Log log;
-    LoggedMessages messages{log};
-    LoggedInput input{log};
-    ScriptedFileDialog files;
-    FakeImageLoader images;
-    std::unique_ptr<Form5> window;
-
-    void open()
-    {
-        window = std::make_unique<Form5>(store, trace::ProgramFiles::allIn(dir.path()),
-                                         WindowPorts{&messages, &input, &files, &images});
-        window->show();
-        window->start();
-    }
-
-    // A trace in progress with a common scale of 1 and two picked points.
-    void openTracing()
-    {
-        open();
-        window->trace().traceState = TraceState::Tracing;
-        window->trace().scaleX = 1;
-        window->trace().scaleY = 1;
-        window->session().pickPoint(150, 150);
-        window->session().pickPoint(300, 300);
-        log.clear();
-    }
-
-    QString path(const QString& name) const { return dir.filePath(name); }
-
-    template <typename T> T* find(const QString& name) const { return window->findChild<T*>(name); }
-
-    QAction* toolButton(const QString& key) const
-    {
-        for (QAction* action : find<QToolBar>("tbToolBar")->actions()) {
-            if (action->data().toString() == key)
-                return action;
-        }
-        return nullptr;
-    }
-
-    int checkedMode() const
-    {
-        for (int i = 0; i < 4; ++i) {
-            if (find<QRadioButton>(QString("Option1_%1").arg(i))->isChecked())
-                return i;
-        }
-        return -1;
-    }
-
-    // What a command changed, in one line.
-    QString summary() const
-    {
-        const auto* help = window->findChild<QTextBrowser*>("helpWindow");
-        return QString("elements=%1 picks=%2 mode=%3 boxes=%4 fileDialogs=%5 settings=%6 help=%7")
-            .arg(window->trace().elementCount)
-            .arg(window->trace().pickedCount)
-            .arg(checkedMode())
-            .arg(log.size())
-            .arg(files.shown.size())
-            .arg(window->settingsDialog()->isVisible())
-            .arg(help && help->isVisible());
-    }
-};
 
 QByteArray readAll(const QString& path)
 {
@@ -188,6 +120,12 @@ private slots:
     void settingsDialog_fieldsChecksTimersSaveAndCloseBox();
     void about_showsNameAndVersion();
     void help_showsThePageAndClosesWithTheWindow();
+    void help_closesWithEscape();
+    void newTrace_asksOnlyWhenWorkWouldBeLost_data();
+    void newTrace_asksOnlyWhenWorkWouldBeLost();
+    void qtMessageBox_isWideEnoughForItsTitle();
+    void crash_restoresWhatWasConfirmedLast_data();
+    void crash_restoresWhatWasConfirmedLast();
     void export_restoredTrace_matchesFixture();
     void export_overExistingFile_noThenYes();
     void export_writeFailure_keepsOldFileAndSaysSo();
@@ -368,8 +306,9 @@ void AppTest::commands_sameFromToolbarAndMenu_data()
     QTest::addColumn<QString>("menuItem");
     QTest::addColumn<QString>("expected");
     const QString base = "elements=%1 picks=%2 mode=%3 boxes=%4 fileDialogs=%5 settings=%6 help=%7";
+    // The pick in progress is lost only after the discard question.
     QTest::newRow("new trace") << "新規作成"
-                               << "mnuTrace" << base.arg(0).arg(0).arg(0).arg(0).arg(0).arg(0).arg(0);
+                               << "mnuTrace" << base.arg(0).arg(0).arg(0).arg(1).arg(0).arg(0).arg(0);
     QTest::newRow("export") << "上書き保存"
                             << "mnuOutput" << base.arg(0).arg(2).arg(0).arg(0).arg(1).arg(0).arg(0);
     QTest::newRow("redraw") << "ﾌﾘｰ多角形"
@@ -559,6 +498,78 @@ void AppTest::help_showsThePageAndClosesWithTheWindow()
     QVERIFY(help->toPlainText().contains("DXF"));
     app.window->close();  // the scripted answer is OK
     QTRY_VERIFY(!help || !help->isVisible());
+}
+
+void AppTest::help_closesWithEscape()
+{
+    App app;
+    app.open();
+    app.find<QAction>("mnuHelp")->trigger();
+    QPointer<QTextBrowser> help = app.window->findChild<QTextBrowser*>("helpWindow");
+    QVERIFY(help && help->isVisible());
+    help->activateWindow();
+    QTest::keyClick(help, Qt::Key_Escape);
+    QTRY_VERIFY(!help || !help->isVisible());
+}
+
+void AppTest::newTrace_asksOnlyWhenWorkWouldBeLost_data()
+{
+    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<bool>("picked");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("kept");
+    const int yes = int(ports::Answer::Yes), no = int(ports::Answer::No);
+    QTest::newRow("nothing to lose") << false << false << yes << false << false;
+    QTest::newRow("a pick, No") << false << true << no << true << true;
+    QTest::newRow("a pick, Yes") << false << true << yes << true << false;
+    QTest::newRow("elements, No") << true << false << no << true << true;
+    QTest::newRow("elements, Yes") << true << false << yes << true << false;
+}
+
+void AppTest::newTrace_asksOnlyWhenWorkWouldBeLost()
+{
+    QFETCH(bool, confirmed);
+    QFETCH(bool, picked);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, kept);
+    App app;
+    app.openTracing();
+    if (confirmed)
+        app.window->session().mnuKaku();
+    else if (!picked)
+        app.window->trace().clearPickedPoints();
+    const auto elements = app.window->trace().elementCount;
+    const auto picks = app.window->trace().pickedCount;
+    app.log.clear();
+    app.messages.answers = {ports::Answer(answer)};
+    app.find<QAction>("mnuTrace")->trigger();
+
+    // The question stands in the box's title, "確認" in its text.
+    const Log question = {"box Yes/No [\r\nトレースしたデータを破棄しますか？] 確認"};
+    QCOMPARE(app.log.empty() ? Log{} : Log{app.log.front()}, asked ? question : Log{});
+    QCOMPARE(app.window->trace().elementCount, kept ? elements : 0);
+    QCOMPARE(app.window->trace().pickedCount, kept ? picks : 0);
+    QCOMPARE(app.window->trace().traceState, kept ? TraceState::Tracing : TraceState::NoImage);
+}
+
+void AppTest::qtMessageBox_isWideEnoughForItsTitle()
+{
+    QWidget owner;
+    QtMessageBox port(&owner);
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        width = box->width();
+        box->button(QMessageBox::No)->click();
+    });
+    const QString title = "トレースしたデータを破棄しますか？";
+    port.showMessage("\r\n確認", title.toStdString(), ports::Buttons::YesNo);
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    QVERIFY2(width > QFontMetrics(bold).horizontalAdvance(title) + 100, qPrintable(QString::number(width)));
 }
 
 void AppTest::export_restoredTrace_matchesFixture()
@@ -828,13 +839,115 @@ void AppTest::restore_loadsTheRecordedImageThroughTheRealLoader()
     const QPoint frame = shown.transform.map(QPointF(300, 50)).toPoint();
     QVERIFY(qGray(app.window->surface().grabView().pixel(frame)) < 128);
 
-    // The window is not locked after a restore: a new size shows the picture unzoomed.
+    // The window is not locked after a restore: a new size keeps the zoom and
+    // the picture's scale; the scroll bars reach the rest.
     app.find<QAction>("mnuBig")->trigger();
     QCOMPARE(app.window->trace().zoomFactor, std::int16_t(2));
+    const QSize surface = app.window->surface().surfaceSize();
+    const float fit = app.window->view().fitRatio();
+    auto* viewport = app.find<QWidget>("Picture3");
+    const QSize oldViewport = viewport->size();
     app.window->resize(app.window->width() + 40, app.window->height() + 30);
-    QTRY_COMPARE(app.window->trace().zoomFactor, std::int16_t(1));
-    QVERIFY(!app.find<QScrollBar>("HScroll1")->isEnabled());
-    QCOMPARE(app.window->surface().surfaceSize(), app.find<QWidget>("Picture3")->size());
+    QTRY_VERIFY(viewport->size() != oldViewport);
+    QCOMPARE(app.window->trace().zoomFactor, std::int16_t(2));
+    QCOMPARE(app.window->view().fitRatio(), fit);
+    QCOMPARE(app.window->surface().surfaceSize(), surface);
+    QCOMPARE(app.find<QScrollBar>("HScroll1")->maximum(), surface.width() - viewport->width());
+    QCOMPARE(app.find<QScrollBar>("VScroll1")->maximum(), surface.height() - viewport->height());
+}
+
+void AppTest::crash_restoresWhatWasConfirmedLast_data()
+{
+    QTest::addColumn<QString>("moment");
+    for (const char* moment : {"after a confirm", "after a delete", "mid-pick", "after a new picture",
+                               "after a new trace", "after an image command cancelled"})
+        QTest::newRow(moment) << moment;
+}
+
+// The program is killed at a moment of the work (the window goes without
+// its closing procedure) and started again on the same folder: what comes
+// back is what was confirmed last, never an older trace.
+void AppTest::crash_restoresWhatWasConfirmedLast()
+{
+    QFETCH(QString, moment);
+    App app;
+    app.store.setValue("Set/needCalc", "False");
+    auto start = [&] {
+        app.window = std::make_unique<Form5>(app.store, trace::ProgramFiles::allIn(app.dir.path()),
+                                             WindowPorts{&app.messages, &app.input, &app.files, nullptr});
+        app.window->show();
+        app.window->start();
+    };
+    start();
+    auto click = [&](double x, double y) {
+        Form5& w = *app.window;
+        const image::ImageDrawing shown = image::imageDrawing(QSize(600, 400), w.view().fitRatio(), 1);
+        QTest::mouseClick(&w.surface(), Qt::LeftButton, {},
+                          shown.transform.map(QPointF(x, y)).toPoint() + w.surface().origin());
+    };
+    auto key = [&](Qt::Key k) { QTest::keyClick(&app.window->surface(), k); };
+    auto confirmLine = [&](double y) {
+        key(Qt::Key_L);
+        click(50, y);
+        click(550, y);
+        key(Qt::Key_Return);
+    };
+    const std::string drawing = makeDrawing(app.path("drawing.png")).toStdString();
+    app.files.answers = {drawing};
+    app.find<QAction>("mnuImage")->trigger();
+    app.input.answers = {std::string("250")};
+    click(50, 50);
+    click(550, 50);
+    QCOMPARE(app.window->trace().traceState, TraceState::Tracing);
+
+    confirmLine(100);
+    std::vector<trace::TraceElement> confirmed;
+    auto snapshot = [&] {
+        const auto& t = app.window->trace();
+        confirmed.assign(t.elements.begin(), t.elements.begin() + t.elementCount);
+    };
+    snapshot();
+    if (moment == "after a delete") {
+        confirmLine(200);
+        key(Qt::Key_Delete);
+        snapshot();
+    } else if (moment == "mid-pick") {
+        key(Qt::Key_L);
+        click(50, 300);
+        click(550, 300);
+    } else if (moment == "after a new picture") {
+        app.files.answers = {makeDrawing(app.path("second.png")).toStdString()};
+        app.find<QAction>("mnuImage")->trigger();
+        click(50, 50);
+        confirmed.clear();
+    } else if (moment == "after a new trace") {
+        app.find<QAction>("mnuTrace")->trigger();
+        confirmed.clear();
+    } else if (moment == "after an image command cancelled") {
+        app.messages.answers = {ports::Answer::No};
+        app.find<QAction>("mnuImage")->trigger();
+    }
+    QCOMPARE(app.window->trace().elementCount, std::int32_t(confirmed.size()));
+
+    app.window.reset();
+    app.log.clear();
+    start();
+    const auto& t = app.window->trace();
+    QCOMPARE(t.elementCount, std::int32_t(confirmed.size()));
+    for (std::size_t i = 0; i < confirmed.size(); ++i) {
+        QCOMPARE(t.elements[i].kind, confirmed[i].kind);
+        QCOMPARE(t.elements[i].startX, confirmed[i].startX);
+        QCOMPARE(t.elements[i].startY, confirmed[i].startY);
+        QCOMPARE(t.elements[i].endX, confirmed[i].endX);
+        QCOMPARE(t.elements[i].endY, confirmed[i].endY);
+    }
+    if (confirmed.empty()) {
+        QCOMPARE(t.traceState, TraceState::NoImage);
+        QVERIFY(app.log.empty());
+    } else {
+        QCOMPARE(t.traceState, TraceState::Tracing);
+        QCOMPARE(t.imagePath, drawing);
+    }
 }
 
 void AppTest::qtMessageBox_showsTitleTextButtonsAndAnswers()

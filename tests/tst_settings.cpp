@@ -31,6 +31,8 @@ private slots:
     void dialog_save_snapDistanceFromTheValueAsWritten_data();
     void dialog_save_snapDistanceFromTheValueAsWritten();
     void dialog_save_withLimit20_stores15();
+    void dialog_save_fieldWithoutNumber_namesItAndStoresNothing_data();
+    void dialog_save_fieldWithoutNumber_namesItAndStoresNothing();
     void dialog_save_changedSmoothing_tellsWhenItApplies();
     void dialog_initialValues_areShownNotStored();
     void dialog_closeBox_keepsSomeValuesInMemoryOnly();
@@ -375,6 +377,61 @@ void SettingsTest::dialog_save_snapDistanceFromTheValueAsWritten()
     dialog.setText5(typed);
     dialog.save();
     QCOMPARE(settings.c_Area, snapDistance);
+}
+
+void SettingsTest::dialog_save_fieldWithoutNumber_namesItAndStoresNothing_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Text1 letters") << 1 << "abc"
+                                   << "最高倍率";
+    QTest::newRow("Text2 empty") << 2 << ""
+                                 << "半径許容範囲";
+    QTest::newRow("Text3 a sign alone") << 3 << "-"
+                                        << "中心誤差";
+    QTest::newRow("Text4 letters first") << 4 << "R1000"
+                                         << "線分置換条件";
+    QTest::newRow("Text5 a blank") << 5 << " "
+                                   << "要素の認識距離";
+    QTest::newRow("Text6 a word") << 6 << "inf"
+                                  << "イメージ解像度設定";
+    QTest::newRow("Text7 full-width digits") << 7 << "５０"
+                                             << "ログ書き出し";
+}
+
+// The field keeps what was typed, the others their values; the store is
+// untouched until every field holds a number.
+void SettingsTest::dialog_save_fieldWithoutNumber_namesItAndStoresNothing()
+{
+    QFETCH(int, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, name);
+    Settings settings(*store_, "/opt/quorline");
+    ScriptedMessagePort messages;
+    SettingsDialog dialog(settings, messages);
+    dialog.load();
+    dialog.setText2("30");
+    using D = SettingsDialog;
+    void (D::*setters[7])(const QString&) = {&D::setText1, &D::setText2, &D::setText3, &D::setText4,
+                                             &D::setText5, &D::setText6, &D::setText7};
+    (dialog.*setters[field - 1])(typed);
+    QVERIFY(!dialog.save());
+    QCOMPARE(dialog.firstFieldWithoutNumber(), field - 1);
+    QCOMPARE(messages.shown.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(messages.shown[0].text),
+             "「" + name + "」の値が数値ではありません。\r\n数値を入力してから保存してください。");
+    QCOMPARE(messages.shown[0].title, std::string("設定エラー"));
+    QVERIFY(store_->allKeys().isEmpty());
+    const QString* texts[7] = {&dialog.fields.text1, &dialog.fields.text2, &dialog.fields.text3, &dialog.fields.text4,
+                               &dialog.fields.text5, &dialog.fields.text6, &dialog.fields.text7};
+    QCOMPARE(*texts[field - 1], typed);
+    if (field != 2)
+        QCOMPARE(dialog.fields.text2, QString("30"));
+
+    (dialog.*setters[field - 1])("5");
+    QVERIFY(dialog.save());
+    QVERIFY(!store_->allKeys().isEmpty());
 }
 
 void SettingsTest::dialog_save_withLimit20_stores15()

@@ -93,7 +93,12 @@ QWidget* Form2::buildButtons()
         return button;
     };
     connect(add("Command1", "保存終了"), &QPushButton::clicked, this, [this] {
-        logic_.save();
+        if (!logic_.save()) {
+            text_[logic_.firstFieldWithoutNumber()]->setFocus();
+            return;
+        }
+        timer1_->stop();
+        timer2_->stop();
         showFields();
         hide();
     });

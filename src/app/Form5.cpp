@@ -192,6 +192,11 @@ void Form5::buildView()
     statusLabel_ = new QLabel(statusBar);
     statusBar->addWidget(statusLabel_, 1);
     setStatusBar(statusBar);
+    // An empty label is lower than one holding Japanese text: the bar keeps
+    // the height of a full line, so the viewport never changes with the text.
+    statusLabel_->setText(QStringLiteral("ただいまの倍率 ： 12倍です。Ag"));
+    statusBar->setFixedHeight(statusBar->sizeHint().height());
+    statusLabel_->clear();
     status_ = std::make_unique<StatusLabel>(statusLabel_);
 
     progressBar_ = new QProgressBar(this);
@@ -248,7 +253,7 @@ QAction* Form5::addCommand(QMenu* menu, const QString& caption, const QString& n
 void Form5::buildMenu()
 {
     commands_ = {
-        {"新規作成", [this] { session_->mnuTrace(); }},
+        {"新規作成", [this] { session_->newTraceCommand(); }},
         {"開く", [this] { imageCommand_->openImage(); }},
         {"上書き保存", [this] { mnuOutput(); }},
         {"ﾌﾘｰ多角形", [this] { session_->munRedraw(); }},
@@ -443,17 +448,23 @@ void Form5::moveEvent(QMoveEvent* event)
 void Form5::storeWindowPlacement() { settings_.writeWindowPlacement(placementOfFrame(frameGeometry())); }
 
 // The layouts give the viewport its new size after the window's: the view
-// is laid out from there.
+// is laid out from there. The help window closes with Escape.
 bool Form5::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == viewport_ && event->type() == QEvent::Resize)
         layoutView();
+    if (watched == helpWindow_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        helpWindow_->close();
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
 // After a change of the window's size: the progress bar over the middle of
-// the viewport, then the view takes the viewport's new size, unzoomed (the
-// surface is the viewport's size, so a zoomed picture could not be scrolled).
+// the viewport, then the view takes the viewport's new size. Before a picture
+// is shown the surface is the viewport, unzoomed; once one is shown its place
+// and scale on the screen stay, whatever the bars around the viewport do.
 void Form5::layoutView()
 {
     progressBar_->setGeometry(200, height() / 2, width() - 400, 20);
@@ -461,9 +472,6 @@ void Form5::layoutView()
     for (QScrollBar* bar : {hScroll_, vScroll_})
         bar->setVisible(true);
     surface_->setGeometry(viewport_->rect());
-    trace_.zoomFactor = 1;
-    if (!preparedImage_.isNull())
-        view_->setFitRatio(image::computeFitRatio(preparedImage_.size(), viewport_->size()));
     view_->viewportResized(viewport_->width(), viewport_->height());
     drawImageLayer();
     if (frameKnown_) {
@@ -505,6 +513,7 @@ void Form5::showHelp()
         helpWindow_->setAttribute(Qt::WA_DeleteOnClose);
         helpWindow_->setOpenExternalLinks(false);
         helpWindow_->resize(720, 600);
+        helpWindow_->installEventFilter(this);
         if (QFile::exists(helpFile_))
             helpWindow_->setSource(QUrl::fromLocalFile(helpFile_));
     }

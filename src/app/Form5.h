@@ -90,6 +90,7 @@ private:
     void showStoredMode();
     void layoutView();
     void storeWindowPlacement();
+    void keepFrameOnScreen();
 
     // Commands.
     void mnuOutput();

@@ -3,7 +3,9 @@
 
 #include <QRubberBand>
 #include <QScrollBar>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include "Form5.h"
 #include "drawingSurface.h"
@@ -23,6 +25,7 @@ double Form5::windowHeightTwips() const { return pixelsToTwips(frameGeometry().h
 void Form5::removeImage()
 {
     preparedImage_ = QImage();
+    view_->releasePicture();
     surface_->removeImage();
 }
 
@@ -83,24 +86,50 @@ void Form5::resetView()
 void Form5::showImage(const QImage& prepared)
 {
     preparedImage_ = prepared;
-    const image::Viewport viewport = view_->viewport();
+    view_->fitPicture();
+    const image::Viewport viewport = view_->fittedViewport();
     view_->setFitRatio(image::computeFitRatio(prepared.size(), QSize(viewport.width, viewport.height)));
     trace_.zoomFactor = 1;
     view_->drawImage();
 }
 
 // The view's sizes are worked out for this window size: it keeps it, and
-// cannot be maximised, for the rest of the run.
+// cannot be maximised, for the rest of the run. The native window is told
+// without being made anew. A maximised window becomes a plain one of the same
+// size and place: a window manager would otherwise put a window that can no
+// longer be maximised back where it was before, at its new size.
 void Form5::lockWindowSize()
 {
     if (sizeLocked_)
         return;
     sizeLocked_ = true;
-    setFixedSize(size());
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    if (shown)
-        show();
+    const QRect frame = frameGeometry();
+    const QSize inner = size();
+    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    setFixedSize(inner);
+    const Qt::WindowFlags flags = windowFlags() & ~Qt::WindowMaximizeButtonHint;
+    overrideWindowFlags(flags);
+    if (QWindow* window = windowHandle())
+        window->setFlags(flags);
+    move(frame.topLeft());
+    // The window manager answers later, perhaps with borders a maximised
+    // window did not have: then the frame is kept on the screen it is on.
+    for (int ms : {100, 300, 1000})
+        QTimer::singleShot(ms, this, [this] { keepFrameOnScreen(); });
+}
+
+void Form5::keepFrameOnScreen()
+{
+    const QRect screen = this->screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QSize excess = (frame.size() - screen.size()).expandedTo(QSize(0, 0));
+    if (excess.width() > 0 || excess.height() > 0)
+        setFixedSize(size() - excess);
+    QRect placed(frame.topLeft(), frame.size() - excess);
+    placed.moveRight(std::min(placed.right(), screen.right()));
+    placed.moveBottom(std::min(placed.bottom(), screen.bottom()));
+    if (placed.topLeft() != frame.topLeft())
+        move(placed.topLeft());
 }
 
 void Form5::startZoomProbe() { view_->startProbe(); }

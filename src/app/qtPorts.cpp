@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +39,15 @@ QString dialogFolder(const std::string& folder)
     return QDir(result).exists() ? result : QString();
 }
 
+// The width a window needs to show its whole title beside the window
+// manager's icon and buttons: the title's bold text and room for those.
+int widthForTitle(const QString& title)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + 160;
+}
+
 }  // namespace
 
 ports::Answer QtMessageBox::showMessage(const std::string& text, const std::string& title, ports::Buttons buttons)
@@ -67,6 +77,10 @@ ports::Answer QtMessageBox::showMessage(const std::string& text, const std::stri
         break;
     }
     box.setEscapeButton(escape);
+    // A box is as wide as its text; a longer title would be cut short.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(widthForTitle(box.windowTitle()), 0, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Ok: return ports::Answer::Ok;
@@ -86,6 +100,7 @@ std::optional<std::string> QtInputBox::inputBox(const std::string& prompt, const
     dialog.setTextValue(QString::fromStdString(defaultText));
     dialog.setOkButtonText("OK");
     dialog.setCancelButtonText(QString::fromUtf8("キャンセル"));
+    dialog.setMinimumWidth(widthForTitle(dialog.windowTitle()));
     const QPoint origin = owner_ ? owner_->frameGeometry().topLeft() : QPoint();
     dialog.move(origin + QPoint(twipsToPixels(left), twipsToPixels(top)));
     QTimer::singleShot(0, &dialog, [&dialog] {

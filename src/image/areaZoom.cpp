@@ -49,7 +49,7 @@ void AreaZoom::toggleAreaZoom()
         view_.clearScrollRange(bar, view_.scrollBarEnabled(bar));
     view_.surface_.left = 0;
     view_.surface_.top = 0;
-    view_.setSurfaceSize(view_.viewport_.width, view_.viewport_.height);
+    view_.sizeSurfaceForZoom(1);
     view_.showSurface();
     view_.ports_.canvas.clear();
     widgets.setCrossPointer(true);
@@ -151,9 +151,9 @@ void AreaZoom::zoomToRectangle(double x1, double y1, double x2, double y2)
     const double cy = std::floor((y1 + y2) / 2 + 0.5);
     const int limit = view_.settings_.storedLimit();
     const bool limited =
-        static_cast<double>(view_.surface_.height) * k > static_cast<double>(view_.viewport_.height) * limit;
+        static_cast<double>(view_.surface_.height) * k > static_cast<double>(view_.fitted_.height) * limit;
     const int z1 = limited ? limit : z0 * k;
-    if (!surfaceFits(view_.viewport_, z1)) {
+    if (!surfaceFits(view_.fitted_, z1)) {
         view_.refuseZoom();
         return;
     }
@@ -205,8 +205,8 @@ void AreaZoom::finishZoom()
     Surface& surface = view_.surface_;
     clampSurface(surface, view_.viewport_);
     view_.showSurface();
-    const int horizontalRange = surface.width - view_.viewport_.width;
-    const int verticalRange = surface.height - view_.viewport_.height;
+    const int horizontalRange = view_.scrollRange(View::Bar::Horizontal);
+    const int verticalRange = view_.scrollRange(View::Bar::Vertical);
     if (horizontalRange != 0 && verticalRange != 0) {
         view_.setZoomedScrollBars(true);
         view_.showSurfaceOnScrollBars();

@@ -19,16 +19,6 @@ ImageCommand::ImageCommand(trace::Trace& trace, trace::Settings& settings, trace
     : trace_(trace), settings_(settings), session_(session), ports_(ports), display_(display), files_(std::move(files))
 { }
 
-// Only a trace with elements is worth the question; its words stand in the
-// title and "確認" in the text.
-bool ImageCommand::askDiscard()
-{
-    if (trace_.elementCount == 0)
-        return true;
-    return ports_.messages.showMessage("確認", "\r\nトレースしたデータを破棄しますか？", ports::Buttons::YesNo) !=
-           ports::Answer::No;
-}
-
 void ImageCommand::openImage() { open(std::nullopt); }
 
 void ImageCommand::openImageFile(const std::string& path)
@@ -38,7 +28,7 @@ void ImageCommand::openImageFile(const std::string& path)
 
 void ImageCommand::open(std::optional<std::string> givenFile)
 {
-    if (!askDiscard())
+    if (!session_.discardAgreed(false))
         return;
     ports_.view.removeImage();
     givenFile_ = std::move(givenFile);

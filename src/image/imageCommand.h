@@ -78,7 +78,6 @@ public:
     const QString& workImagePath() const { return workImagePath_; }
 
 private:
-    bool askDiscard();
     void open(std::optional<std::string> givenFile);
     void beginLoad();
     bool loadChosen(const std::string& chosen);

@@ -25,6 +25,12 @@ View::View(trace::Trace& trace, trace::Settings& settings, const ViewPorts& port
 void View::viewportResized(int width, int height)
 {
     viewport_ = {width, height};
+    if (pictureFitted_) {
+        followViewport();
+        return;
+    }
+    fitted_ = viewport_;
+    trace_.zoomFactor = 1;
     surface_.left = 0;
     surface_.top = 0;
     setSurfaceSize(width, height);
@@ -32,6 +38,38 @@ void View::viewportResized(int width, int height)
     for (Bar bar : {Bar::Horizontal, Bar::Vertical})
         clearScrollRange(bar, false);
     redrawOverlay();
+}
+
+void View::fitPicture()
+{
+    fitted_ = viewport_;
+    pictureFitted_ = true;
+}
+
+void View::releasePicture()
+{
+    pictureFitted_ = false;
+    fitted_ = viewport_;
+}
+
+// Clicks map through the surface, so it keeps its size and scale: the
+// viewport shows more or less of it, and the bars reach whatever is hidden.
+void View::followViewport()
+{
+    clampSurface(surface_, viewport_);
+    showSurface();
+    for (Bar bar : {Bar::Horizontal, Bar::Vertical})
+        setScrollBar(bar, zoomOutBar(scrollRange(bar)), scrollRange(bar) > 0);
+    const bool tracking = std::exchange(scrollTracking_, false);
+    showSurfaceOnScrollBars();
+    scrollTracking_ = tracking;
+    redrawOverlay();
+}
+
+int View::scrollRange(Bar bar) const
+{
+    const int range = bar == Bar::Horizontal ? surface_.width - viewport_.width : surface_.height - viewport_.height;
+    return std::max(0, range);
 }
 
 void View::windowResized(double widthTwips, double heightTwips)
@@ -56,7 +94,7 @@ void View::setSurfaceSize(int width, int height)
 
 void View::sizeSurfaceForZoom(int zoom)
 {
-    setSurfaceSize(zoomedLength(viewport_.width, zoom), zoomedLength(viewport_.height, zoom));
+    setSurfaceSize(zoomedLength(fitted_.width, zoom), zoomedLength(fitted_.height, zoom));
 }
 
 void View::showSurface() { ports_.widgets.placeSurface(surface_.left, surface_.top, surface_.width, surface_.height); }
@@ -88,8 +126,8 @@ void View::clearScrollRange(Bar bar, bool enabled)
 
 void View::setZoomedScrollBars(bool enabled)
 {
-    setScrollBar(Bar::Horizontal, zoomInBar(surface_.width - viewport_.width), enabled);
-    setScrollBar(Bar::Vertical, zoomInBar(surface_.height - viewport_.height), enabled);
+    setScrollBar(Bar::Horizontal, zoomInBar(scrollRange(Bar::Horizontal)), enabled);
+    setScrollBar(Bar::Vertical, zoomInBar(scrollRange(Bar::Vertical)), enabled);
 }
 
 void View::showSurfaceOnScrollBars()
@@ -189,7 +227,7 @@ void View::zoomIn()
         showZoomStatus();
         return;
     }
-    if (!surfaceFits(viewport_, trace_.zoomFactor)) {
+    if (!surfaceFits(fitted_, trace_.zoomFactor)) {
         trace_.zoomFactor = static_cast<std::int16_t>(oldZoom);
         refuseZoom();
         return;
@@ -227,9 +265,10 @@ void View::zoomOut()
     if (trace_.zoomFactor == 1) {
         surface_.left = 0;
         surface_.top = 0;
-        setSurfaceSize(viewport_.width, viewport_.height);
+        sizeSurfaceForZoom(1);
+        // Unzoomed, nothing is hidden unless the viewport shrank under a picture.
         for (Bar bar : {Bar::Horizontal, Bar::Vertical})
-            setScrollBar(bar, scrollBar(bar), false);
+            setScrollBar(bar, scrollBar(bar), scrollRange(bar) > 0);
         ports_.status.statusCaption("");
         if (trace_.areaZoomArmed) {
             ports_.widgets.setCrossPointer(false);
@@ -242,8 +281,8 @@ void View::zoomOut()
     }
     clampSurface(surface_, viewport_);
     showSurface();
-    setScrollBar(Bar::Horizontal, zoomOutBar(surface_.width - viewport_.width), scrollBarEnabled(Bar::Horizontal));
-    setScrollBar(Bar::Vertical, zoomOutBar(surface_.height - viewport_.height), scrollBarEnabled(Bar::Vertical));
+    setScrollBar(Bar::Horizontal, zoomOutBar(scrollRange(Bar::Horizontal)), scrollBarEnabled(Bar::Horizontal));
+    setScrollBar(Bar::Vertical, zoomOutBar(scrollRange(Bar::Vertical)), scrollBarEnabled(Bar::Vertical));
     scrollTracking_ = true;
     showSurfaceOnScrollBars();
     drawImage();
@@ -255,7 +294,7 @@ void View::graphRet()
         clearScrollRange(bar, false);
     surface_.left = 0;
     surface_.top = 0;
-    setSurfaceSize(viewport_.width, viewport_.height);
+    sizeSurfaceForZoom(1);
     showSurface();
     ports_.canvas.clear();
 }
@@ -285,7 +324,7 @@ bool View::drawImage()
 // like a failed drawing, with the largest zoom this viewport can hold.
 void View::refuseZoom()
 {
-    const int maximum = largestZoom(viewport_);
+    const int maximum = largestZoom(fitted_);
     maximumFound(maximum, "最高倍率を" + numberInText(maximum) + "　にします。");
 }
 

@@ -47,9 +47,17 @@ public:
     View(const View&) = delete;
     View& operator=(const View&) = delete;
 
-    // The window's layout gave the viewport this inner size: the surface
-    // takes it at 0, 0; both bars lose their range and are disabled.
+    // The window's layout gave the viewport this inner size. Without a
+    // picture the surface takes it at 0, 0, unzoomed, and both bars lose
+    // their range and are disabled. With a picture shown, the zoom, the fit
+    // and the surface stay as they are: only the scroll range follows.
     void viewportResized(int width, int height);
+    // A picture is shown, fitted to the viewport as it is now: from here the
+    // surface is sized from this viewport, whatever the viewport does later.
+    void fitPicture();
+    // The picture is gone: the surface follows the viewport again.
+    void releasePicture();
+    bool keepsPictureScale() const { return pictureFitted_; }
     // The window's size after a layout: while no image is loaded, a size
     // other than the stored one means the maximum zoom must be probed again.
     void windowResized(double widthTwips, double heightTwips);
@@ -89,6 +97,8 @@ public:
     AreaZoom& areaZoom() { return areaZoom_; }
 
     Viewport viewport() const { return viewport_; }
+    // The viewport the surface is sized from: the one the picture was fitted to.
+    Viewport fittedViewport() const { return fitted_; }
     const Surface& surface() const { return surface_; }
     std::int16_t pictureWidth() const { return pictureWidth_; }
     float fitRatio() const { return fitRatio_; }
@@ -112,6 +122,8 @@ private:
     void setScrollBar(Bar bar, const ports::ViewPort::ScrollBar& state, bool enabled);
     void clearScrollRange(Bar bar, bool enabled);
     void setZoomedScrollBars(bool enabled);
+    int scrollRange(Bar bar) const;
+    void followViewport();
     void showSurfaceOnScrollBars();
     void scrollBarChanged(Bar bar);
     void showZoomStatus();
@@ -125,6 +137,8 @@ private:
     ViewHooks hooks_;
 
     Viewport viewport_;
+    Viewport fitted_;
+    bool pictureFitted_ = false;
     Surface surface_;
     std::int16_t pictureWidth_ = 0;
     float fitRatio_ = 1;

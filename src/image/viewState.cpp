@@ -39,12 +39,13 @@ float scaledPoint(int point, int oldLength, int newLength)
     return std::nearbyint(static_cast<float>(newLength) * ratio);
 }
 
+// A surface shorter than the viewport stays at its top-left corner.
 float clamped(float position, int surfaceLength, int viewportLength)
 {
     if (position > 0)
         return 0;
     if (-position > static_cast<float>(surfaceLength - viewportLength))
-        return -static_cast<float>(surfaceLength - viewportLength);
+        return std::min(0.0f, -static_cast<float>(surfaceLength - viewportLength));
     return position;
 }
 

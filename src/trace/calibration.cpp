@@ -3,11 +3,13 @@
 
 #include "trace/calibration.h"
 
+#include <QFile>
 #include <cmath>
 
 #include "dxf/numberText.h"
 #include "trace/coordinates.h"
 #include "trace/display.h"
+#include "trace/recoveryFile.h"
 #include "trace/traceSession.h"
 
 namespace trace {
@@ -38,6 +40,9 @@ void TraceSession::clearAndRedraw()
 
 void TraceSession::mnuTrace()
 {
+    // The trace the recovery file describes is given up: it must not come
+    // back after a crash of the next one.
+    QFile::remove(recoveryFilePath(programFolder_));
     ports_.status.statusCaption("");
     trace_.clearElements();
     trace_.clearPickedPoints();
@@ -55,6 +60,22 @@ void TraceSession::mnuTrace()
     trace_.dragStartY = 0;
     trace_.groupNo = 0;
     clearAndRedraw();
+}
+
+bool TraceSession::discardAgreed(bool pickCounts)
+{
+    const bool work = trace_.elementCount > 0 || (pickCounts && trace_.pickedCount > 0);
+    if (!work)
+        return true;
+    // The question stands in the title, "確認" in the text.
+    return ports_.messages.showMessage("確認", "\r\nトレースしたデータを破棄しますか？", ports::Buttons::YesNo) !=
+           ports::Answer::No;
+}
+
+void TraceSession::newTraceCommand()
+{
+    if (discardAgreed(true))
+        mnuTrace();
 }
 
 void enterCalibration(Trace& trace, ports::StatusPort& status, ports::MessagePort& messages)
@@ -209,6 +230,7 @@ void TraceSession::finishCalibration()
     clearAndRedraw();
     trace_.traceState = TraceState::Tracing;
     ports_.status.statusCaption("トレースを始めてください");
+    saveRecovery();
 }
 
 }  // namespace trace

@@ -67,6 +67,7 @@ void TraceSession::mnuKaku()
     trace_.clearPickedPoints();
     clearAndRedraw();
     ++trace_.groupNo;
+    saveRecovery();
 }
 
 // The elements of the last confirm carry the group number before the
@@ -115,6 +116,7 @@ void TraceSession::mnuDelete()
         removeLastGroup();
     }
     clearAndRedraw();
+    saveRecovery();
 }
 
 }  // namespace trace

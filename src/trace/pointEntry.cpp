@@ -80,14 +80,22 @@ void TraceSession::showNoImageGuidance()
 }
 
 // Every press counts; past logTiming presses the recovery file is written
-// before the press is handled. A failing write is told once, until a write
-// succeeds again.
+// before the press is handled.
 void TraceSession::countPressForRecovery()
 {
     if (settings_.logTiming == 0)
         return;
     ++clicksSinceSave_;
     if (clicksSinceSave_ <= settings_.logTiming)
+        return;
+    saveRecovery();
+}
+
+// Also after every confirm, delete and calibration, so that a crash loses no
+// confirmed work. A failing write is told once, until a write succeeds again.
+void TraceSession::saveRecovery()
+{
+    if (settings_.logTiming == 0)
         return;
     clicksSinceSave_ = 0;
     const bool written = writeRecoveryFile(trace_, programFolder_);

@@ -60,6 +60,9 @@ void SettingsDialog::setText1(const QString& text)
 {
     const double value = valueOf(text);
     fields.text1 = text;
+    // Not a number yet: left as typed, Save names the field.
+    if (!dxf::typedNumber(text.toStdString()))
+        return;
     if (value != settings_.maxZoom || settings_.maxZoom < 1) {
         if (value > text1UpperBound)
             fields.text1 = textOf(text1UpperBound);
@@ -115,8 +118,27 @@ void SettingsDialog::timer2Fired()
     timer2On = false;
 }
 
-void SettingsDialog::save()
+int SettingsDialog::firstFieldWithoutNumber() const
 {
+    const QString* texts[] = {&fields.text1, &fields.text2, &fields.text3, &fields.text4,
+                              &fields.text5, &fields.text6, &fields.text7};
+    for (int i = 0; i < 7; ++i) {
+        if (!dxf::typedNumber(texts[i]->toStdString()))
+            return i;
+    }
+    return -1;
+}
+
+bool SettingsDialog::save()
+{
+    static const char* const fieldNames[] = {"最高倍率",       "半径許容範囲",       "中心誤差",    "線分置換条件",
+                                             "要素の認識距離", "イメージ解像度設定", "ログ書き出し"};
+    if (const int field = firstFieldWithoutNumber(); field >= 0) {
+        messages_.showMessage(std::string("「") + fieldNames[field] + "」の値が数値ではありません。\r\n"
+                                                                     "数値を入力してから保存してください。",
+                              "設定エラー", ports::Buttons::Ok);
+        return false;
+    }
     if (valueOf(fields.text1) > 15)
         setText1("15");
     settings_.writeLimit(valueOf(fields.text1));
@@ -143,6 +165,7 @@ void SettingsDialog::save()
         settings_.writeNumber("jouken/pnt", fields.option2);
 
     settings_.readAfterSave();
+    return true;
 }
 
 bool SettingsDialog::recalculate()

@@ -53,7 +53,12 @@ public:
     void timer1Fired();
     void timer2Fired();
 
-    void save();  // "保存終了"; the dialog is hidden afterwards
+    // "保存終了": false, after a message naming the field, when a field does
+    // not hold a number; nothing is stored and the dialog stays open.
+    // Otherwise the dialog is hidden afterwards.
+    bool save();
+    // The index (0 for Text1) of the first field without a number, or -1.
+    int firstFieldWithoutNumber() const;
     bool recalculate();  // "最高倍率再計算": true when the person agreed
     void initialValues();  // "初期値": shown only, stored by a later Save
     void closeBox();  // closed without saving: some values in memory only

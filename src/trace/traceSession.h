@@ -34,6 +34,13 @@ public:
 
     // Commands.
     void mnuTrace();  // new trace
+    // New trace from the menu and the toolbar: with elements or a pick in
+    // progress, only once the person agrees to discard them.
+    void newTraceCommand();
+    // The discard question of a command that starts over, asked only when
+    // there are elements (or, when pickCounts, a pick in progress). True
+    // when nothing is lost or the person agreed.
+    bool discardAgreed(bool pickCounts);
     void startCalibration();  // an image has been loaded through the dialog
     void mnuPoint();
     void mnuLine();
@@ -62,6 +69,7 @@ public:
 private:
     TraceElement newMarker(double x, double y) const;
     void countPressForRecovery();
+    void saveRecovery();
     void clearAndRedraw();
     void retry(const std::string& message, const std::string& title);
     bool askYes(const std::string& question, const std::string& title);

@@ -1,0 +1,388 @@
+// The main window on a real window system (xcb under Xvfb with a window
+// manager): real fonts, a real status bar and real layouts. The picture must
+// keep its place and scale on the screen whatever the bars around it show,
+// and a click must land on the picture point drawn under the pointer.
+
+#include <QtTest>
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include "drawingSurface.h"
+#include "fakes/AppFixture.h"
+#include "image/imageDrawing.h"
+
+using trace::TraceState;
+
+namespace {
+
+// The drawing: 2400 x 1680 pixels at 2 pixels a millimetre, prepared at
+// 1200 pixels (one pixel a millimetre). Positions below are millimetres of
+// the paper, y down as in the picture.
+constexpr double pixelsPerMm = 2;
+const QPointF dimensionFrom(100, 780), dimensionTo(600, 780);  // 500 mm
+const QPointF lShape[] = {{100, 100}, {700, 100}, {700, 250}, {400, 250}, {400, 400}, {100, 400}};
+const QPointF diagonalFrom(100, 700), diagonalTo(400, 200);  // 583.10 mm
+const QPointF circleCentre(950, 500);
+constexpr double circleRadius = 150;
+
+QString makeDrawing(const QString& path)
+{
+    QImage drawing(2400, 1680, QImage::Format_RGB32);
+    drawing.fill(Qt::white);
+    QPainter painter(&drawing);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(pixelsPerMm, pixelsPerMm);
+    painter.setPen(QPen(Qt::black, 1.5));
+    painter.drawPolygon(lShape, 6);
+    painter.drawLine(diagonalFrom, diagonalTo);
+    painter.drawEllipse(circleCentre, circleRadius, circleRadius);
+    painter.drawLine(dimensionFrom, dimensionTo);
+    painter.drawLine(dimensionFrom + QPointF(0, -10), dimensionFrom + QPointF(0, 10));
+    painter.drawLine(dimensionTo + QPointF(0, -10), dimensionTo + QPointF(0, 10));
+    painter.end();
+    drawing.save(path, "PNG");
+    return path;
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QTest::qWait(10);
+}
+
+// The real window, its picture loaded and its scale measured along the
+// dimension (500 mm), one common scale.
+struct Window : App {
+    Form5& w() { return *window; }
+
+    void openAndCalibrate()
+    {
+        store.setValue("Set/needCalc", "False");
+        store.setValue("Graph/Limit", "12");
+        open();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        settle();
+        files.answers = {makeDrawing(path("drawing.png")).toStdString()};
+        find<QAction>("mnuImage")->trigger();
+        settle();
+        QCOMPARE(w().trace().traceState, TraceState::CalibratingX);
+        input.answers = {std::string("500")};
+        click(dimensionFrom);
+        settle();
+        click(dimensionTo);
+        settle();
+        QCOMPARE(w().trace().traceState, TraceState::Tracing);
+    }
+
+    image::ImageDrawing drawing() const
+    {
+        return image::imageDrawing(QSize(1200, 840), window->view().fitRatio(), window->trace().zoomFactor);
+    }
+
+    // Where the paper point is drawn now, in the surface widget's pixels.
+    QPointF shownAt(QPointF mm) const
+    {
+        return drawing().transform.map(mm * pixelsPerMm / 2) + QPointF(window->surface().origin());
+    }
+
+    // The picture's place and size on the screen.
+    QRect pictureOnScreen() const
+    {
+        const QRect drawn(window->surface().origin(), drawing().size);
+        return QRect(window->surface().mapToGlobal(drawn.topLeft()), drawn.size());
+    }
+
+    void click(QPointF mm, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mouseClick(&window->surface(), Qt::LeftButton, modifiers, shownAt(mm).toPoint());
+    }
+
+    void key(Qt::Key k) { QTest::keyClick(&window->surface(), k); }
+
+    trace::TraceVertex lastVertex() const
+    {
+        const auto& t = window->trace();
+        return t.vertices[static_cast<std::size_t>(t.vertexCount - 1)];
+    }
+
+    // One pixel of the screen at zoom 1, in drawing units.
+    double screenPixel() const { return 15 * window->trace().scaleX; }
+};
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void actionsBetweenClicks_keepThePictureAndTheClicksInPlace_data();
+    void actionsBetweenClicks_keepThePictureAndTheClicksInPlace();
+    void clickAtAZoom_keepsTheZoom_data();
+    void clickAtAZoom_keepsTheZoom();
+    void wholeRoad_knownDrawing_dxfMatchesTheTruth();
+    void maximisedBeforeTheLoad_staysWhereItIs();
+};
+
+void WindowTest::actionsBetweenClicks_keepThePictureAndTheClicksInPlace_data()
+{
+    QTest::addColumn<QString>("action");
+    for (const char* action : {"P", "L", "O", "C", "zoom in", "zoom out", "area zoom", "Backspace", "Delete", "export",
+                               "refused click", "status cleared"})
+        QTest::newRow(action) << action;
+}
+
+// The probe point is clicked before and after the action, and again after a
+// further status text: each time it becomes the same vertex.
+void WindowTest::actionsBetweenClicks_keepThePictureAndTheClicksInPlace()
+{
+    QFETCH(QString, action);
+    Window app;
+    app.openAndCalibrate();
+    const QPointF probe(500, 420);
+    app.key(Qt::Key_L);
+    app.click(probe);
+    settle();
+    const trace::TraceVertex before = app.lastVertex();
+    const QRect pictureBefore = app.pictureOnScreen();
+    const int statusHeight = app.w().statusBar()->height();
+
+    const std::map<QString, std::function<void()>> actions = {
+        {"P", [&] { app.key(Qt::Key_P); }},
+        {"L", [&] { app.key(Qt::Key_L); }},
+        {"O", [&] { app.key(Qt::Key_A); }},
+        {"C", [&] { app.key(Qt::Key_C); }},
+        {"zoom in", [&] { app.w().runToolbarKey("MISC18"); }},
+        {"zoom out",
+         [&] {
+             app.w().runToolbarKey("MISC18");
+             settle();
+             app.w().runToolbarKey("MISC19");
+         }},
+        {"area zoom",
+         [&] {
+             app.w().runToolbarKey("PARTINFO");
+             const QPoint from = app.shownAt(probe - QPointF(120, 80)).toPoint();
+             const QPoint to = app.shownAt(probe + QPointF(120, 80)).toPoint();
+             QTest::mousePress(&app.w().surface(), Qt::LeftButton, {}, from);
+             QTest::mouseMove(&app.w().surface(), to);
+             QTest::mouseRelease(&app.w().surface(), Qt::LeftButton, {}, to);
+         }},
+        {"Backspace", [&] { app.key(Qt::Key_Backspace); }},
+        {"Delete",
+         [&] {
+             app.click(probe + QPointF(50, 0));
+             app.key(Qt::Key_Return);
+             app.key(Qt::Key_Delete);
+         }},
+        {"export",
+         [&] {
+             app.files.answers = {app.path("out.dxf").toStdString()};
+             app.w().runToolbarKey("上書き保存");
+         }},
+        {"refused click", [&] { app.click(probe); }},
+        {"status cleared", [&] { app.w().session().showNoImageGuidance(); }},
+    };
+    actions.at(action)();
+    settle();
+    const int zoom = app.w().trace().zoomFactor;
+    const QRect pictureAfterAction = app.pictureOnScreen();
+    if (zoom == 1)
+        QCOMPARE(pictureAfterAction, pictureBefore);
+    QCOMPARE(app.w().statusBar()->height(), statusHeight);
+
+    for (int i = 0; i < 2; ++i) {
+        app.key(i == 0 ? Qt::Key_L : Qt::Key_P);  // a status text between the clicks
+        settle();
+        app.click(probe + QPointF(0, i));
+        settle();
+        QCOMPARE(app.w().trace().zoomFactor, zoom);
+        QCOMPARE(app.pictureOnScreen(), pictureAfterAction);
+        const trace::TraceVertex after = app.lastVertex();
+        // One millimetre down the paper is one millimetre down the drawing.
+        const double tolerance = app.screenPixel() / zoom;
+        QVERIFY2(std::abs(after.x - before.x) <= tolerance, qPrintable(QString::number(after.x - before.x)));
+        QVERIFY2(std::abs(after.y - (before.y - i)) <= tolerance, qPrintable(QString::number(after.y - before.y)));
+    }
+}
+
+void WindowTest::clickAtAZoom_keepsTheZoom_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("2") << 2;
+    QTest::newRow("5") << 5;
+}
+
+void WindowTest::clickAtAZoom_keepsTheZoom()
+{
+    QFETCH(int, zoom);
+    Window app;
+    app.openAndCalibrate();
+    for (int z = 1; z < zoom; ++z) {
+        app.w().runToolbarKey("MISC18");
+        settle();
+    }
+    QCOMPARE(int(app.w().trace().zoomFactor), zoom);
+    const QRect picture = app.pictureOnScreen();
+    const QPointF centre = app.w().surface().rect().center();
+    const QPointF paper = app.drawing().transform.inverted().map(centre - QPointF(app.w().surface().origin())) /
+                          (pixelsPerMm / 2);
+    for (int i = 0; i < 3; ++i) {
+        app.click(paper + QPointF(10 * i, 0));
+        settle();
+        QCOMPARE(int(app.w().trace().zoomFactor), zoom);
+        QCOMPARE(app.pictureOnScreen(), picture);
+    }
+}
+
+namespace {
+
+struct DxfEntity {
+    QString kind;
+    std::map<int, double> values;
+};
+
+std::vector<DxfEntity> entitiesOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList lines = QString::fromLatin1(file.readAll()).split("\r\n");
+    std::vector<DxfEntity> entities;
+    bool inEntities = false;
+    for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+        const int code = lines[i].trimmed().toInt();
+        const QString value = lines[i + 1].trimmed();
+        if (code == 2 && value == "ENTITIES")
+            inEntities = true;
+        else if (code == 0 && value == "ENDSEC")
+            inEntities = false;
+        else if (inEntities && code == 0)
+            entities.push_back({value, {}});
+        else if (inEntities && !entities.empty())
+            entities.back().values[code] = value.toDouble();
+    }
+    return entities;
+}
+
+double length(const DxfEntity& line)
+{
+    return std::hypot(line.values.at(11) - line.values.at(10), line.values.at(21) - line.values.at(20));
+}
+
+}  // namespace
+
+// Traced with mode keys, zooms and an area zoom between the clicks, the
+// exported lengths and radius are those of the paper within a pixel of the
+// screen (the scale itself was measured to a screen pixel).
+void WindowTest::wholeRoad_knownDrawing_dxfMatchesTheTruth()
+{
+    Window app;
+    app.openAndCalibrate();
+
+    app.key(Qt::Key_L);  // the L-shaped part, as lines round to its first corner
+    for (int i = 0; i <= 6; ++i) {
+        app.click(lShape[i % 6]);
+        settle();
+        if (i == 2)
+            app.w().runToolbarKey("MISC18");  // the rest at zoom 2
+        settle();
+    }
+    app.key(Qt::Key_Return);
+    settle();
+    app.w().runToolbarKey("元に戻す");
+    settle();
+
+    app.key(Qt::Key_L);  // the diagonal
+    app.click(diagonalFrom);
+    settle();
+    app.click(diagonalTo);
+    app.key(Qt::Key_Return);
+    settle();
+
+    app.key(Qt::Key_C);  // the circle, at the zoom of a box drawn around it
+    app.w().runToolbarKey("PARTINFO");
+    const QPoint from = app.shownAt(circleCentre - QPointF(200, 200)).toPoint();
+    const QPoint to = app.shownAt(circleCentre + QPointF(200, 200)).toPoint();
+    QTest::mousePress(&app.w().surface(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(&app.w().surface(), to);
+    QTest::mouseRelease(&app.w().surface(), Qt::LeftButton, {}, to);
+    settle();
+    QVERIFY(app.w().trace().zoomFactor > 1);
+    for (int degrees = 0; degrees < 360; degrees += 30) {
+        const double a = degrees * M_PI / 180;
+        app.click(circleCentre + circleRadius * QPointF(std::cos(a), -std::sin(a)));
+        settle();
+    }
+    app.key(Qt::Key_Return);
+    settle();
+    app.w().runToolbarKey("元に戻す");
+    settle();
+
+    app.key(Qt::Key_L);  // the dimension, again
+    app.click(dimensionFrom);
+    app.click(dimensionTo);
+    app.key(Qt::Key_Return);
+    settle();
+
+    app.files.answers = {app.path("road.dxf").toStdString()};
+    app.w().runToolbarKey("上書き保存");
+    const std::vector<DxfEntity> entities = entitiesOf(app.path("road.dxf"));
+
+    std::vector<double> lines;
+    std::vector<DxfEntity> circles;
+    for (const DxfEntity& e : entities) {
+        if (e.kind == "LINE")
+            lines.push_back(length(e));
+        else if (e.kind == "CIRCLE")
+            circles.push_back(e);
+    }
+    const double pixel = app.screenPixel();
+    const std::vector<double> truth = {600, 150, 300, 150, 300, 300, 583.095, 500};
+    QCOMPARE(lines.size(), truth.size());
+    for (std::size_t i = 0; i < truth.size(); ++i)
+        QVERIFY2(std::abs(lines[i] - truth[i]) <= pixel,
+                 qPrintable(QString("line %1: %2 against %3").arg(i).arg(lines[i]).arg(truth[i])));
+    QCOMPARE(circles.size(), std::size_t(1));
+    QVERIFY2(std::abs(circles[0].values.at(40) - circleRadius) <= pixel,
+             qPrintable(QString::number(circles[0].values.at(40))));
+    // The centre from the part's first corner: 850 right, 400 down the paper.
+    const DxfEntity& first = entities.front();
+    const double dx = circles[0].values.at(10) - first.values.at(10);
+    const double dy = first.values.at(20) - circles[0].values.at(20);
+    QVERIFY2(std::abs(dx - 850) <= pixel && std::abs(dy - 400) <= pixel,
+             qPrintable(QString("%1, %2").arg(dx).arg(dy)));
+}
+
+// The lock of the first load keeps a maximised window where and as large as
+// it is, and the whole of it on its screen.
+void WindowTest::maximisedBeforeTheLoad_staysWhereItIs()
+{
+    Window app;
+    app.store.setValue("Set/needCalc", "False");
+    app.open();
+    QVERIFY(QTest::qWaitForWindowExposed(app.window.get()));
+    app.w().showMaximized();
+    QTRY_VERIFY(app.w().isMaximized());
+    settle();
+    const QRect inner = app.w().geometry();
+    app.files.answers = {makeDrawing(app.path("drawing.png")).toStdString()};
+    app.find<QAction>("mnuImage")->trigger();
+    QTest::qWait(1200);
+    // Where it was and as large, but for the borders a plain window has; the
+    // frame's extents are the window manager's, not always told in time.
+    const QRect locked = app.w().geometry();
+    QVERIFY2((locked.topLeft() - inner.topLeft()).manhattanLength() <= 4 &&
+                 std::abs(locked.width() - inner.width()) <= 4 && std::abs(locked.height() - inner.height()) <= 4,
+             qPrintable(QString("%1,%2 %3x%4").arg(locked.x()).arg(locked.y()).arg(locked.width()).arg(locked.height())));
+    QVERIFY(app.w().screen()->availableGeometry().contains(locked));
+}
+
+QTEST_MAIN(WindowTest)
+#include "tst_window.moc"
