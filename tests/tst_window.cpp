@@ -68,7 +68,7 @@ struct Window : App {
         store.setValue("Set/needCalc", "False");
         store.setValue("Graph/Limit", "12");
         open();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), 20000));
         settle();
         files.answers = {makeDrawing(path("drawing.png")).toStdString()};
         find<QAction>("mnuImage")->trigger();
@@ -367,7 +367,7 @@ void WindowTest::maximisedBeforeTheLoad_staysWhereItIs()
     Window app;
     app.store.setValue("Set/needCalc", "False");
     app.open();
-    QVERIFY(QTest::qWaitForWindowExposed(app.window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(app.window.get(), 20000));
     app.w().showMaximized();
     QTRY_VERIFY(app.w().isMaximized());
     settle();

@@ -465,6 +465,8 @@ bool Form5::eventFilter(QObject* watched, QEvent* event)
 // the viewport, then the view takes the viewport's new size. Before a picture
 // is shown the surface is the viewport, unzoomed; once one is shown its place
 // and scale on the screen stay, whatever the bars around the viewport do.
+// Until the first point is measured on it nothing depends on its fit, so a
+// new picture is fitted anew (the window manager may frame the window late).
 void Form5::layoutView()
 {
     progressBar_->setGeometry(200, height() / 2, width() - 400, 20);
@@ -472,8 +474,15 @@ void Form5::layoutView()
     for (QScrollBar* bar : {hScroll_, vScroll_})
         bar->setVisible(true);
     surface_->setGeometry(viewport_->rect());
+    const bool refit = view_->keepsPictureScale() && trace_.traceState == trace::TraceState::CalibratingX &&
+                       trace_.pickedCount == 0 && trace_.elementCount == 0 && trace_.zoomFactor == 1;
+    if (refit)
+        view_->releasePicture();
     view_->viewportResized(viewport_->width(), viewport_->height());
-    drawImageLayer();
+    if (refit)
+        showImage(preparedImage_);
+    else
+        drawImageLayer();
     if (frameKnown_) {
         const QSize outer = frameGeometry().size();
         view_->windowResized(pixelsToTwips(outer.width()), pixelsToTwips(outer.height()));
