@@ -1,65 +1,100 @@
-// Writing a DXF file of a full trace: to memory, to a file, and the same
-// bytes in one buffered write (the limit the writers are measured against).
-#include <chrono>
+// Writing the DXF file of a full trace in both forms: to memory, to a file,
+// and the same bytes in one buffered write (the limit the writers are
+// measured against; the goal is at most three times that limit).
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "dxf/dxfWriter.h"
 #include "timing.h"
+#include "trace/dxfExport.h"
 
 namespace {
 
-constexpr int elementCount = 20001;
+using Writer = void (*)(const trace::Trace&, std::ostream&, const std::function<void(int)>&);
 
-void writeTrace(std::ostream& out)
+// The full store: the four kinds in turn, spread over a large sheet.
+std::unique_ptr<trace::Trace> fullTrace()
 {
-    dxf::writeDxfHeader(out);
-    for (int i = 0; i < elementCount; ++i) {
+    auto t = std::make_unique<trace::Trace>();
+    for (int i = 0; i < static_cast<int>(trace::elementCapacity); ++i) {
+        trace::TraceElement& e = t->elements[static_cast<std::size_t>(i)];
         const double x = 12.345678 * i / 7.0;
         const double y = 1120.0 - 0.731 * i;
-        switch (i % 4) {
-        case 0: dxf::writeDxfPoint(out, "1", "CONTINUOUS", 1, x, y); break;
-        case 1: dxf::writeDxfLine(out, "1", "CONTINUOUS", 2, x, y, x + 3.3333333, y - 1.0 / 3); break;
-        case 2: dxf::writeDxfArc(out, "1", "CONTINUOUS", 3, x, y, 17.25 + i % 13, -47.123456789, 133.7); break;
-        default: dxf::writeDxfCircle(out, "1", "CONTINUOUS", 7, x, y, 2.0 / 3 + i % 5); break;
-        }
+        e.kind = static_cast<trace::ElementKind>(i % 4);
+        e.layer = trace::elementLayer;
+        e.lineType = trace::elementLineType;
+        e.color = static_cast<std::int16_t>(1 + i % 7);
+        e.startX = e.arc.centerX = x;
+        e.startY = e.arc.centerY = y;
+        e.endX = x + 3.3333333;
+        e.endY = y - 1.0 / 3;
+        e.arc.radius = e.kind == trace::ElementKind::Arc ? 17.25 + i % 13 : 2.0 / 3 + i % 5;
+        e.arc.startAngle = -47.123456789;
+        e.arc.endAngle = 133.7;
+        ++t->elementCount;
     }
-    dxf::writeDxfEnd(out);
+    return t;
+}
+
+struct Figures {
+    std::size_t bytes = 0;
+    double toMemory = 0;
+    double toFile = 0;
+    double limit = 0;
+};
+
+Figures measure(const trace::Trace& t, Writer write)
+{
+    const std::string path = "bench_dxf_out.dxf";
+    const std::function<void(int)> progress = [](int) {};
+    Figures figures;
+    std::string bytes;
+    figures.toMemory = bestMilliseconds(15, [&](int) {
+        std::ostringstream out;
+        write(t, out, progress);
+        bytes = out.str();
+    });
+    // The export writes through a large stream buffer, as here. The file and
+    // the limit take turns, so that a busy moment of the machine falls on both.
+    std::vector<char> streamBuffer(1 << 20);
+    figures.toFile = figures.limit = 1e300;
+    for (int round = 0; round < 25; ++round) {
+        figures.toFile =
+            std::min(figures.toFile, bestMilliseconds(1, [&](int) {
+                         std::ofstream out;
+                         out.rdbuf()->pubsetbuf(streamBuffer.data(), static_cast<std::streamsize>(streamBuffer.size()));
+                         out.open(path, std::ios::binary | std::ios::trunc);
+                         write(t, out, progress);
+                     }));
+        figures.limit = std::min(figures.limit, bestMilliseconds(1, [&](int) {
+                                     std::ofstream out(path, std::ios::binary | std::ios::trunc);
+                                     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+                                 }));
+    }
+    std::remove(path.c_str());
+    figures.bytes = bytes.size();
+    return figures;
 }
 
 }  // namespace
 
 int main()
 {
-    const std::string path = "bench_dxf_out.dxf";
-    std::string bytes;
-    const double toMemory = bestMilliseconds(15, [&](int) {
-        std::ostringstream out;
-        writeTrace(out);
-        bytes = out.str();
-    });
-    // The export writes through a large stream buffer, as here.
-    std::vector<char> streamBuffer(1 << 20);
-    const double toFile = bestMilliseconds(15, [&](int) {
-        std::ofstream out;
-        out.rdbuf()->pubsetbuf(streamBuffer.data(), static_cast<std::streamsize>(streamBuffer.size()));
-        out.open(path, std::ios::binary | std::ios::trunc);
-        writeTrace(out);
-    });
-    const double limit = bestMilliseconds(15, [&](int) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    });
-    std::remove(path.c_str());
+    const auto t = fullTrace();
+    const Figures exact = measure(*t, trace::writeDxfFile);
+    const Figures standard = measure(*t, trace::writeStandardDxfFile);
 
-    std::printf("DXF export of %d mixed elements (%zu bytes)\n", elementCount, bytes.size());
-    std::printf("  to memory:              %8.2f ms\n", toMemory);
-    std::printf("  to a file:              %8.2f ms\n", toFile);
-    std::printf("  one buffered write:     %8.2f ms (the limit)\n", limit);
-    std::printf("  file / limit:           %8.2f x\n", toFile / limit);
+    std::printf("DXF export of %d mixed elements      exact form   standard form (R12)\n", t->elementCount);
+    std::printf("  bytes:                         %12zu   %12zu\n", exact.bytes, standard.bytes);
+    std::printf("  to memory:                     %9.2f ms   %9.2f ms\n", exact.toMemory, standard.toMemory);
+    std::printf("  to a file:                     %9.2f ms   %9.2f ms\n", exact.toFile, standard.toFile);
+    std::printf("  one buffered write (limit):    %9.2f ms   %9.2f ms\n", exact.limit, standard.limit);
+    std::printf("  file / limit (goal <= 3):      %9.2f x    %9.2f x\n", exact.toFile / exact.limit,
+                standard.toFile / standard.limit);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QDropEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -129,6 +130,7 @@ private slots:
     void export_restoredTrace_matchesFixture();
     void export_overExistingFile_noThenYes();
     void export_writeFailure_keepsOldFileAndSaysSo();
+    void export_standardFormChosenInTheDialog();
     void close_cancelKeepsRecoveryFileOkRemovesIt();
     void probe_runsOnTheTimerThenOpensTheDialog();
     void wholeRoad_imageCalibrationTraceZoomExport();
@@ -646,6 +648,45 @@ void AppTest::export_writeFailure_keepsOldFileAndSaysSo()
     QCOMPARE(readAll(old), QByteArray("old"));
     QVERIFY(!app.find<QProgressBar>("ProgressBar1")->isVisible());
     QCOMPARE(QDir(app.dir.path()).entryList({"old.dxf*"}, QDir::Files), QStringList{"old.dxf"});
+}
+
+// The form is chosen in the settings dialog, kept in the store, and written
+// by the next export with the same progress and messages.
+void AppTest::export_standardFormChosenInTheDialog()
+{
+    App app;
+    app.openTracing();
+    app.window->session().mnuKaku();
+    app.find<QAction>("mnuEdit")->trigger();
+    Form2* dialog = app.window->settingsDialog();
+    auto* frame = dialog->findChild<QRadioButton*>("OptionDxf_0")->parentWidget();
+    QCOMPARE(qobject_cast<QGroupBox*>(frame)->title(), QString("DXF形式"));
+    QCOMPARE(dialog->findChild<QRadioButton*>("OptionDxf_0")->text(), QString("従来形式"));
+    QVERIFY(dialog->findChild<QRadioButton*>("OptionDxf_0")->isChecked());
+    QTest::mouseClick(dialog->findChild<QRadioButton*>("OptionDxf_1"), Qt::LeftButton);
+    QCOMPARE(dialog->findChild<QRadioButton*>("OptionDxf_1")->text(), QString("標準形式 (R12)"));
+    dialog->findChild<QPushButton*>("Command1")->click();
+    QCOMPARE(app.store.value("Dxf/Form").toString(), QString("1"));
+    app.log.clear();
+
+    const QString out = app.path("standard.dxf");
+    app.files.answers = {out.toStdString()};
+    app.find<QAction>("mnuOutput")->trigger();
+    QCOMPARE(app.log, Log{"box OK [完了] 要素数は 2です"});
+    QVERIFY(!app.find<QProgressBar>("ProgressBar1")->isVisible());
+    const QByteArray file = readAll(out);
+    QVERIFY(file.startsWith("  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$ACADVER\r\n  1\r\nAC1009\r\n"));
+    QVERIFY(file.contains("\r\nPOINT\r\n  8\r\n1\r\n  6\r\nCONTINUOUS\r\n"));
+    QVERIFY(file.endsWith("\r\nENDSEC\r\n  0\r\nEOF\r\n"));
+
+    // Back to the exact form: the next export is the program's own file again.
+    app.find<QAction>("mnuEdit")->trigger();
+    QTest::mouseClick(dialog->findChild<QRadioButton*>("OptionDxf_0"), Qt::LeftButton);
+    dialog->findChild<QPushButton*>("Command1")->click();
+    app.messages.answers = {ports::Answer::Yes};
+    app.files.answers = {out.toStdString()};
+    app.find<QAction>("mnuOutput")->trigger();
+    QVERIFY(readAll(out).startsWith("  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$EXTMIN\r\n"));
 }
 
 void AppTest::close_cancelKeepsRecoveryFileOkRemovesIt()

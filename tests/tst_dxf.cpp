@@ -10,6 +10,7 @@
 #include "dxf/dxfWriter.h"
 #include "dxf/numberText.h"
 #include "dxf/paths.h"
+#include "dxf/standardForm.h"
 
 class DxfTest : public QObject {
     Q_OBJECT
@@ -38,6 +39,12 @@ private slots:
 
     void folderOfPath_data();
     void folderOfPath();
+
+    void extents_arcBySweptAngle_data();
+    void extents_arcBySweptAngle();
+    void standardName_data();
+    void standardName();
+    void symbolTables_nameEachLayerAndLineTypeOnce();
 };
 
 // A person whose locale writes decimal commas must still get points.
@@ -358,6 +365,85 @@ void DxfTest::folderOfPath()
     QFETCH(QString, path);
     QFETCH(QString, expected);
     QCOMPARE(QString::fromStdString(dxf::folderOfPath(path.toStdString())), expected);
+}
+
+// Unit arcs round (100, 200): the box of the part a reader draws
+// counter-clockwise from the start to the end angle.
+void DxfTest::extents_arcBySweptAngle_data()
+{
+    QTest::addColumn<double>("startAngle");
+    QTest::addColumn<double>("endAngle");
+    QTest::addColumn<QList<double>>("box");  // min x, min y, max x, max y
+    const double h = std::sqrt(0.5);
+    QTest::newRow("first quarter") << 0.0 << 90.0 << QList<double>{100, 200, 101, 201};
+    const double c100 = std::cos(100 * M_PI / 180), s100 = std::sin(100 * M_PI / 180);
+    const double c170 = std::cos(170 * M_PI / 180), s170 = std::sin(170 * M_PI / 180);
+    QTest::newRow("no axis inside: the ends only")
+        << 100.0 << 170.0 << QList<double>{100 + c170, 200 + s170, 100 + c100, 200 + s100};
+    QTest::newRow("across 0 degrees, start above end")
+        << 315.0 << 45.0 << QList<double>{100 + h, 200 - h, 101, 200 + h};
+    QTest::newRow("across 0 degrees, negative start") << -45.0 << 45.0 << QList<double>{100 + h, 200 - h, 101, 200 + h};
+    QTest::newRow("across 90 and 180") << 45.0 << 225.0 << QList<double>{99, 200 - h, 100 + h, 201};
+    QTest::newRow("three quarters from 90") << 90.0 << 0.0 << QList<double>{99, 199, 101, 201};
+    QTest::newRow("angles beyond a turn") << 405.0 << 495.0 << QList<double>{100 - h, 200 + h, 100 + h, 201};
+    QTest::newRow("0 to 360 is the whole circle") << 0.0 << 360.0 << QList<double>{99, 199, 101, 201};
+    QTest::newRow("equal angles: the whole circle") << 30.0 << 30.0 << QList<double>{99, 199, 101, 201};
+}
+
+void DxfTest::extents_arcBySweptAngle()
+{
+    QFETCH(double, startAngle);
+    QFETCH(double, endAngle);
+    QFETCH(QList<double>, box);
+    dxf::Extents extents;
+    extents.addArc(100, 200, 1, startAngle, endAngle);
+    const QList<double> found = {extents.minX(), extents.minY(), extents.maxX(), extents.maxY()};
+    for (qsizetype i = 0; i < 4; ++i)
+        QVERIFY2(std::abs(found[i] - box[i]) < 1e-12, qPrintable(QString("%1: %2").arg(i).arg(found[i], 0, 'g', 17)));
+}
+
+void DxfTest::standardName_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("padded") << "1                   "
+                            << "1";
+    QTest::newRow("leading blanks") << "  Walls             "
+                                    << "Walls";
+    QTest::newRow("blanks inside stay") << "Outer wall          "
+                                        << "Outer wall";
+    QTest::newRow("all blank: the fallback") << "                    "
+                                             << "FALLBACK";
+    QTest::newRow("characters no name may hold") << "a<b>c/d\\e\"f:g;h?i*j|k,l=m`n"
+                                                 << "a_b_c_d_e_f_g_h_i_j_k_l_m_n";
+}
+
+void DxfTest::standardName()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, name);
+    QCOMPARE(QString::fromStdString(dxf::standardName(field.toStdString(), "FALLBACK")), name);
+}
+
+void DxfTest::symbolTables_nameEachLayerAndLineTypeOnce()
+{
+    dxf::SymbolTables tables;
+    tables.addEntity("1", "CONTINUOUS", 3);
+    tables.addEntity("1", "CONTINUOUS", 5);
+    tables.addEntity("Walls", "DASHED", 256);
+    tables.addEntity("walls", "Continuous", 2);
+    tables.addEntity("1", "BYLAYER", 1);
+    tables.addEntity("0", "ByBlock", 0);
+    tables.addEntity("Doors", "dashed", 255);
+
+    QStringList layers;
+    for (const dxf::LayerEntry& layer : tables.layers())
+        layers << QString("%1 %2").arg(QString::fromStdString(layer.name)).arg(layer.color);
+    QCOMPARE(layers, QStringList({"0 7", "1 3", "Walls 7", "Doors 255"}));
+    QStringList lineTypes;
+    for (const std::string& name : tables.lineTypes())
+        lineTypes << QString::fromStdString(name);
+    QCOMPARE(lineTypes, QStringList({"CONTINUOUS", "DASHED"}));
 }
 
 QTEST_APPLESS_MAIN(DxfTest)

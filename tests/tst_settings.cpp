@@ -39,6 +39,8 @@ private slots:
     void dialog_closeBox_runsThePendingChecksFirst_data();
     void dialog_closeBox_runsThePendingChecksFirst();
     void dialog_recalculate_asksFirst();
+    void dialog_dxfForm_shownStoredAndReset_data();
+    void dialog_dxfForm_shownStoredAndReset();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -548,6 +550,41 @@ void SettingsTest::dialog_recalculate_asksFirst()
     QVERIFY(messages.shown[0].buttons == ports::Buttons::OkCancel);
     QCOMPARE(messages.shown[0].text, std::string("　倍率計算を実行すると現在読み込まれている\r\n"
                                                  "画像は破棄され、画像の再読込が必要です。\r\n\r\nよろしいですか？"));
+}
+
+void SettingsTest::dialog_dxfForm_shownStoredAndReset_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("missing: the exact form") << QVariant() << 0;
+    QTest::newRow("exact") << QVariant("0") << 0;
+    QTest::newRow("standard") << QVariant("1") << 1;
+    QTest::newRow("no such form: the exact one") << QVariant("2") << 0;
+    QTest::newRow("not a number: the exact one") << QVariant("R12") << 0;
+}
+
+void SettingsTest::dialog_dxfForm_shownStoredAndReset()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, shown);
+    if (stored.isValid())
+        store_->setValue("Dxf/Form", stored);
+    Settings settings(*store_, "/opt/quorline");
+    ScriptedMessagePort messages;
+    SettingsDialog dialog(settings, messages);
+    dialog.load();
+    QCOMPARE(dialog.fields.dxfForm, shown);
+    QCOMPARE(settings.storedDxfForm(), DxfForm(shown));
+
+    dialog.fields.dxfForm = 1 - shown;
+    dialog.save();
+    QCOMPARE(store_->value("Dxf/Form").toString(), QString::number(1 - shown));
+    QCOMPARE(settings.storedDxfForm(), DxfForm(1 - shown));
+
+    // The initial values show the exact form; only a Save stores it.
+    dialog.initialValues();
+    QCOMPARE(dialog.fields.dxfForm, 0);
+    QCOMPARE(store_->value("Dxf/Form").toString(), QString::number(1 - shown));
 }
 
 QTEST_APPLESS_MAIN(SettingsTest)

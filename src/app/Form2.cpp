@@ -48,6 +48,15 @@ const QStringList colourCaptions = {"赤", "黄", "緑", "水", "青", "紫", "�
 const QList<QColor> colourTexts = {QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 192, 0), QColor(128, 128, 255),
                                    QColor(0, 0, 192), QColor(128, 0, 128), QColor(0, 0, 0)};
 
+// Checks the button of `selected` only; -1 leaves the group without a choice.
+void showSelection(QButtonGroup* group, int selected)
+{
+    group->setExclusive(false);
+    for (QAbstractButton* button : group->buttons())
+        button->setChecked(group->id(button) == selected);
+    group->setExclusive(true);
+}
+
 }  // namespace
 
 Form2::Form2(trace::Settings& settings, ports::MessagePort& messages, QWidget* parent)
@@ -77,6 +86,7 @@ Form2::Form2(trace::Settings& settings, ports::MessagePort& messages, QWidget* p
     layout->addWidget(buildButtons());
     layout->addWidget(buildFrames());
     layout->addWidget(buildColours());
+    layout->addWidget(buildDxfForm());
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -175,6 +185,14 @@ QWidget* Form2::buildColours()
     return box;
 }
 
+// The form of the exported file: the program's own, or DXF R12 for strict readers.
+QWidget* Form2::buildDxfForm()
+{
+    auto* box = new QGroupBox(QString::fromUtf8("DXF形式"));
+    dxfForm_ = addOptions("OptionDxf", {"従来形式", "標準形式 (R12)"}, {}, &logic_.fields.dxfForm, box);
+    return box;
+}
+
 // An option group laid out in a row; a click selects its index in the field.
 QButtonGroup* Form2::addOptions(const char* name, const QStringList& captions, const QList<QColor>& colours, int* field,
                                 QWidget* parent)
@@ -222,12 +240,9 @@ void Form2::showFields()
     }
     const int selected[4] = {logic_.fields.option1, logic_.fields.option2, logic_.fields.option3,
                              logic_.fields.option4};
-    for (int g = 0; g < 4; ++g) {
-        option_[g]->setExclusive(false);
-        for (QAbstractButton* button : option_[g]->buttons())
-            button->setChecked(option_[g]->id(button) == selected[g]);
-        option_[g]->setExclusive(true);
-    }
+    for (int g = 0; g < 4; ++g)
+        showSelection(option_[g], selected[g]);
+    showSelection(dxfForm_, logic_.fields.dxfForm);
     armTimers();
 }
 

@@ -36,6 +36,7 @@ private:
     QWidget* buildButtons();
     QWidget* buildFrames();
     QWidget* buildColours();
+    QWidget* buildDxfForm();
     QLineEdit* addField(const char* name, bool selectOnPress);
     QButtonGroup* addOptions(const char* name, const QStringList& captions, const QList<QColor>& colours, int* field,
                              QWidget* parent);
@@ -46,6 +47,7 @@ private:
     trace::SettingsDialog logic_;
     QLineEdit* text_[7] = {};
     QButtonGroup* option_[4] = {};
+    QButtonGroup* dxfForm_ = nullptr;
     QTimer* timer1_ = nullptr;
     QTimer* timer2_ = nullptr;
 };

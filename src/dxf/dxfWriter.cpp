@@ -1,77 +1,39 @@
 #include "dxf/dxfWriter.h"
 
-#include <algorithm>
 #include <charconv>
 #include <initializer_list>
 
-#include "dxf/numberText.h"
+#include "dxf/lineBlock.h"
 
 namespace dxf {
 
 namespace {
 
-constexpr std::size_t fieldWidth = 20;
-
-// Collects the lines of one entity and hands them to the stream in one write.
-// The largest entity has five numbers, so the buffer always suffices.
-class Block {
-public:
-    Block() = default;
-    Block(const Block&) = delete;
-    Block& operator=(const Block&) = delete;
-
-    Block& line(std::string_view text)
-    {
-        end_ = std::copy(text.begin(), text.end(), end_);
-        return endLine();
-    }
-    // A group code and its real value: the pair every entity is made of.
-    Block& group(std::string_view code, double value) { return line(code).number(value); }
-    Block& number(double value)
-    {
-        end_ = formatDxfNumber(value, end_);
-        return endLine();
-    }
-    Block& field(std::string_view text)
-    {
-        const std::string_view kept = text.substr(0, fieldWidth);
-        end_ = std::copy(kept.begin(), kept.end(), end_);
-        end_ = std::fill_n(end_, fieldWidth - kept.size(), ' ');
-        return endLine();
-    }
-    void writeTo(std::ostream& out) { out.write(bytes_, end_ - bytes_); }
-
-private:
-    Block& endLine()
-    {
-        *end_++ = '\r';
-        *end_++ = '\n';
-        return *this;
-    }
-
-    char bytes_[6 * maxDxfNumberLength + 400];
-    char* end_ = bytes_;
-};
-
-// The common start of every entity: name, layer, line type, colour.
-Block& entityStart(Block& block, std::string_view name, std::string_view layer, std::string_view lineType,
-                   std::int16_t color)
+// The common start of every entity: name, layer, line type, colour. The
+// colour has always been five blanks and its digits, whatever its length.
+LineBlock& entityStart(LineBlock& block, std::string_view name, std::string_view layer, std::string_view lineType,
+                       std::int16_t color, NameField names)
 {
     char colorLine[16] = "     ";
     const char* colorEnd = std::to_chars(colorLine + 5, colorLine + sizeof colorLine, color).ptr;
-    return block.line(name).line("  8").field(layer).line("  6").field(lineType).line(" 62").line(
-        std::string_view(colorLine, static_cast<std::size_t>(colorEnd - colorLine)));
-}
-
-void writeLines(std::ostream& out, std::initializer_list<std::string_view> lines)
-{
-    Block block;
-    for (std::string_view text : lines)
-        block.line(text);
-    block.writeTo(out);
+    return block.line(name)
+        .line("  8")
+        .name(layer, names)
+        .line("  6")
+        .name(lineType, names)
+        .line(" 62")
+        .line(std::string_view(colorLine, static_cast<std::size_t>(colorEnd - colorLine)));
 }
 
 }  // namespace
+
+void writeLines(std::ostream& out, std::initializer_list<std::string_view> lines)
+{
+    for (std::string_view text : lines) {
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.write("\r\n", 2);
+    }
+}
 
 void writeDxfHeader(std::ostream& out)
 {
@@ -89,17 +51,17 @@ void writeDxfHeader(std::ostream& out)
 }
 
 void writeDxfPoint(std::ostream& out, std::string_view layer, std::string_view lineType, std::int16_t color, double x,
-                   double y)
+                   double y, NameField names)
 {
-    Block block;
-    entityStart(block, "POINT", layer, lineType, color).group(" 10", x).group(" 20", y).line("  0").writeTo(out);
+    LineBlock block;
+    entityStart(block, "POINT", layer, lineType, color, names).group(" 10", x).group(" 20", y).line("  0").writeTo(out);
 }
 
 void writeDxfLine(std::ostream& out, std::string_view layer, std::string_view lineType, std::int16_t color, double x1,
-                  double y1, double x2, double y2)
+                  double y1, double x2, double y2, NameField names)
 {
-    Block block;
-    entityStart(block, "LINE", layer, lineType, color)
+    LineBlock block;
+    entityStart(block, "LINE", layer, lineType, color, names)
         .group(" 10", x1)
         .group(" 20", y1)
         .group(" 11", x2)
@@ -109,10 +71,10 @@ void writeDxfLine(std::ostream& out, std::string_view layer, std::string_view li
 }
 
 void writeDxfCircle(std::ostream& out, std::string_view layer, std::string_view lineType, std::int16_t color,
-                    double centerX, double centerY, double radius)
+                    double centerX, double centerY, double radius, NameField names)
 {
-    Block block;
-    entityStart(block, "CIRCLE", layer, lineType, color)
+    LineBlock block;
+    entityStart(block, "CIRCLE", layer, lineType, color, names)
         .group(" 10", centerX)
         .group(" 20", centerY)
         .group(" 40", radius)
@@ -121,10 +83,10 @@ void writeDxfCircle(std::ostream& out, std::string_view layer, std::string_view 
 }
 
 void writeDxfArc(std::ostream& out, std::string_view layer, std::string_view lineType, std::int16_t color,
-                 double centerX, double centerY, double radius, double startAngle, double endAngle)
+                 double centerX, double centerY, double radius, double startAngle, double endAngle, NameField names)
 {
-    Block block;
-    entityStart(block, "ARC", layer, lineType, color)
+    LineBlock block;
+    entityStart(block, "ARC", layer, lineType, color, names)
         .group(" 10", centerX)
         .group(" 20", centerY)
         .group(" 40", radius)

@@ -7,17 +7,24 @@
 
 namespace dxf {
 
+// How an entity writes its layer and line type: the exact form as fixed
+// 20-character fields, blank-padded; the standard form as the bare names.
+enum class NameField { Padded, Plain };
+
 // Writers of the ASCII DXF file: every line ends in CR LF, the last one too.
-// Layer and line type are written as fixed 20-character fields.
 void writeDxfHeader(std::ostream& out);
 void writeDxfPoint(std::ostream& out, std::string_view layer, std::string_view lineType, std::int16_t color, double x,
-                   double y);
+                   double y, NameField names = NameField::Padded);
 void writeDxfLine(std::ostream& out, std::string_view layer, std::string_view lineType, std::int16_t color, double x1,
-                  double y1, double x2, double y2);
+                  double y1, double x2, double y2, NameField names = NameField::Padded);
 void writeDxfCircle(std::ostream& out, std::string_view layer, std::string_view lineType, std::int16_t color,
-                    double centerX, double centerY, double radius);
+                    double centerX, double centerY, double radius, NameField names = NameField::Padded);
 void writeDxfArc(std::ostream& out, std::string_view layer, std::string_view lineType, std::int16_t color,
-                 double centerX, double centerY, double radius, double startAngle, double endAngle);
+                 double centerX, double centerY, double radius, double startAngle, double endAngle,
+                 NameField names = NameField::Padded);
 void writeDxfEnd(std::ostream& out);
+
+// Each text as one line, ended by CR LF.
+void writeLines(std::ostream& out, std::initializer_list<std::string_view> lines);
 
 }  // namespace dxf

@@ -19,6 +19,11 @@ class TraceSession;
 // it is written.
 void writeDxfFile(const Trace& trace, std::ostream& out, const std::function<void(int)>& beforeElement = {});
 
+// The same elements as a DXF R12 file that strict readers take: true
+// extents, the layer and line type tables, names without padding, the same
+// number text.
+void writeStandardDxfFile(const Trace& trace, std::ostream& out, const std::function<void(int)>& beforeElement = {});
+
 struct ExportPorts {
     ports::MessagePort& messages;
     ports::StatusPort& status;
@@ -27,9 +32,9 @@ struct ExportPorts {
 };
 
 // The export command: asks for the file (and whether to overwrite it),
-// writes every element, reports the count and redraws. The file is replaced
-// only once the new one is complete, so a failed export leaves the old one
-// whole and says so.
+// writes every element in the form the settings choose, reports the count
+// and redraws. The file is replaced only once the new one is complete, so a
+// failed export leaves the old one whole and says so.
 void mnuOutput(TraceSession& session, const Trace& trace, Settings& settings, const ExportPorts& ports);
 
 }  // namespace trace

@@ -179,4 +179,8 @@ QString Settings::dxfFolder() const { return store_.value("Path/initsave", defau
 
 void Settings::writeDxfFolder(const QString& folder) { writeText("Path/initsave", folder); }
 
+DxfForm Settings::storedDxfForm() const { return static_cast<DxfForm>(readInteger("Dxf/Form", 0, 0, 1)); }
+
+void Settings::writeDxfForm(DxfForm form) { writeNumber("Dxf/Form", static_cast<int>(form)); }
+
 }  // namespace trace

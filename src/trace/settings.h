@@ -19,6 +19,10 @@ std::optional<float> singlePrecision(double value);
 
 inline constexpr float defaultLine = 1000;
 
+// The DXF file the export writes: the program's own exact form, or DXF R12
+// with tables and true extents for strict readers. Stored as the index.
+enum class DxfForm { Exact = 0, Standard = 1 };
+
 // Window position and size in twips, as stored.
 struct WindowPlacement {
     double left = 1000;
@@ -80,6 +84,8 @@ public:
     void writeImageFolder(const QString& folder);
     QString dxfFolder() const;  // Path/initsave
     void writeDxfFolder(const QString& folder);
+    DxfForm storedDxfForm() const;  // Dxf/Form
+    void writeDxfForm(DxfForm form);
 
     // Writes a number as the store keeps it: up to 15 significant digits.
     void writeNumber(const char* key, double value);

@@ -49,6 +49,7 @@ void SettingsDialog::load()
     fields.option2 = optionOf(settings_.pnt, 7);
     fields.option3 = optionOf(settings_.autoturn, 2);
     fields.option4 = optionOf(settings_.harftone, 2);
+    fields.dxfForm = static_cast<int>(settings_.storedDxfForm());
     loaded_ = true;
 }
 
@@ -163,6 +164,8 @@ bool SettingsDialog::save()
         settings_.writeNumber("jouken/graph", fields.option1);
     if (fields.option2 >= 0)
         settings_.writeNumber("jouken/pnt", fields.option2);
+    if (fields.dxfForm >= 0)
+        settings_.writeDxfForm(static_cast<DxfForm>(fields.dxfForm));
 
     settings_.readAfterSave();
     return true;
@@ -193,6 +196,7 @@ void SettingsDialog::initialValues()
     fields.option2 = 0;
     fields.option3 = 0;
     fields.option4 = 0;
+    fields.dxfForm = static_cast<int>(DxfForm::Exact);
 }
 
 // The pending checks run first, as if their timers had fired: a "0" in Text6

@@ -22,6 +22,7 @@ struct SettingsDialogFields {
     int option2 = -1;  // marker colour
     int option3 = -1;  // image orientation: 0 optimise, 1 keep
     int option4 = -1;  // image smoothing: 0 smooth, 1 plain
+    int dxfForm = -1;  // DXF file: 0 the exact form, 1 the standard R12 form
 };
 
 // What the settings dialog does with its fields and buttons. The checks of
