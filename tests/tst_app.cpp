@@ -922,8 +922,8 @@ void AppTest::restore_loadsTheRecordedImageThroughTheRealLoader()
     t.elementCount = 1;
     QVERIFY(trace::writeRecoveryFile(t, app.dir.path()));
 
-    app.window =
-        std::make_unique<Form5>(app.store, app.dir.path(), WindowPorts{&app.messages, &app.input, &app.files, nullptr});
+    app.window = std::make_unique<Form5>(app.store, trace::ProgramFiles::allIn(app.dir.path()),
+                                         WindowPorts{&app.messages, &app.input, &app.files, nullptr});
     app.window->show();
     app.window->start();
     QCOMPARE(app.window->trace().traceState, TraceState::Tracing);
@@ -968,7 +968,7 @@ void AppTest::crash_restoresWhatWasConfirmedLast()
     App app;
     app.store.setValue("Set/needCalc", "False");
     auto start = [&] {
-        app.window = std::make_unique<Form5>(app.store, app.dir.path(),
+        app.window = std::make_unique<Form5>(app.store, trace::ProgramFiles::allIn(app.dir.path()),
                                              WindowPorts{&app.messages, &app.input, &app.files, nullptr});
         app.window->show();
         app.window->start();

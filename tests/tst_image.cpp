@@ -133,8 +133,9 @@ struct World {
     LoggedDisplay display{log};
     trace::TraceSession session{document, settings, trace::SessionPorts{messages, input, status, canvas, view},
                                 dir.path()};
-    ImageCommand command{document, settings,  session, ImageCommandPorts{messages, status, files, progress, view},
-                         display, dir.path()};
+    ImageCommand command{document, settings,
+                         session,  ImageCommandPorts{messages, status, files, progress, view},
+                         display,  trace::ProgramFiles::allIn(dir.path())};
 
     World()
     {
@@ -195,6 +196,7 @@ private slots:
     void recoveryRestoresThroughTheLoader();
     void probePictureLoadsWithoutTouchingTheTrace();
     void missingProbePictureIsExplained();
+    void installedProgram_readsDeliveredFilesAndWritesPerUser();
 };
 
 void TestImage::reductionKeepsLongSideWithinPixel_data()
@@ -615,7 +617,7 @@ void TestImage::failedDialogLoadIsExplained()
     const std::string paintPath = native(world.dir.filePath("paint.bmp"));
     const Log tail{readingStatus,
                    "box OK [" + failureTitle + "] 加工したイメージを保存できません。\r\n" + paintPath +
-                       "\r\n\r\nプログラムのフォルダに書き込めるか確かめてください。",
+                       "\r\n\r\nこのファイルのフォルダに書き込めるか確かめてください。",
                    "view remove image", "status "};
     QCOMPARE(toList(Log(world.log.end() - 4, world.log.end())), toList(tail));
     QCOMPARE(world.trace.traceState, TraceState::NoImage);
@@ -764,6 +766,31 @@ void TestImage::missingProbePictureIsExplained()
                            native(world.dir.filePath("test.bmp")),
                        "view remove image", "status "};
     QCOMPARE(toList(world.log), toList(expected));
+}
+
+// The probe picture comes from the delivered folder; "paint.bmp" goes to the
+// per-user one and nothing is written where the delivered files lie.
+void TestImage::installedProgram_readsDeliveredFilesAndWritesPerUser()
+{
+    World world;
+    const trace::ProgramFiles files{world.dir.filePath("user"), world.dir.filePath("share"),
+                                    world.dir.filePath("home")};
+    for (const QString& folder : {files.writeFolder, files.readFolder})
+        QVERIFY(QDir().mkpath(folder));
+    ImageCommand command{
+        world.document, world.settings,
+        world.session, ImageCommandPorts{world.messages, world.status, world.files, world.progress, world.view},
+        world.display, files};
+    save(makeProbePicture(), files.readFolder + "/test.bmp", "bmp");
+
+    QVERIFY(command.testRead());
+    QCOMPARE(world.display.shown.size(), QSize(1200, 840));
+    world.files.answers = {world.picture()};
+    command.openImage();
+    QCOMPARE(world.trace.traceState, TraceState::CalibratingX);
+    QCOMPARE(command.workImagePath(), files.writeFolder + "/paint.bmp");
+    QCOMPARE(QImage(files.writeFolder + "/paint.bmp").size(), QSize(1200, 800));
+    QCOMPARE(QDir(files.readFolder).entryList(QDir::Files), QStringList{"test.bmp"});
 }
 
 QTEST_MAIN(TestImage)

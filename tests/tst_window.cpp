@@ -107,6 +107,17 @@ struct Window : App {
 
     void key(Qt::Key k) { QTest::keyClick(&window->surface(), k); }
 
+    // The area command and a box dragged between two paper points.
+    void areaZoom(QPointF fromMm, QPointF toMm)
+    {
+        window->runToolbarKey("PARTINFO");
+        const QPoint from = shownAt(fromMm).toPoint();
+        const QPoint to = shownAt(toMm).toPoint();
+        QTest::mousePress(&window->surface(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(&window->surface(), to);
+        QTest::mouseRelease(&window->surface(), Qt::LeftButton, {}, to);
+    }
+
     trace::TraceVertex lastVertex() const
     {
         const auto& t = window->trace();
@@ -165,15 +176,7 @@ void WindowTest::actionsBetweenClicks_keepThePictureAndTheClicksInPlace()
              settle();
              app.w().runToolbarKey("MISC19");
          }},
-        {"area zoom",
-         [&] {
-             app.w().runToolbarKey("PARTINFO");
-             const QPoint from = app.shownAt(probe - QPointF(120, 80)).toPoint();
-             const QPoint to = app.shownAt(probe + QPointF(120, 80)).toPoint();
-             QTest::mousePress(&app.w().surface(), Qt::LeftButton, {}, from);
-             QTest::mouseMove(&app.w().surface(), to);
-             QTest::mouseRelease(&app.w().surface(), Qt::LeftButton, {}, to);
-         }},
+        {"area zoom", [&] { app.areaZoom(probe - QPointF(120, 80), probe + QPointF(120, 80)); }},
         {"Backspace", [&] { app.key(Qt::Key_Backspace); }},
         {"Delete",
          [&] {
@@ -307,12 +310,7 @@ void WindowTest::wholeRoad_knownDrawing_dxfMatchesTheTruth()
     settle();
 
     app.key(Qt::Key_C);  // the circle, at the zoom of a box drawn around it
-    app.w().runToolbarKey("PARTINFO");
-    const QPoint from = app.shownAt(circleCentre - QPointF(200, 200)).toPoint();
-    const QPoint to = app.shownAt(circleCentre + QPointF(200, 200)).toPoint();
-    QTest::mousePress(&app.w().surface(), Qt::LeftButton, {}, from);
-    QTest::mouseMove(&app.w().surface(), to);
-    QTest::mouseRelease(&app.w().surface(), Qt::LeftButton, {}, to);
+    app.areaZoom(circleCentre - QPointF(200, 200), circleCentre + QPointF(200, 200));
     settle();
     QVERIFY(app.w().trace().zoomFactor > 1);
     for (int degrees = 0; degrees < 360; degrees += 30) {

@@ -91,12 +91,12 @@ trace::MouseButton traceButton(Qt::MouseButton button)
 
 }  // namespace
 
-Form5::Form5(QSettings& store, QString programFolder, WindowPorts handed, QWidget* parent)
-    : QMainWindow(parent), programFolder_(std::move(programFolder)), settings_(store, programFolder_)
+Form5::Form5(QSettings& store, trace::ProgramFiles files, WindowPorts handed, QWidget* parent)
+    : QMainWindow(parent), programFiles_(std::move(files)), settings_(store, programFiles_.dialogFolder)
 {
     setObjectName("Form5");
     setWindowTitle(QStringLiteral("クオーライン"));
-    helpFile_ = programFolder_ + "/help_q.html";
+    helpFile_ = programFiles_.readFolder + "/help_q.html";
 
     ownMessages_ = handed.messages ? nullptr : std::make_unique<QtMessageBox>(this);
     ownInput_ = handed.input ? nullptr : std::make_unique<QtInputBox>(this);
@@ -107,7 +107,8 @@ Form5::Form5(QSettings& store, QString programFolder, WindowPorts handed, QWidge
 
     buildView();
     session_ = std::make_unique<trace::TraceSession>(
-        document_, settings_, trace::SessionPorts{*messages_, *input_, *status_, *surface_, *this}, programFolder_);
+        document_, settings_, trace::SessionPorts{*messages_, *input_, *status_, *surface_, *this},
+        programFiles_.writeFolder);
     image::ViewHooks hooks;
     hooks.testRead = [this] { return imageCommand_->testRead(); };
     hooks.dialogLoad = [this] { imageCommand_->dialogLoad(); };
@@ -119,7 +120,7 @@ Form5::Form5(QSettings& store, QString programFolder, WindowPorts handed, QWidge
     image::ImageDisplay& display = *this;
     imageCommand_ = std::make_unique<image::ImageCommand>(
         document_, settings_, *session_, image::ImageCommandPorts{*messages_, *status_, *files_, *progress_, viewPort},
-        display, programFolder_);
+        display, programFiles_);
     images_ = handed.images ? handed.images : imageCommand_.get();
     connectSurface();
     setAcceptDrops(true);
@@ -152,7 +153,8 @@ void Form5::start()
         QTimer::singleShot(1000, this, [this] { frameKnown_ = true; });
     // The viewport takes its size now, before a restored image is fitted to it.
     layout()->activate();
-    trace::recoverAtStartUp(document_, programFolder_, *images_, trace::RecoveryPorts{*messages_, *status_, *files_});
+    trace::recoverAtStartUp(document_, programFiles_.writeFolder, *images_,
+                            trace::RecoveryPorts{*messages_, *status_, *files_});
     session_->munRedraw();
 }
 
@@ -514,7 +516,7 @@ void Form5::closeEvent(QCloseEvent* event)
     if (helpWindow_)
         helpWindow_->close();
     storeWindowPlacement();
-    if (trace::confirmExit(document_, programFolder_, *messages_))
+    if (trace::confirmExit(document_, programFiles_.writeFolder, *messages_))
         event->accept();
     else
         event->ignore();

@@ -13,6 +13,7 @@
 #include "ports/ViewPort.h"
 #include "ports/ViewWidgetsPort.h"
 #include "trace/imageLoader.h"
+#include "trace/programFiles.h"
 #include "trace/settings.h"
 #include "document/traceDocument.h"
 #include "trace/traceSession.h"
@@ -50,7 +51,7 @@ public:
     using Bar = ports::ViewPort::Bar;
     using ScrollBar = ports::ViewPort::ScrollBar;
 
-    Form5(QSettings& store, QString programFolder, WindowPorts handed = {}, QWidget* parent = nullptr);
+    Form5(QSettings& store, trace::ProgramFiles files, WindowPorts handed = {}, QWidget* parent = nullptr);
     ~Form5() override;
 
     // The rest of the start once the window is shown: its stored outer size,
@@ -132,7 +133,7 @@ private:
     void connectView();
     QScrollBar* scrollBarWidget(Bar bar) const;
 
-    QString programFolder_;
+    trace::ProgramFiles programFiles_;
     QString helpFile_;
     bool frameKnown_ = true;
     trace::Settings settings_;

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -8,6 +9,10 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quorlinetracker");
+    // Desktops match the window to its menu entry by this name; the icon is
+    // the installed one.
+    QGuiApplication::setDesktopFileName(QUORLINE_APP_ID);
+    QApplication::setWindowIcon(QIcon::fromTheme(QUORLINE_APP_ID));
 
     // Qt's own dialogs (the file dialogs above all) speak Japanese too.
     QTranslator qtTexts;
@@ -15,7 +20,7 @@ int main(int argc, char* argv[])
         QApplication::installTranslator(&qtTexts);
 
     const auto store = trace::Settings::openUserStore();
-    Form5 window(*store, QApplication::applicationDirPath());
+    Form5 window(*store, trace::locateProgramFiles(QApplication::applicationDirPath()));
     window.show();
     window.start();
     // An image named on the command line is opened as if chosen in the dialog.

@@ -15,9 +15,9 @@ constexpr char processingStatus[] = "イメージの加工中・・・しばら�
 }  // namespace
 
 ImageCommand::ImageCommand(trace::TraceDocument& document, trace::Settings& settings, trace::TraceSession& session,
-                           const ImageCommandPorts& ports, ImageDisplay& display, QString programFolder)
+                           const ImageCommandPorts& ports, ImageDisplay& display, trace::ProgramFiles files)
     : document_(document), settings_(settings), session_(session), ports_(ports), display_(display),
-      programFolder_(std::move(programFolder))
+      files_(std::move(files))
 { }
 
 void ImageCommand::openImage() { open(std::nullopt); }
@@ -105,7 +105,7 @@ bool ImageCommand::restore(const std::string& path)
 
 bool ImageCommand::testRead()
 {
-    const PreparedImage prepared = loadAndShow(programFolder_ + "/test.bmp", false);
+    const PreparedImage prepared = loadAndShow(files_.readFolder + "/test.bmp", false);
     if (!prepared.ok()) {
         endFailedLoad(prepared, true);
         return false;
@@ -120,10 +120,10 @@ PreparedImage ImageCommand::loadAndShow(const QString& path, bool storeFolder)
     if (storeFolder)
         settings_.writeImageFolder(QString::fromStdString(dxf::folderOfPath(path.toStdString())));
     PreparedImage prepared = prepareImage(path, {settings_.pixel, settings_.harftone, settings_.autoturn},
-                                          programFolder_, &ports_.status, &ports_.progress);
+                                          files_.writeFolder, &ports_.status, &ports_.progress);
     if (!prepared.ok())
         return prepared;
-    workImagePath_ = paintFilePath(programFolder_);
+    workImagePath_ = paintFilePath(files_.writeFolder);
     ports_.status.statusCaption(processingStatus);
     document_.state().zoomFactor = 1;
     display_.showImage(prepared.image);

@@ -12,6 +12,7 @@
 #include "ports/StatusPort.h"
 #include "ports/ViewPort.h"
 #include "trace/imageLoader.h"
+#include "trace/programFiles.h"
 #include "trace/settings.h"
 #include "document/traceDocument.h"
 #include "trace/traceSession.h"
@@ -51,7 +52,7 @@ struct ImageCommandPorts {
 class ImageCommand : public trace::ImageLoader {
 public:
     ImageCommand(trace::TraceDocument& document, trace::Settings& settings, trace::TraceSession& session,
-                 const ImageCommandPorts& ports, ImageDisplay& display, QString programFolder);
+                 const ImageCommandPorts& ports, ImageDisplay& display, trace::ProgramFiles files);
 
     // The image command (menu and toolbar). When the maximum zoom must be
     // found again, the probe runs first and ends in dialogLoad.
@@ -68,7 +69,7 @@ public:
     // image was loaded.
     bool loadImage(const std::string& path) override;
 
-    // Loads "test.bmp" from the program folder and shows it at zoom 1; the
+    // Loads the delivered "test.bmp" and shows it at zoom 1; the
     // trace and "initName" are left alone. False (after a message) when it
     // cannot be loaded.
     bool testRead();
@@ -89,7 +90,7 @@ private:
     trace::TraceSession& session_;
     ImageCommandPorts ports_;
     ImageDisplay& display_;
-    QString programFolder_;
+    trace::ProgramFiles files_;
     QString workImagePath_;
     std::optional<std::string> givenFile_;
 };

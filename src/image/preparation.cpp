@@ -94,7 +94,7 @@ PreparedImage prepareImage(const QString& sourcePath, const PreparationSettings&
     const QString paintPath = paintFilePath(programFolder);
     if (!writePaintFile(picture, paintPath))
         return failure(LoadFailure::NotWritable, "加工したイメージを保存できません。\r\n" + shown(paintPath) +
-                                                     "\r\n\r\nプログラムのフォルダに書き込めるか確かめてください。");
+                                                     "\r\n\r\nこのファイルのフォルダに書き込めるか確かめてください。");
     return {picture, LoadFailure::None, {}};
 }
 

@@ -49,8 +49,8 @@ std::unique_ptr<QSettings> Settings::openUserStore()
     return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Quorlinetracker");
 }
 
-Settings::Settings(QSettings& store, QString programFolder)
-    : store_(store), programFolder_(std::move(programFolder)) { }
+Settings::Settings(QSettings& store, QString defaultFolder)
+    : store_(store), defaultFolder_(std::move(defaultFolder)) { }
 
 double Settings::readReal(const char* key, double fallback) const
 {
@@ -171,11 +171,11 @@ bool Settings::windowPositionStored() const
     return store_.contains("Position/z_xposition") && store_.contains("Position/z_yposition");
 }
 
-QString Settings::imageFolder() const { return store_.value("Path/initName", programFolder_ + "/").toString(); }
+QString Settings::imageFolder() const { return store_.value("Path/initName", defaultFolder_ + "/").toString(); }
 
 void Settings::writeImageFolder(const QString& folder) { writeText("Path/initName", folder); }
 
-QString Settings::dxfFolder() const { return store_.value("Path/initsave", programFolder_ + "/").toString(); }
+QString Settings::dxfFolder() const { return store_.value("Path/initsave", defaultFolder_ + "/").toString(); }
 
 void Settings::writeDxfFolder(const QString& folder) { writeText("Path/initsave", folder); }
 

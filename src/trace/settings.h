@@ -41,7 +41,8 @@ public:
     // The program's own store: INI format, user scope, "Quorlinetracker".
     static std::unique_ptr<QSettings> openUserStore();
 
-    Settings(QSettings& store, QString programFolder);
+    // The open and save dialogs start in defaultFolder until a folder is stored.
+    Settings(QSettings& store, QString defaultFolder);
 
     // In-memory copies.
     int c_Area = 30;
@@ -97,7 +98,7 @@ private:
     void readConversion();
 
     QSettings& store_;
-    QString programFolder_;
+    QString defaultFolder_;
 };
 
 }  // namespace trace

@@ -1,5 +1,6 @@
 #include "trace/traceSession.h"
 
+#include <QDir>
 #include <QFile>
 
 #include "trace/calibration.h"
@@ -42,8 +43,9 @@ void TraceSession::saveRecovery()
     clicksSinceSave_ = 0;
     const bool written = writeRecoveryFile(trace_, programFolder_);
     if (!written && !recoveryWriteFailed_)
-        ports_.messages.showMessage("復旧用のログファイルを書き込めませんでした。\r\n"
-                                    "プログラムのフォルダに書き込めるか確かめてください。",
+        ports_.messages.showMessage("復旧用のログファイルを書き込めませんでした。\r\n" +
+                                        QDir::toNativeSeparators(recoveryFilePath(programFolder_)).toStdString() +
+                                        "\r\n\r\nこのファイルのフォルダに書き込めるか確かめてください。",
                                     "ログファイル", ports::Buttons::Ok);
     recoveryWriteFailed_ = !written;
 }
