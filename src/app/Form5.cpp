@@ -387,7 +387,7 @@ QString droppedPicture(const QMimeData* data)
     if (!data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
         return {};
     const QString path = data->urls().front().toLocalFile();
-    static const QStringList pictures = {"bmp", "jpg", "jpeg", "png", "gif"};
+    static const QStringList pictures = {"bmp", "jpg", "jpeg", "png", "gif", "tif", "tiff", "pdf"};
     const QFileInfo file(path);
     return file.isFile() && pictures.contains(file.suffix().toLower()) ? path : QString();
 }
