@@ -129,7 +129,7 @@ struct World {
     LoggedDisplay display{log};
     trace::TraceSession session{trace, settings, trace::SessionPorts{messages, input, status, canvas, view},
                                 dir.path()};
-    ImageCommand command{trace,   settings,  session, ImageCommandPorts{messages, status, files, progress, view},
+    ImageCommand command{trace,   settings,  session, ImageCommandPorts{messages, status, files, progress, view, input},
                          display, dir.path()};
 
     World()

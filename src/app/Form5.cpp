@@ -118,7 +118,7 @@ Form5::Form5(QSettings& store, QString programFolder, WindowPorts handed, QWidge
     ports::ViewPort& viewPort = *this;
     image::ImageDisplay& display = *this;
     imageCommand_ = std::make_unique<image::ImageCommand>(
-        trace_, settings_, *session_, image::ImageCommandPorts{*messages_, *status_, *files_, *progress_, viewPort},
+        trace_, settings_, *session_, image::ImageCommandPorts{*messages_, *status_, *files_, *progress_, viewPort, *input_},
         display, programFolder_);
     images_ = handed.images ? handed.images : imageCommand_.get();
     connectSurface();
@@ -403,7 +403,7 @@ void Form5::dragEnterEvent(QDragEnterEvent* event)
 void Form5::dropEvent(QDropEvent* event)
 {
     const QString path = droppedPicture(event->mimeData());
-    if (path.isEmpty())
+    if (path.isEmpty() || imageCommand_->isLoading())
         return;
     event->acceptProposedAction();
     openImageFile(path);
@@ -472,11 +472,21 @@ void Form5::layoutView()
 
 void Form5::keyPressEvent(QKeyEvent* event)
 {
+    if (imageCommand_->isLoading()) {
+        if (event->key() == Qt::Key_Escape)
+            imageCommand_->cancelLoad();
+        return;
+    }
     session_->keyPressed(keyCodeOf(*event), shiftMaskOf(event->modifiers()));
 }
 
 void Form5::closeEvent(QCloseEvent* event)
 {
+    // A picture being prepared is cancelled with Escape first.
+    if (imageCommand_->isLoading()) {
+        event->ignore();
+        return;
+    }
     if (helpWindow_)
         helpWindow_->close();
     storeWindowPlacement();
