@@ -45,6 +45,7 @@ private:
     bool readByte(int& value);
     bool readColors(int count, std::array<QRgb, 256>& colors);
     bool skipBlocks();
+    ReadFailure readScreen();
     ReadFailure findFrame();
     bool nextCode(int size, int& code);
     ReadFailure decode(PassReducer& reducer, RowCounter& counter);
@@ -91,12 +92,10 @@ bool GifReader::skipBlocks()
     while (readByte(size) && size > 0)
         if (file_.skip(size) != size)
             return false;
-    return size == 0 && !file_.atEnd() ? true : size == 0;
+    return size == 0;
 }
 
-// The screen and the first frame's descriptor; extensions before it are
-// passed over except the transparency of the graphic control block.
-ReadFailure GifReader::findFrame()
+ReadFailure GifReader::readScreen()
 {
     if (!file_.open(QIODevice::ReadOnly))
         return ReadFailure::Unreadable;
@@ -109,6 +108,13 @@ ReadFailure GifReader::findFrame()
         return ReadFailure::Unreadable;
     if ((h[10] & 0x80) && !readColors(2 << (h[10] & 7), global_))
         return ReadFailure::Damaged;
+    return ReadFailure::None;
+}
+
+// The first frame's descriptor; extensions before it are passed over except
+// the transparency of the graphic control block.
+ReadFailure GifReader::findFrame()
+{
     for (int kind = 0;;) {
         if (!readByte(kind))
             return ReadFailure::Damaged;
@@ -247,9 +253,13 @@ ReadFailure GifReader::decode(PassReducer& reducer, RowCounter& counter)
 
 ReadPicture GifReader::read(const ReadRequest& request)
 {
-    if (const ReadFailure failure = findFrame(); failure != ReadFailure::None)
+    if (const ReadFailure failure = readScreen(); failure != ReadFailure::None)
         return failed(failure, screen_);
     const QSize target = request.targetFor(screen_);
+    if (auto refused = refusal(screen_, target, 0))
+        return *refused;
+    if (const ReadFailure failure = findFrame(); failure != ReadFailure::None)
+        return failed(failure, screen_);
     const std::size_t rowBytes = 8 * static_cast<std::size_t>(screen_.width() + frame_.width);
     if (auto refused = refusal(screen_, target, rowBytes + PassReducer::bytesFor(screen_, target, request.sampling)))
         return *refused;
