@@ -9,10 +9,16 @@ namespace image::readers {
 
 namespace {
 
-// Ancillary chunks (text, colour profiles) above this size are refused
-// before libpng allocates them: a 100-byte file may claim two gigabytes.
+// Chunks above this size are refused before libpng allocates them: a
+// 100-byte file may claim two gigabytes.
 constexpr png_alloc_size_t largestChunk = png_alloc_size_t(8) << 20;
 constexpr png_uint_32 largestChunkCount = 1000;
+
+// The ancillary chunks libpng would read whole into memory, none of which
+// the reduction needs: passed over unread.
+constexpr png_byte skippedChunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0eXIf\0sPLT\0pCAL\0sCAL\0hIST\0tIME\0pHYs\0oFFs\0"
+                                     "sBIT\0cHRM\0gAMA\0sRGB\0bKGD";
+constexpr int skippedChunkCount = 17;
 
 // libpng reports errors by a jump back to the setjmp of the reading call;
 // nothing is printed.
@@ -76,6 +82,7 @@ bool PngReader::readInfo()
     png_init_io(png_, file_);
     png_set_chunk_malloc_max(png_, largestChunk);
     png_set_chunk_cache_max(png_, largestChunkCount);
+    png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, skippedChunks, skippedChunkCount);
     // The header's size is checked against our own limit, which then names
     // the size, rather than libpng's, which would only fail.
     png_set_user_limits(png_, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
