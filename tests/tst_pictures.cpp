@@ -83,6 +83,8 @@ private slots:
     void hostileFilesThroughTheWindow();
     void smallPicturesKeepEveryPixel_data();
     void smallPicturesKeepEveryPixel();
+    void pageQuestionTakesOnlyAPageOfTheFile();
+    void windowRepaintsAndEscapeCancels_data();
     void windowRepaintsAndEscapeCancels();
 
 private:
@@ -351,16 +353,55 @@ public:
 
 }  // namespace
 
+// Only a whole number within the file's pages is taken; Cancel ends the
+// load without a picture.
+void TestPictures::pageQuestionTakesOnlyAPageOfTheFile()
+{
+    const QString path = file("pages.tif");
+    writeTiff(path, {{300, 200, 8, 1, COMPRESSION_LZW, PHOTOMETRIC_MINISBLACK, 0,
+                      [](int, uchar* r) { std::fill(r, r + 300, 90); }},
+                     {500, 400, 8, 1, COMPRESSION_LZW, PHOTOMETRIC_MINISBLACK, 0,
+                      [](int, uchar* r) { std::fill(r, r + 500, 90); }}});
+    const std::string refusal = "box OK [ページの選択] ページの番号は 1 から 2 までの整数で入れてください。";
+
+    Window w;
+    w.input.answers = {std::string("5"), std::string("1.5"), std::string("page"), std::string("2")};
+    w.window->openImageFile(path);
+    QCOMPARE(std::count(w.log.begin(), w.log.end(), refusal), 3);
+    QCOMPARE(w.paint().size(), QSize(500, 400));
+
+    Window cancelled;
+    cancelled.input.answers = {std::nullopt};
+    cancelled.window->openImageFile(path);
+    QCOMPARE(cancelled.window->statusText(), QString("イメージの読み込みを取り消しました"));
+    QCOMPARE(cancelled.window->trace().traceState, TraceState::NoImage);
+    QVERIFY(!QFile::exists(cancelled.dir.filePath("paint.bmp")));
+}
+
+void TestPictures::windowRepaintsAndEscapeCancels_data()
+{
+    QTest::addColumn<bool>("elements");
+    QTest::newRow("no elements: the trace of before comes back") << false;
+    QTest::newRow("elements discarded: the trace stays empty") << true;
+}
+
 // While a large picture is prepared the window paints its progress, takes
-// no command, and Escape gives back the trace and picture of before.
+// no command, and Escape gives back the trace and picture of before, or an
+// empty trace once the person agreed to discard the elements.
 void TestPictures::windowRepaintsAndEscapeCancels()
 {
+    QFETCH(bool, elements);
     Window w;
     const QString small = file("small.png");
     pictureOf({600, 400}, colourAt).save(small, "png");
     w.window->openImageFile(small);
     QCOMPARE(w.window->trace().traceState, TraceState::CalibratingX);
     w.window->trace().scaleX = 0.5;
+    if (elements) {
+        w.window->trace().traceState = TraceState::Tracing;
+        w.window->trace().elements[0].kind = trace::ElementKind::Point;
+        w.window->trace().elementCount = 1;
+    }
 
     const QString large = file("escape.bmp");
     saveBytes(large, bmpFile(16000, 16000, 8, 1, {qRgb(255, 255, 255)}, QByteArray("\x00\x01", 2)));
@@ -383,11 +424,16 @@ void TestPictures::windowRepaintsAndEscapeCancels()
     QVERIFY(menusTaken);
     QVERIFY(w.window->menuBar()->isEnabled());
     QCOMPARE(w.window->statusText(), QString("イメージの読み込みを取り消しました"));
+    QVERIFY(!bar->isVisible());
+    if (elements) {
+        QCOMPARE(w.window->trace().traceState, TraceState::NoImage);
+        QCOMPARE(w.window->trace().elementCount, 0);
+        return;
+    }
     QCOMPARE(w.window->trace().traceState, TraceState::CalibratingX);
     QCOMPARE(w.window->trace().scaleX, 0.5);
     QCOMPARE(w.window->trace().imagePath, small.toStdString());
     QCOMPARE(w.paint().size(), QSize(600, 400));
-    QVERIFY(!bar->isVisible());
 }
 
 QTEST_MAIN(TestPictures)
