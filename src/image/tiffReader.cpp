@@ -54,6 +54,7 @@ private:
     int outputBytes_ = 1;
     std::array<QRgb, 256> colors_{};
     std::array<uchar, 256> levels_{};  // a packed sample's value as 8-bit grey
+    std::array<std::array<uchar, 8>, 256> bilevel_{};  // the eight greys of one byte of a bilevel row
 };
 
 bool SampleConverter::setUp(TIFF* tiff)
@@ -98,6 +99,10 @@ bool SampleConverter::setUp(TIFF* tiff)
     const int top = (1 << std::min(bits_, 8)) - 1;
     for (int v = 0; v <= top; ++v)
         levels_[static_cast<std::size_t>(v)] = static_cast<uchar>(invert_ ? 255 - v * 255 / top : v * 255 / top);
+    for (int byte = 0; byte < 256; ++byte)
+        for (int bit = 0; bit < 8; ++bit)
+            bilevel_[static_cast<std::size_t>(byte)][static_cast<std::size_t>(bit)] =
+                levels_[static_cast<std::size_t>((byte >> (7 - bit)) & 1)];
     outputBytes_ = channels_;
     return true;
 }
@@ -105,6 +110,15 @@ bool SampleConverter::setUp(TIFF* tiff)
 // Samples of 1, 2 or 4 bits, high bits first.
 void SampleConverter::convertPacked(const uchar* raw, int count, uchar* out) const
 {
+    // Bilevel scans are the common case: a whole byte at a time.
+    if (bits_ == 1 && !palette_) {
+        const int whole = count / 8;
+        for (int i = 0; i < whole; ++i)
+            std::copy_n(bilevel_[raw[i]].data(), 8, out + 8 * i);
+        if (count % 8 != 0)
+            std::copy_n(bilevel_[raw[whole]].data(), count % 8, out + 8 * whole);
+        return;
+    }
     const int perByte = 8 / bits_;
     const int mask = (1 << bits_) - 1;
     auto* colors = reinterpret_cast<QRgb*>(out);
