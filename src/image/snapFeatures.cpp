@@ -1,0 +1,275 @@
+#include "image/snapFeatures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "image/snapFit.h"
+
+namespace image::snap {
+
+namespace {
+
+constexpr int footSpan = 8;          // stations either side that shape the centreline at the foot
+constexpr double axisStep = 0.25;
+constexpr int endStations = 8;       // clean stations that give an end's direction
+constexpr double endLookBack = 8;    // how far behind the last clean station the stroke's own darkness is read
+constexpr double endLookAhead = 8;
+constexpr double cornerFitLength = 18;
+constexpr double leastCornerAngle = 15 * std::numbers::pi / 180;
+constexpr int kinkGap = 2;           // stations beside a kink left to the rounded join, beyond the width
+constexpr int kinkArm = 10;
+constexpr double leastKinkMisfit = 0.15;  // of a circle through both arms, in pixels
+constexpr double kinkRatio = 0.5;         // the arms must fit this much better than a circle
+
+bool isClean(const Station& s) { return s.kind == StationKind::Clean; }
+bool isInk(const Station& s) { return s.kind != StationKind::Missing; }
+
+int count(const Stroke& stroke) { return static_cast<int>(stroke.stations.size()); }
+const Station& at(const Stroke& stroke, int i) { return stroke.stations[static_cast<std::size_t>(i)]; }
+
+std::optional<int> nearestClean(const Stroke& stroke, Vec point)
+{
+    std::optional<int> nearest;
+    double best = 0;
+    for (int i = 0; i < count(stroke); ++i) {
+        const double d = length(at(stroke, i).centre - point);
+        if (isClean(at(stroke, i)) && (!nearest || d < best)) {
+            nearest = i;
+            best = d;
+        }
+    }
+    return nearest;
+}
+
+// Newton steps for the point of n = q(s) nearest to (sx, nx).
+double nearestOnParabola(const Parabola& q, double sx, double nx)
+{
+    double s = sx;
+    for (int round = 0; round < 4; ++round) {
+        const double off = q.at(s) - nx;
+        const double slope = q.slope(s);
+        const double change = (s - sx) + off * slope;
+        const double rate = 1 + slope * slope + off * 2 * q.c;
+        if (rate < 0.1)
+            break;
+        s -= change / rate;
+    }
+    return s;
+}
+
+// Junction evidence: the centres of crowded and merged cross-sections, and
+// the last centre where the stroke runs out inside other ink.
+std::vector<Vec> junctionPoints(const Stroke& stroke)
+{
+    std::vector<Vec> points;
+    for (const Station& s : stroke.stations)
+        if (s.kind == StationKind::Crowded || s.kind == StationKind::Wide)
+            points.push_back(s.centre);
+    if (!stroke.stations.empty() && stroke.startStop == StrokeStop::Junction)
+        points.push_back(stroke.stations.front().centre);
+    if (!stroke.stations.empty() && stroke.endStop == StrokeStop::Junction)
+        points.push_back(stroke.stations.back().centre);
+    return points;
+}
+
+double distanceTo(const std::vector<Vec>& points, Vec p)
+{
+    double best = 1e300;
+    for (const Vec q : points)
+        best = std::min(best, length(q - p));
+    return best;
+}
+
+bool besideJunction(const Stroke& stroke, int i)
+{
+    for (int j = std::max(0, i - 1); j <= std::min(count(stroke) - 1, i + 1); ++j)
+        if (at(stroke, j).kind == StationKind::Crowded || at(stroke, j).kind == StationKind::Wide)
+            return true;
+    return false;
+}
+
+// The clean centres within `radius` of `near`, leaving out those next to a junction.
+std::vector<Vec> cleanCentresNear(const Stroke& stroke, const std::vector<Vec>& near, double radius)
+{
+    std::vector<Vec> centres;
+    for (int i = 0; i < count(stroke); ++i)
+        if (isClean(at(stroke, i)) && !besideJunction(stroke, i) && distanceTo(near, at(stroke, i).centre) <= radius)
+            centres.push_back(at(stroke, i).centre);
+    return centres;
+}
+
+std::optional<LineFit> armLine(const Stroke& stroke, const std::vector<Vec>& near, double radius)
+{
+    const std::vector<Vec> centres = cleanCentresNear(stroke, near, radius);
+    return centres.size() >= 4 ? fitLine(centres) : std::nullopt;
+}
+
+// The mean darkness across a short bar of the centreline at `p`.
+double axisDarkness(const DarknessWindow& window, Vec p, Vec normal, double across)
+{
+    return (window.at(p - normal * across) + window.at(p) + window.at(p + normal * across)) / 3;
+}
+
+std::vector<Vec> cleanCentres(const Stroke& stroke, int from, int to)
+{
+    std::vector<Vec> centres;
+    for (int i = std::max(from, 0); i <= std::min(to, count(stroke) - 1); ++i)
+        if (isClean(at(stroke, i)))
+            centres.push_back(at(stroke, i).centre);
+    return centres;
+}
+
+Vec alongStroke(Vec direction, Vec reference) { return dot(direction, reference) < 0 ? direction * -1 : direction; }
+
+}  // namespace
+
+std::optional<Vec> strokeFoot(const Stroke& stroke, Vec click)
+{
+    const std::optional<int> nearest = nearestClean(stroke, click);
+    if (!nearest)
+        return std::nullopt;
+    const Station& base = at(stroke, *nearest);
+    const Vec t = base.direction;
+    const Vec n = perpendicular(t);
+    auto local = [&](Vec p) { return Vec{dot(p - base.centre, t), dot(p - base.centre, n)}; };
+    std::vector<Vec> points;
+    for (int i = *nearest - footSpan; i <= *nearest + footSpan; ++i)
+        if (i >= 0 && i < count(stroke) && isClean(at(stroke, i)))
+            points.push_back(local(at(stroke, i).centre));
+    const Vec c = local(click);
+    const bool bothSides = std::any_of(points.begin(), points.end(), [&](Vec p) { return p.x < c.x - 2; }) &&
+                           std::any_of(points.begin(), points.end(), [&](Vec p) { return p.x > c.x + 2; });
+    std::optional<Parabola> q = fitParabola(points, bothSides && points.size() >= 6);
+    if (!q)
+        return std::nullopt;
+    const double s = nearestOnParabola(*q, c.x, c.y);
+    // The foot must lie on the stroke's ink, not beyond its end.
+    bool onInk = false;
+    for (int i = *nearest - 2 * footSpan; i <= *nearest + 2 * footSpan; ++i)
+        if (i >= 0 && i < count(stroke) && isInk(at(stroke, i)) && std::abs(local(at(stroke, i).centre).x - s) <= 1)
+            onInk = true;
+    if (!onInk)
+        return std::nullopt;
+    return base.centre + t * s + n * q->at(s);
+}
+
+std::optional<Vec> strokeEnd(const Stroke& stroke, StrokeSide side, const DarknessWindow& window,
+                             const InkLevels& levels)
+{
+    if ((side == StrokeSide::Start ? stroke.startStop : stroke.endStop) != StrokeStop::Ends)
+        return std::nullopt;
+    // From the free end inwards, clean stations only; a junction there is no free end.
+    std::vector<Vec> centres;
+    const int last = count(stroke) - 1;
+    for (int k = 0; k <= last && static_cast<int>(centres.size()) < endStations; ++k) {
+        const Station& s = at(stroke, side == StrokeSide::Start ? k : last - k);
+        if (s.kind == StationKind::Crowded || s.kind == StationKind::Wide)
+            return std::nullopt;
+        if (isClean(s))
+            centres.push_back(s.centre);
+    }
+    const std::optional<LineFit> line = fitLine(centres);
+    if (centres.size() < 3 || !line)
+        return std::nullopt;
+    const Vec t = alongStroke(line->direction, centres.front() - centres.back());
+    const Vec n = perpendicular(t);
+    const Vec base = line->point + t * dot(centres.front() - line->point, t);
+    const double back = std::min(endLookBack, dot(centres.front() - centres.back(), t));
+    if (back < 2)
+        return std::nullopt;
+    const double across = std::clamp(stroke.width / 4, 0.25, 1.0);
+    std::vector<double> behind;
+    for (double u = -back; u <= -back / 2; u += axisStep)
+        behind.push_back(axisDarkness(window, base + t * u, n, across));
+    std::nth_element(behind.begin(), behind.begin() + static_cast<std::ptrdiff_t>(behind.size() / 2), behind.end());
+    const double own = behind[behind.size() / 2];
+    const double half = (own + levels.paper) / 2;
+    if (own <= levels.threshold)
+        return std::nullopt;
+    double previous = axisDarkness(window, base + t * (-back / 2), n, across);
+    for (double u = -back / 2 + axisStep; u <= endLookAhead; u += axisStep) {
+        const double value = axisDarkness(window, base + t * u, n, across);
+        if (value < half) {
+            const double end = u - axisStep * (half - value) / (previous - value);
+            // Paper must follow, or this was a faint spot of a stroke that goes on.
+            for (double v = end + 1.5; v <= end + 4; v += axisStep)
+                if (axisDarkness(window, base + t * v, n, across) >= half)
+                    return std::nullopt;
+            return base + t * end;
+        }
+        previous = value;
+    }
+    return std::nullopt;
+}
+
+std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b)
+{
+    const std::vector<Vec> nearA = junctionPoints(a);
+    const std::vector<Vec> nearB = junctionPoints(b);
+    if (nearA.empty() || nearB.empty())
+        return std::nullopt;
+    const std::optional<LineFit> roughA = armLine(a, nearA, cornerFitLength);
+    const std::optional<LineFit> roughB = armLine(b, nearB, cornerFitLength);
+    if (!roughA || !roughB)
+        return std::nullopt;
+    std::optional<Vec> corner = intersection(*roughA, *roughB, leastCornerAngle);
+    if (!corner)
+        return std::nullopt;
+    // Again from the arms next to the crossing found.
+    const std::optional<LineFit> lineA = armLine(a, {*corner}, cornerFitLength);
+    const std::optional<LineFit> lineB = armLine(b, {*corner}, cornerFitLength);
+    if (lineA && lineB)
+        corner = intersection(*lineA, *lineB, leastCornerAngle);
+    if (!corner)
+        return std::nullopt;
+    const double meeting = (a.width + b.width) / 2 + 3;
+    if (distanceTo(nearA, *corner) > meeting || distanceTo(nearB, *corner) > meeting)
+        return std::nullopt;
+    return corner;
+}
+
+std::optional<Vec> strokeKink(const Stroke& stroke, Vec click, double aperture)
+{
+    const int gap = static_cast<int>(std::ceil(stroke.width)) + kinkGap;
+    std::optional<Vec> best;
+    double bestMisfit = 0;
+    for (int k = 0; k < count(stroke); ++k) {
+        if (!isInk(at(stroke, k)) || length(at(stroke, k).centre - click) > aperture + 3)
+            continue;
+        const std::vector<Vec> before = cleanCentres(stroke, k - gap - kinkArm, k - gap);
+        const std::vector<Vec> after = cleanCentres(stroke, k + gap, k + gap + kinkArm);
+        const std::optional<LineFit> a = fitLine(before);
+        const std::optional<LineFit> b = fitLine(after);
+        if (before.size() < 5 || after.size() < 5 || !a || !b)
+            continue;
+        const Vec da = alongStroke(a->direction, before.back() - before.front());
+        const Vec db = alongStroke(b->direction, after.back() - after.front());
+        if (std::acos(std::clamp(dot(da, db), -1.0, 1.0)) < leastCornerAngle)
+            continue;
+        std::vector<Vec> both = before;
+        both.insert(both.end(), after.begin(), after.end());
+        const std::optional<CircleFit> circle = fitCircle(both);
+        const double size = static_cast<double>(both.size());
+        const double armMisfit = std::sqrt((a->squares + b->squares) / size);
+        const double circleMisfit = circle ? std::sqrt(circle->squares / size) : 1e300;
+        if (circleMisfit < leastKinkMisfit || armMisfit > kinkRatio * circleMisfit)
+            continue;
+        const std::optional<Vec> corner = intersection(*a, *b, leastCornerAngle);
+        if (corner && (!best || armMisfit < bestMisfit)) {
+            best = corner;
+            bestMisfit = armMisfit;
+        }
+    }
+    if (!best)
+        return std::nullopt;
+    double nearestInk = 1e300;
+    for (const Station& s : stroke.stations)
+        if (isInk(s))
+            nearestInk = std::min(nearestInk, length(s.centre - *best));
+    if (nearestInk > stroke.width + 1)
+        return std::nullopt;
+    return best;
+}
+
+}  // namespace image::snap

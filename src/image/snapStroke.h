@@ -1,0 +1,70 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "image/snapWindow.h"
+
+// Following one stroke of the picture by its cross-sections.
+namespace image::snap {
+
+// The cross-section of a stroke along a normal, from the darkness profile.
+struct Section {
+    bool ink = false;
+    bool crowded = false;  // other ink lies close beside the stroke
+    double offset = 0;     // of the stroke's centre along the normal
+    double width = 0;      // where the profile is above the threshold
+};
+
+// The stroke whose ink lies nearest to `at` along `normal`, its near edge no
+// farther than `reach`. The centre is the centroid of the darkness above the
+// paper over the stroke and its blurred flanks, not the middle of the
+// thresholded run, so it holds to a fraction of a pixel.
+Section crossSection(const DarknessWindow& window, const InkLevels& levels, Vec at, Vec normal, double reach);
+
+enum class StationKind {
+    Clean,    // a stroke alone, its centre to be trusted
+    Crowded,  // other ink close beside it
+    Wide,     // merged with other ink: a junction
+    Missing,  // no ink where the stroke was expected
+};
+
+struct Station {
+    Vec centre;
+    Vec direction;  // of the stroke, unit length
+    double width = 0;
+    StationKind kind = StationKind::Clean;
+};
+
+enum class StrokeStop {
+    Ends,      // the ink stops after clean stations: a free end
+    Junction,  // the ink stops inside other ink, or the stroke cannot be told from it
+    Edge,      // the picture ends
+    Reach,     // the analysed disc or the length limit ends
+};
+
+struct Stroke {
+    std::vector<Station> stations;  // one a pixel, in order along the stroke
+    StrokeStop startStop = StrokeStop::Reach;
+    StrokeStop endStop = StrokeStop::Reach;
+    double width = 0;  // typical width above the threshold
+};
+
+// Stations are taken within `reach` of `click`.
+struct TrackArea {
+    Vec click;
+    double reach = 0;
+};
+
+// Follows the stroke through `seed` in both directions from `direction`,
+// bending with it, bridging junctions and short gaps. Nothing when too few
+// clean cross-sections make a stroke.
+std::optional<Stroke> trackStroke(const DarknessWindow& window, const InkLevels& levels, Vec seed, Vec direction,
+                                  const TrackArea& area);
+
+// The direction of the longest chord of ink through `seed`, leaving out
+// directions within a few degrees of those in `avoid`.
+std::optional<Vec> chordDirection(const DarknessWindow& window, const InkLevels& levels, Vec seed,
+                                  const std::vector<Vec>& avoid);
+
+}  // namespace image::snap

@@ -1,0 +1,138 @@
+#include "image/snapWindow.h"
+
+#include <algorithm>
+#include <array>
+
+namespace image::snap {
+
+namespace {
+
+// Below this difference of the class means, in grey levels and in standard
+// deviations of the paper class, the square holds paper and its noise only.
+constexpr double lowestContrast = 12;
+constexpr double lowestContrastToNoise = 5;
+
+int clamped(int value, int lowest, int highest) { return std::clamp(value, lowest, highest); }
+
+double darkness(const GreyView& picture, int x, int y)
+{
+    const int column = clamped(x, 0, picture.width - 1);
+    const int row = clamped(y, 0, picture.height - 1);
+    return 255.0 - picture.pixels[static_cast<std::ptrdiff_t>(row) * picture.stride + column];
+}
+
+// The spread of the paper's noise, from the side of the paper's commonest
+// level away from the ink: on the other side the blurred edges of strokes
+// add to it.
+double paperSpread(const std::array<double, 256>& histogram, double threshold)
+{
+    std::size_t mode = 0;
+    for (std::size_t level = 0; static_cast<double>(level) < threshold; ++level)
+        if (histogram[level] > histogram[mode])
+            mode = level;
+    double squares = 0;
+    double count = 0;
+    for (std::size_t level = 0; level <= mode; ++level) {
+        const double off = static_cast<double>(mode - level);
+        squares += histogram[level] * off * off;
+        count += histogram[level];
+    }
+    return std::sqrt(squares / count);
+}
+
+}  // namespace
+
+DarknessWindow::DarknessWindow(const GreyView& picture, Vec centre, int halfSize)
+    : pictureWidth(picture.width), pictureHeight(picture.height)
+{
+    const int cx = static_cast<int>(std::floor(centre.x));
+    const int cy = static_cast<int>(std::floor(centre.y));
+    left = clamped(cx - halfSize, 0, picture.width);
+    right = clamped(cx + halfSize + 1, left, picture.width);
+    top = clamped(cy - halfSize, 0, picture.height);
+    bottom = clamped(cy + halfSize + 1, top, picture.height);
+    const int columns = right - left;
+    const int rows = bottom - top;
+    // Rows one above and one below the square, smoothed along x first.
+    std::vector<double> across(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows + 2));
+    for (int r = 0; r < rows + 2; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const int x = left + c;
+            const int y = top + r - 1;
+            across[static_cast<std::size_t>(r) * columns + c] =
+                darkness(picture, x - 1, y) + 2 * darkness(picture, x, y) + darkness(picture, x + 1, y);
+        }
+    values.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const std::size_t at = static_cast<std::size_t>(r + 1) * columns + c;
+            values[static_cast<std::size_t>(r) * columns + c] =
+                static_cast<float>((across[at - columns] + 2 * across[at] + across[at + columns]) / 16);
+        }
+}
+
+double DarknessWindow::at(Vec p) const
+{
+    const double u = p.x - 0.5;
+    const double v = p.y - 0.5;
+    const double fu = std::floor(u);
+    const double fv = std::floor(v);
+    const double du = u - fu;
+    const double dv = v - fv;
+    const int x0 = clamped(static_cast<int>(fu), left, right - 1);
+    const int x1 = clamped(static_cast<int>(fu) + 1, left, right - 1);
+    const int y0 = clamped(static_cast<int>(fv), top, bottom - 1);
+    const int y1 = clamped(static_cast<int>(fv) + 1, top, bottom - 1);
+    const double upper = pixel(x0, y0) * (1 - du) + pixel(x1, y0) * du;
+    const double lower = pixel(x0, y1) * (1 - du) + pixel(x1, y1) * du;
+    return upper * (1 - dv) + lower * dv;
+}
+
+bool DarknessWindow::inPicture(Vec p) const
+{
+    return p.x >= 0 && p.y >= 0 && p.x < pictureWidth && p.y < pictureHeight;
+}
+
+std::optional<InkLevels> inkLevels(const DarknessWindow& window, Vec centre, int halfSize)
+{
+    std::array<double, 256> histogram{};
+    const int cx = static_cast<int>(std::floor(centre.x));
+    const int cy = static_cast<int>(std::floor(centre.y));
+    double count = 0;
+    for (int y = std::max(cy - halfSize, window.top); y <= std::min(cy + halfSize, window.bottom - 1); ++y)
+        for (int x = std::max(cx - halfSize, window.left); x <= std::min(cx + halfSize, window.right - 1); ++x) {
+            histogram[static_cast<std::size_t>(clamped(static_cast<int>(std::lround(window.pixel(x, y))), 0, 255))] += 1;
+            count += 1;
+        }
+    if (count < 2)
+        return std::nullopt;
+    double total = 0;
+    for (std::size_t level = 0; level < histogram.size(); ++level)
+        total += static_cast<double>(level) * histogram[level];
+    double below = 0;
+    double belowSum = 0;
+    double bestSpread = -1;
+    InkLevels best;
+    for (std::size_t level = 0; level + 1 < histogram.size(); ++level) {
+        below += histogram[level];
+        belowSum += static_cast<double>(level) * histogram[level];
+        const double above = count - below;
+        if (below == 0 || above == 0)
+            continue;
+        const double paper = belowSum / below;
+        const double ink = (total - belowSum) / above;
+        const double spread = below * above * (ink - paper) * (ink - paper);
+        if (spread > bestSpread) {
+            bestSpread = spread;
+            best = {paper, ink, static_cast<double>(level) + 0.5};
+        }
+    }
+    if (bestSpread < 0)
+        return std::nullopt;
+    const double paperNoise = paperSpread(histogram, best.threshold);
+    if (best.ink - best.paper < std::max(lowestContrast, lowestContrastToNoise * paperNoise))
+        return std::nullopt;
+    return best;
+}
+
+}  // namespace image::snap
