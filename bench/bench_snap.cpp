@@ -283,8 +283,8 @@ void measure(Tally& tally, const Scene& scene, bool verbose, const std::string& 
         if (kind != click.expected) {
             ++tally.wrong;
             if (verbose)
-                std::printf("  wrong %s: click (%.2f, %.2f) took %s\n", label.c_str(), click.at.x, click.at.y,
-                            kindName(kind));
+                std::printf("  wrong %s: click (%.2f, %.2f) %.2f from the truth took %s\n", label.c_str(), click.at.x,
+                            click.at.y, click.error(click.at), kindName(kind));
             continue;
         }
         if (snap) {

@@ -15,7 +15,9 @@ constexpr double axisStep = 0.25;
 constexpr int endStations = 8;       // clean stations that give an end's direction
 constexpr double endLookBack = 8;    // how far behind the last clean station the stroke's own darkness is read
 constexpr double endLookAhead = 8;
-constexpr double cornerFitLength = 18;
+constexpr std::size_t armStations = 12;
+constexpr std::size_t leastArmStations = 6;
+constexpr double collinearArm = 1;  // clean stations that give an arm's line at a corner
 constexpr double leastCornerAngle = 15 * std::numbers::pi / 180;
 constexpr int kinkGap = 2;           // stations beside a kink left to the rounded join, beyond the width
 constexpr int kinkArm = 10;
@@ -81,28 +83,66 @@ double distanceTo(const std::vector<Vec>& points, Vec p)
     return best;
 }
 
-bool besideJunction(const Stroke& stroke, int i)
+bool besideJunction(const Stroke& stroke, int i, int reach = 1)
 {
-    for (int j = std::max(0, i - 1); j <= std::min(count(stroke) - 1, i + 1); ++j)
+    for (int j = std::max(0, i - reach); j <= std::min(count(stroke) - 1, i + reach); ++j)
         if (at(stroke, j).kind == StationKind::Crowded || at(stroke, j).kind == StationKind::Wide)
             return true;
     return false;
 }
 
-// The clean centres within `radius` of `near`, leaving out those next to a junction.
-std::vector<Vec> cleanCentresNear(const Stroke& stroke, const std::vector<Vec>& near, double radius)
+// Stations this near a junction may be drawn aside by the other stroke's blurred edge.
+int junctionClearance(const Stroke& stroke) { return static_cast<int>(std::ceil(stroke.width / 2)) + kinkGap; }
+
+// Runs of clean stations clear of junctions, long enough to give a line.
+std::vector<std::vector<Vec>> arms(const Stroke& stroke)
 {
-    std::vector<Vec> centres;
-    for (int i = 0; i < count(stroke); ++i)
-        if (isClean(at(stroke, i)) && !besideJunction(stroke, i) && distanceTo(near, at(stroke, i).centre) <= radius)
-            centres.push_back(at(stroke, i).centre);
-    return centres;
+    std::vector<std::vector<Vec>> found;
+    std::vector<Vec> run;
+    for (int i = 0; i <= count(stroke); ++i) {
+        if (i < count(stroke) && isClean(at(stroke, i)) && !besideJunction(stroke, i, junctionClearance(stroke))) {
+            run.push_back(at(stroke, i).centre);
+            continue;
+        }
+        if (run.size() >= leastArmStations)
+            found.push_back(run);
+        run.clear();
+    }
+    return found;
 }
 
-std::optional<LineFit> armLine(const Stroke& stroke, const std::vector<Vec>& near, double radius)
+std::vector<Vec> nearestOf(std::vector<Vec> points, const std::vector<Vec>& near, std::size_t most)
 {
-    const std::vector<Vec> centres = cleanCentresNear(stroke, near, radius);
-    return centres.size() >= 4 ? fitLine(centres) : std::nullopt;
+    const std::size_t kept = std::min(points.size(), most);
+    std::partial_sort(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(kept), points.end(),
+                      [&](Vec a, Vec b) { return distanceTo(near, a) < distanceTo(near, b); });
+    points.resize(kept);
+    return points;
+}
+
+// The line of the stroke's arm nearest to `near`, joined by the stroke's
+// other arms on that line (a stroke that goes on through the junction);
+// an arm on another line, such as the tip where two strokes merge, stays out.
+std::optional<LineFit> armLine(const Stroke& stroke, const std::vector<Vec>& near)
+{
+    const std::vector<std::vector<Vec>> found = arms(stroke);
+    if (found.empty())
+        return std::nullopt;
+    const auto nearest = std::min_element(found.begin(), found.end(), [&](const auto& a, const auto& b) {
+        return distanceTo(near, nearestOf(a, near, 1).front()) < distanceTo(near, nearestOf(b, near, 1).front());
+    });
+    std::optional<LineFit> line = fitLine(nearestOf(*nearest, near, armStations));
+    if (!line)
+        return std::nullopt;
+    std::vector<Vec> points = nearestOf(*nearest, near, armStations);
+    for (const std::vector<Vec>& arm : found)
+        if (&arm != &*nearest && std::all_of(arm.begin(), arm.end(), [&](Vec p) {
+                return std::abs(cross(p - line->point, line->direction)) <= collinearArm;
+            })) {
+            const std::vector<Vec> more = nearestOf(arm, near, armStations);
+            points.insert(points.end(), more.begin(), more.end());
+        }
+    return fitLine(points);
 }
 
 // The mean darkness across a short bar of the centreline at `p`.
@@ -111,11 +151,12 @@ double axisDarkness(const DarknessWindow& window, Vec p, Vec normal, double acro
     return (window.at(p - normal * across) + window.at(p) + window.at(p + normal * across)) / 3;
 }
 
-std::vector<Vec> cleanCentres(const Stroke& stroke, int from, int to)
+// Clean centres from..to, leaving out those within `clear` stations of a junction.
+std::vector<Vec> cleanCentres(const Stroke& stroke, int from, int to, int clear)
 {
     std::vector<Vec> centres;
     for (int i = std::max(from, 0); i <= std::min(to, count(stroke) - 1); ++i)
-        if (isClean(at(stroke, i)))
+        if (isClean(at(stroke, i)) && !besideJunction(stroke, i, clear))
             centres.push_back(at(stroke, i).centre);
     return centres;
 }
@@ -209,16 +250,16 @@ std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b)
     const std::vector<Vec> nearB = junctionPoints(b);
     if (nearA.empty() || nearB.empty())
         return std::nullopt;
-    const std::optional<LineFit> roughA = armLine(a, nearA, cornerFitLength);
-    const std::optional<LineFit> roughB = armLine(b, nearB, cornerFitLength);
+    const std::optional<LineFit> roughA = armLine(a, nearA);
+    const std::optional<LineFit> roughB = armLine(b, nearB);
     if (!roughA || !roughB)
         return std::nullopt;
     std::optional<Vec> corner = intersection(*roughA, *roughB, leastCornerAngle);
     if (!corner)
         return std::nullopt;
     // Again from the arms next to the crossing found.
-    const std::optional<LineFit> lineA = armLine(a, {*corner}, cornerFitLength);
-    const std::optional<LineFit> lineB = armLine(b, {*corner}, cornerFitLength);
+    const std::optional<LineFit> lineA = armLine(a, {*corner});
+    const std::optional<LineFit> lineB = armLine(b, {*corner});
     if (lineA && lineB)
         corner = intersection(*lineA, *lineB, leastCornerAngle);
     if (!corner)
@@ -231,14 +272,14 @@ std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b)
 
 std::optional<Vec> strokeKink(const Stroke& stroke, Vec click, double aperture)
 {
-    const int gap = static_cast<int>(std::ceil(stroke.width)) + kinkGap;
+    const int gap = junctionClearance(stroke);
     std::optional<Vec> best;
     double bestMisfit = 0;
     for (int k = 0; k < count(stroke); ++k) {
         if (!isInk(at(stroke, k)) || length(at(stroke, k).centre - click) > aperture + 3)
             continue;
-        const std::vector<Vec> before = cleanCentres(stroke, k - gap - kinkArm, k - gap);
-        const std::vector<Vec> after = cleanCentres(stroke, k + gap, k + gap + kinkArm);
+        const std::vector<Vec> before = cleanCentres(stroke, k - gap - kinkArm, k - gap, gap);
+        const std::vector<Vec> after = cleanCentres(stroke, k + gap, k + gap + kinkArm, gap);
         const std::optional<LineFit> a = fitLine(before);
         const std::optional<LineFit> b = fitLine(after);
         if (before.size() < 5 || after.size() < 5 || !a || !b)

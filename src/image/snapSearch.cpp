@@ -13,6 +13,7 @@ constexpr double explainedMargin = 0.75;  // beyond the thresholded run: a pixel
 constexpr double triedRadius = 1.5;
 constexpr double ringBeyond = 4;  // past the junction and the stroke's width
 constexpr double ringHalfWidth = 0.75;
+constexpr double ringBeyondAperture = 8;
 
 // Pixels whose ink a followed stroke already accounts for.
 class Explained {
@@ -179,6 +180,11 @@ public:
 std::vector<Stroke> strokesInReach(const DarknessWindow& window, const InkLevels& levels, Vec click, double aperture)
 {
     StrokeSearch search(window, levels, click, aperture);
+    // Seeds on a ring beyond the aperture first: there the strokes that
+    // meet near the click have drawn apart.
+    const double ring = aperture + ringBeyondAperture;
+    search.follow(inkSeeds(window, levels, click,
+                           [&](Vec at) { return std::abs(length(at - click) - ring) <= ringHalfWidth; }));
     search.follow(inkSeeds(window, levels, click, [&](Vec at) { return length(at - click) <= aperture + 0.5; }));
     // A stroke that meets one of these at a junction within reach may have
     // no ink of its own in the aperture, and its ink beside the junction is

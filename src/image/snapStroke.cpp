@@ -27,6 +27,8 @@ constexpr std::size_t headingPoints = 5;
 constexpr std::size_t trailPoints = 12;
 constexpr std::size_t trailSkipped = 3;
 constexpr int leastCleanStations = 3;
+constexpr double leastLengthToWidth = 2;
+constexpr double narrowerRatio = 0.85;  // shorter, it is a blot or the cross of a junction
 
 struct Run {
     double from = 0;
@@ -291,6 +293,59 @@ double inkRun(const DarknessWindow& window, double threshold, Vec seed, Vec dire
     return travelled;
 }
 
+double inkLength(const Stroke& stroke)
+{
+    double longest = 0;
+    for (const Station& s : stroke.stations)
+        if (s.kind != StationKind::Missing)
+            longest = std::max(longest, length(s.centre - stroke.stations.front().centre));
+    return longest;
+}
+
+// Follows the stroke both ways from `start`; nothing when the clean stations
+// are too few or the ink too short for a stroke of this width.
+std::optional<Stroke> trackFrom(const Station& start, double width, const DarknessWindow& window,
+                                const InkLevels& levels, const TrackArea& area)
+{
+    const Side forward = SideTracker(window, levels, start, start.direction, width, area).run();
+    const Side backward = SideTracker(window, levels, start, start.direction * -1, width, area).run();
+    Stroke stroke;
+    stroke.width = width;
+    stroke.startStop = backward.stop;
+    stroke.endStop = forward.stop;
+    for (auto station = backward.stations.rbegin(); station != backward.stations.rend(); ++station) {
+        stroke.stations.push_back(*station);
+        stroke.stations.back().direction = station->direction * -1;
+    }
+    stroke.stations.push_back(start);
+    stroke.stations.insert(stroke.stations.end(), forward.stations.begin(), forward.stations.end());
+    const auto clean = std::count_if(stroke.stations.begin(), stroke.stations.end(),
+                                     [](const Station& s) { return s.kind == StationKind::Clean; });
+    if (clean < leastCleanStations || inkLength(stroke) < leastLengthToWidth * width)
+        return std::nullopt;
+    return stroke;
+}
+
+// The clean station in the middle of the stroke's clean stations, with
+// their median width.
+std::optional<Station> typicalStation(const Stroke& stroke)
+{
+    std::vector<const Station*> clean;
+    for (const Station& s : stroke.stations)
+        if (s.kind == StationKind::Clean)
+            clean.push_back(&s);
+    if (clean.size() < 2 * leastCleanStations)
+        return std::nullopt;
+    std::vector<double> widths;
+    for (const Station* s : clean)
+        widths.push_back(s->width);
+    std::nth_element(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2), widths.end());
+    Station middle = *clean[clean.size() / 2];
+    middle.width = widths[widths.size() / 2];
+    return middle;
+}
+
+
 }  // namespace
 
 Section crossSection(const DarknessWindow& window, const InkLevels& levels, Vec at, Vec normal, double reach)
@@ -331,23 +386,13 @@ std::optional<Stroke> trackStroke(const DarknessWindow& window, const InkLevels&
     if (!section.ink)
         return std::nullopt;
     const Station start{seed + normal * section.offset, along, section.width, kindOf(section, width)};
-    const Side forward = SideTracker(window, levels, start, along, width, area).run();
-    const Side backward = SideTracker(window, levels, start, along * -1, width, area).run();
-
-    Stroke stroke;
-    stroke.width = width;
-    stroke.startStop = backward.stop;
-    stroke.endStop = forward.stop;
-    for (auto station = backward.stations.rbegin(); station != backward.stations.rend(); ++station) {
-        stroke.stations.push_back(*station);
-        stroke.stations.back().direction = station->direction * -1;
-    }
-    stroke.stations.push_back(start);
-    stroke.stations.insert(stroke.stations.end(), forward.stations.begin(), forward.stations.end());
-    const auto clean = std::count_if(stroke.stations.begin(), stroke.stations.end(),
-                                     [](const Station& s) { return s.kind == StationKind::Clean; });
-    if (clean < leastCleanStations)
-        return std::nullopt;
+    std::optional<Stroke> stroke = trackFrom(start, width, window, levels, area);
+    // A seed in a junction, or one whose chord was a little off a tight
+    // curve, sees the stroke wider than it is: again from the middle clean
+    // station, with the width of the clean stations.
+    if (const std::optional<Station> middle = stroke ? typicalStation(*stroke) : std::nullopt)
+        if (start.kind != StationKind::Clean || middle->width < narrowerRatio * width)
+            stroke = trackFrom(*middle, middle->width, window, levels, area);
     return stroke;
 }
 
