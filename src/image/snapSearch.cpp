@@ -34,15 +34,22 @@ public:
                     marks[window.index(x, y)] = 1;
     }
 
-    // Not next to a junction, whose ink may belong to the other stroke.
+    // The stroke's own band, through the junctions it goes on beyond: the
+    // ink of a stroke that meets it there lies outside the band, and is
+    // seeded from the rings around the junction. Where it ends in a junction
+    // it may have ended anywhere in it, so that stays open.
     void markStroke(const Stroke& stroke)
     {
-        const auto clean = [&](std::size_t i) {
-            return i >= stroke.stations.size() || stroke.stations[i].kind == StationKind::Clean;
-        };
-        for (std::size_t i = 0; i < stroke.stations.size(); ++i)
-            if (clean(i) && clean(i + 1) && (i == 0 || clean(i - 1)))
-                markDisc(stroke.stations[i].centre, stroke.stations[i].width / 2 + explainedMargin);
+        const auto& stations = stroke.stations;
+        std::size_t first = 0;
+        while (first < stations.size() && stations[first].kind != StationKind::Clean)
+            ++first;
+        std::size_t last = stations.size();
+        while (last > first && stations[last - 1].kind != StationKind::Clean)
+            --last;
+        for (std::size_t i = first; i < last; ++i)
+            if (stations[i].kind != StationKind::Missing)
+                markDisc(stations[i].centre, stroke.width / 2 + explainedMargin);
     }
 
     // Most of the stroke's clean centres lie on ink already explained.
@@ -73,15 +80,26 @@ struct Seed {
     int y = 0;
 };
 
-// Ink pixels for which `wanted` holds, nearest to the click first.
-template <typename Wanted>
-std::vector<Seed> inkSeeds(const DarknessWindow& window, const InkLevels& levels, Vec click, Wanted wanted)
+// Where seeds are looked for: a disc or a ring.
+struct Region {
+    Vec centre;
+    double inner = 0;
+    double outer = 0;
+};
+
+// The ink pixels of the region, nearest to the click first.
+std::vector<Seed> inkSeeds(const DarknessWindow& window, const InkLevels& levels, Vec click, const Region& region)
 {
     std::vector<Seed> seeds;
-    for (int y = window.top; y < window.bottom; ++y)
-        for (int x = window.left; x < window.right; ++x) {
+    const int x0 = std::max(window.left, static_cast<int>(std::floor(region.centre.x - region.outer)));
+    const int x1 = std::min(window.right - 1, static_cast<int>(std::floor(region.centre.x + region.outer)));
+    const int y0 = std::max(window.top, static_cast<int>(std::floor(region.centre.y - region.outer)));
+    const int y1 = std::min(window.bottom - 1, static_cast<int>(std::floor(region.centre.y + region.outer)));
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
             const Vec at{x + 0.5, y + 0.5};
-            if (window.pixel(x, y) > levels.threshold && wanted(at))
+            const double fromCentre = length(at - region.centre);
+            if (fromCentre >= region.inner && fromCentre <= region.outer && window.pixel(x, y) > levels.threshold)
                 seeds.push_back({length(at - click), x, y});
         }
     std::sort(seeds.begin(), seeds.end(), [](const Seed& a, const Seed& b) { return a.distance < b.distance; });
@@ -140,7 +158,7 @@ std::vector<Ring> junctionRings(const std::vector<Stroke>& strokes, Vec click, d
 class StrokeSearch {
 public:
     StrokeSearch(const DarknessWindow& window, const InkLevels& levels, Vec click, double aperture)
-        : window(window), levels(levels), area{click, aperture + analysedBeyond}, explained(window)
+        : window(window), levels(levels), area{click, aperture, aperture + analysedBeyond}, explained(window)
     {
     }
 
@@ -183,17 +201,15 @@ std::vector<Stroke> strokesInReach(const DarknessWindow& window, const InkLevels
     // Seeds on a ring beyond the aperture first: there the strokes that
     // meet near the click have drawn apart.
     const double ring = aperture + ringBeyondAperture;
-    search.follow(inkSeeds(window, levels, click,
-                           [&](Vec at) { return std::abs(length(at - click) - ring) <= ringHalfWidth; }));
-    search.follow(inkSeeds(window, levels, click, [&](Vec at) { return length(at - click) <= aperture + 0.5; }));
+    search.follow(inkSeeds(window, levels, click, {click, ring - ringHalfWidth, ring + ringHalfWidth}));
+    search.follow(inkSeeds(window, levels, click, {click, 0, aperture + 0.5}));
     // A stroke that meets one of these at a junction within reach may have
     // no ink of its own in the aperture, and its ink beside the junction is
     // not yet told from the other's: it is seeded on a ring around the
     // junction, where it runs clear.
     for (const Ring& ring : junctionRings(search.strokes, click, aperture))
-        search.follow(inkSeeds(window, levels, click, [&](Vec at) {
-            return std::abs(length(at - ring.centre) - ring.radius) <= ringHalfWidth;
-        }));
+        search.follow(
+            inkSeeds(window, levels, click, {ring.centre, ring.radius - ringHalfWidth, ring.radius + ringHalfWidth}));
     return std::move(search.strokes);
 }
 

@@ -2,20 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <numbers>
 
 #include "image/snapFit.h"
+#include "image/snapSection.h"
 
 namespace image::snap {
 
 namespace {
 
-constexpr double sampleStep = 0.5;
-constexpr int halfSamples = 24;  // a profile spans 12 pixels either side
-constexpr double flank = 1.5;      // the blurred edge beyond the thresholded run
-constexpr double crowdingGap = 2.5;  // other ink nearer than this to the run crowds it
-
 constexpr double stepLength = 1;
+constexpr double chordStep = 0.5;
 constexpr int probeSteps = 5;
 constexpr double probeReach = 4;
 constexpr int bridgedMisses = 2;  // a faint spot of a stroke is not its end
@@ -27,68 +25,16 @@ constexpr std::size_t headingPoints = 5;
 constexpr std::size_t trailPoints = 12;
 constexpr std::size_t trailSkipped = 3;
 constexpr int leastCleanStations = 3;
+// Beyond the aperture a side needs no more clean stations than the fits of
+// a foot, an end or an arm use.
+constexpr int enoughCleanBeyond = 20;
 constexpr double leastLengthToWidth = 2;
 constexpr double narrowerRatio = 0.85;  // shorter, it is a blot or the cross of a junction
 
-struct Run {
-    double from = 0;
-    double to = 0;
-    bool open = false;  // reaches the end of the profile
-};
-
-using Profile = std::array<double, 2 * halfSamples + 1>;
-
-double offsetOf(int sample) { return (sample - halfSamples) * sampleStep; }
-
-// Where the profile crosses the threshold between two samples.
-double crossing(const Profile& profile, int before, double threshold)
-{
-    const double a = profile[static_cast<std::size_t>(before)];
-    const double b = profile[static_cast<std::size_t>(before + 1)];
-    return offsetOf(before) + sampleStep * (threshold - a) / (b - a);
-}
-
-std::vector<Run> runsAbove(const Profile& profile, double threshold)
-{
-    std::vector<Run> runs;
-    bool inside = false;
-    for (int k = 0; k < static_cast<int>(profile.size()); ++k) {
-        const bool above = profile[static_cast<std::size_t>(k)] > threshold;
-        if (above && !inside)
-            runs.push_back({k == 0 ? offsetOf(0) : crossing(profile, k - 1, threshold), 0, k == 0});
-        if (!above && inside)
-            runs.back().to = crossing(profile, k - 1, threshold);
-        inside = above;
-    }
-    if (inside) {
-        runs.back().to = offsetOf(static_cast<int>(profile.size()) - 1);
-        runs.back().open = true;
-    }
-    return runs;
-}
-
-double distanceFromZero(const Run& run) { return run.from > 0 ? run.from : (run.to < 0 ? -run.to : 0); }
-
-// Centroid of the darkness above the paper over [middle - half, middle + half];
-// the samples at the ends count by the part of them inside, so the centroid
-// moves smoothly with the window.
-double centroid(const Profile& profile, double paper, double middle, double half)
-{
-    double weight = 0;
-    double moment = 0;
-    for (int k = 0; k < static_cast<int>(profile.size()); ++k) {
-        const double offset = offsetOf(k);
-        const double inside = std::clamp((half + sampleStep / 2 - std::abs(offset - middle)) / sampleStep, 0.0, 1.0);
-        const double value = (profile[static_cast<std::size_t>(k)] - paper) * inside;
-        weight += value;
-        moment += value * offset;
-    }
-    return weight > 0 ? moment / weight : middle;
-}
-
-
 double captureReach(double width) { return std::max(1.5, width / 2 + 1); }
 double jumpLimit(double width) { return std::max(1.0, width / 4); }
+// Enough to see the run widened by a junction and the ink that crowds it.
+double profileSpan(double width) { return std::min(longestSpan, captureReach(width) + wideRatio * width + crowdingGap); }
 
 StationKind kindOf(const Section& section, double width)
 {
@@ -162,7 +108,7 @@ private:
         if (length(predicted - area.click) > area.reach || travelled > 2 * area.reach)
             return stop(StrokeStop::Reach);
         const Vec normal = perpendicular(heading);
-        const Section section = crossSection(window, levels, predicted, normal, captureReach(width));
+        const Section section = crossSection(window, levels, predicted, normal, captureReach(width), profileSpan(width));
         const StationKind kind = kindOf(section, width);
         // A centre that jumps aside is other ink.
         if (!section.ink || (kind != StationKind::Wide && std::abs(section.offset) > jumpLimit(width)))
@@ -174,6 +120,8 @@ private:
         if (entry)
             return resume(centre, section.width);
         lastInkClean = true;
+        if (length(centre - area.click) > area.aperture + 1 && ++cleanBeyond >= enoughCleanBeyond)
+            return stop(StrokeStop::Reach);
         trail.push_back(centre);
         if (trail.size() > trailPoints)
             trail.erase(trail.begin());
@@ -197,6 +145,7 @@ private:
     {
         if (!entry)
             enterJunction();
+        cleanBeyond = 0;
         entry->resumed = 0;
         lastInkClean = false;
         side.stations.push_back({centre, heading, sectionWidth, kind});
@@ -256,6 +205,7 @@ private:
     std::vector<Vec> recent;
     std::vector<Vec> trail;  // the last clean centres
     int misses = 0;
+    int cleanBeyond = 0;  // clean stations beyond the aperture since the last junction
     bool lastInkClean = true;
     std::optional<Entry> entry;  // of the junction being crossed
 };
@@ -271,7 +221,7 @@ std::optional<std::pair<Vec, double>> probe(const DarknessWindow& window, const 
     const Vec normal = perpendicular(direction);
     for (int k = -probeSteps; k <= probeSteps; ++k) {
         const Vec at = seed + direction * (k * stepLength);
-        const Section section = crossSection(window, levels, at, normal, probeReach);
+        const Section section = crossSection(window, levels, at, normal, probeReach, longestSpan);
         if (!section.ink)
             continue;
         centres.push_back(at + normal * section.offset);
@@ -288,8 +238,8 @@ std::optional<std::pair<Vec, double>> probe(const DarknessWindow& window, const 
 double inkRun(const DarknessWindow& window, double threshold, Vec seed, Vec direction, double longest)
 {
     double travelled = 0;
-    while (travelled < longest && window.at(seed + direction * (travelled + sampleStep)) > threshold)
-        travelled += sampleStep;
+    while (travelled < longest && window.at(seed + direction * (travelled + chordStep)) > threshold)
+        travelled += chordStep;
     return travelled;
 }
 
@@ -348,32 +298,6 @@ std::optional<Station> typicalStation(const Stroke& stroke)
 
 }  // namespace
 
-Section crossSection(const DarknessWindow& window, const InkLevels& levels, Vec at, Vec normal, double reach)
-{
-    Profile profile{};
-    for (int k = 0; k < static_cast<int>(profile.size()); ++k)
-        profile[static_cast<std::size_t>(k)] = window.at(at + normal * offsetOf(k));
-    const std::vector<Run> runs = runsAbove(profile, levels.threshold);
-    const auto nearest = std::min_element(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
-        return distanceFromZero(a) < distanceFromZero(b);
-    });
-    if (nearest == runs.end() || distanceFromZero(*nearest) > reach)
-        return {};
-    Section section;
-    section.ink = true;
-    section.width = nearest->to - nearest->from;
-    section.crowded = nearest->open;
-    for (const Run& other : runs)
-        if (&other != &*nearest && (other.from - nearest->to < crowdingGap && nearest->from - other.to < crowdingGap))
-            section.crowded = true;
-    const double half = section.width / 2 + flank;
-    double middle = (nearest->from + nearest->to) / 2;
-    for (int round = 0; round < 2; ++round)
-        middle = centroid(profile, levels.paper, middle, half);
-    section.offset = middle;
-    return section;
-}
-
 std::optional<Stroke> trackStroke(const DarknessWindow& window, const InkLevels& levels, Vec seed, Vec direction,
                                   const TrackArea& area)
 {
@@ -382,7 +306,7 @@ std::optional<Stroke> trackStroke(const DarknessWindow& window, const InkLevels&
         return std::nullopt;
     const auto [along, width] = *probed;
     const Vec normal = perpendicular(along);
-    const Section section = crossSection(window, levels, seed, normal, captureReach(width));
+    const Section section = crossSection(window, levels, seed, normal, captureReach(width), profileSpan(width));
     if (!section.ink)
         return std::nullopt;
     const Station start{seed + normal * section.offset, along, section.width, kindOf(section, width)};

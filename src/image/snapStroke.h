@@ -3,24 +3,10 @@
 #include <optional>
 #include <vector>
 
-#include "image/snapWindow.h"
+#include "image/snapSection.h"
 
 // Following one stroke of the picture by its cross-sections.
 namespace image::snap {
-
-// The cross-section of a stroke along a normal, from the darkness profile.
-struct Section {
-    bool ink = false;
-    bool crowded = false;  // other ink lies close beside the stroke
-    double offset = 0;     // of the stroke's centre along the normal
-    double width = 0;      // where the profile is above the threshold
-};
-
-// The stroke whose ink lies nearest to `at` along `normal`, its near edge no
-// farther than `reach`. The centre is the centroid of the darkness above the
-// paper over the stroke and its blurred flanks, not the middle of the
-// thresholded run, so it holds to a fraction of a pixel.
-Section crossSection(const DarknessWindow& window, const InkLevels& levels, Vec at, Vec normal, double reach);
 
 enum class StationKind {
     Clean,    // a stroke alone, its centre to be trusted
@@ -50,9 +36,11 @@ struct Stroke {
     double width = 0;  // typical width above the threshold
 };
 
-// Stations are taken within `reach` of `click`.
+// Stations are taken within `reach` of `click`, and beyond its `aperture`
+// only as many as the fits use.
 struct TrackArea {
     Vec click;
+    double aperture = 0;
     double reach = 0;
 };
 

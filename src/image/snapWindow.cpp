@@ -14,13 +14,6 @@ constexpr double lowestContrastToNoise = 5;
 
 int clamped(int value, int lowest, int highest) { return std::clamp(value, lowest, highest); }
 
-double darkness(const GreyView& picture, int x, int y)
-{
-    const int column = clamped(x, 0, picture.width - 1);
-    const int row = clamped(y, 0, picture.height - 1);
-    return 255.0 - picture.pixels[static_cast<std::ptrdiff_t>(row) * picture.stride + column];
-}
-
 // The spread of the paper's noise, from the side of the paper's commonest
 // level away from the ink: on the other side the blurred edges of strokes
 // add to it.
@@ -53,22 +46,30 @@ DarknessWindow::DarknessWindow(const GreyView& picture, Vec centre, int halfSize
     bottom = clamped(cy + halfSize + 1, top, picture.height);
     const int columns = right - left;
     const int rows = bottom - top;
-    // Rows one above and one below the square, smoothed along x first.
-    std::vector<double> across(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows + 2));
-    for (int r = 0; r < rows + 2; ++r)
-        for (int c = 0; c < columns; ++c) {
-            const int x = left + c;
-            const int y = top + r - 1;
-            across[static_cast<std::size_t>(r) * columns + c] =
-                darkness(picture, x - 1, y) + 2 * darkness(picture, x, y) + darkness(picture, x + 1, y);
-        }
+    // The square with a border of one pixel, the picture's edge repeated.
+    const int wide = columns + 2;
+    std::vector<float> raw(static_cast<std::size_t>(wide) * static_cast<std::size_t>(rows + 2));
+    for (int r = 0; r < rows + 2; ++r) {
+        const std::uint8_t* line = picture.pixels + static_cast<std::ptrdiff_t>(clamped(top + r - 1, 0, picture.height - 1)) * picture.stride;
+        float* out = raw.data() + static_cast<std::ptrdiff_t>(r) * wide;
+        for (int c = 0; c < wide; ++c)
+            out[c] = 255.0f - line[clamped(left + c - 1, 0, picture.width - 1)];
+    }
+    // Across, then down.
+    std::vector<float> across(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows + 2));
+    for (int r = 0; r < rows + 2; ++r) {
+        const float* in = raw.data() + static_cast<std::ptrdiff_t>(r) * wide;
+        float* out = across.data() + static_cast<std::ptrdiff_t>(r) * columns;
+        for (int c = 0; c < columns; ++c)
+            out[c] = in[c] + 2 * in[c + 1] + in[c + 2];
+    }
     values.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) {
-            const std::size_t at = static_cast<std::size_t>(r + 1) * columns + c;
-            values[static_cast<std::size_t>(r) * columns + c] =
-                static_cast<float>((across[at - columns] + 2 * across[at] + across[at + columns]) / 16);
-        }
+    for (int r = 0; r < rows; ++r) {
+        const float* above = across.data() + static_cast<std::ptrdiff_t>(r) * columns;
+        float* out = values.data() + static_cast<std::ptrdiff_t>(r) * columns;
+        for (int c = 0; c < columns; ++c)
+            out[c] = (above[c] + 2 * above[c + columns] + above[c + 2 * columns]) / 16;
+    }
 }
 
 double DarknessWindow::at(Vec p) const
@@ -101,7 +102,7 @@ std::optional<InkLevels> inkLevels(const DarknessWindow& window, Vec centre, int
     double count = 0;
     for (int y = std::max(cy - halfSize, window.top); y <= std::min(cy + halfSize, window.bottom - 1); ++y)
         for (int x = std::max(cx - halfSize, window.left); x <= std::min(cx + halfSize, window.right - 1); ++x) {
-            histogram[static_cast<std::size_t>(clamped(static_cast<int>(std::lround(window.pixel(x, y))), 0, 255))] += 1;
+            histogram[static_cast<std::size_t>(clamped(static_cast<int>(window.pixel(x, y) + 0.5), 0, 255))] += 1;
             count += 1;
         }
     if (count < 2)
