@@ -24,6 +24,7 @@ constexpr double steadyMargin = 0.3;
 constexpr std::size_t headingPoints = 5;
 constexpr std::size_t trailPoints = 12;
 constexpr std::size_t trailSkipped = 3;
+constexpr double largestResumeTurn = 8 * std::numbers::pi / 180;
 constexpr int leastCleanStations = 3;
 // Beyond the aperture a side needs no more clean stations than the fits of
 // a foot, an end or an arm use.
@@ -165,6 +166,10 @@ private:
             recent.clear();
             for (std::size_t i = entry->resumedFrom; i < side.stations.size(); ++i)
                 recent.push_back(side.stations[i].centre);
+            // Other ink that crosses the line on a slant is not the stroke going on.
+            const std::optional<LineFit> line = fitLine(recent);
+            if (!line || std::abs(cross(line->direction, entry->heading)) > std::sin(largestResumeTurn))
+                return stop(StrokeStop::Junction);
             entry.reset();
             lastInkClean = true;
         }
