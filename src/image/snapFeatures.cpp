@@ -111,13 +111,19 @@ std::vector<std::vector<Vec>> arms(const Stroke& stroke)
     return found;
 }
 
-std::vector<Vec> nearestOf(std::vector<Vec> points, const std::vector<Vec>& near, std::size_t most)
+// The `most` points nearest to `near`.
+std::vector<Vec> nearestOf(const std::vector<Vec>& points, const std::vector<Vec>& near, std::size_t most)
 {
-    const std::size_t kept = std::min(points.size(), most);
-    std::partial_sort(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(kept), points.end(),
-                      [&](Vec a, Vec b) { return distanceTo(near, a) < distanceTo(near, b); });
-    points.resize(kept);
-    return points;
+    std::vector<std::pair<double, Vec>> ranked;
+    for (const Vec p : points)
+        ranked.emplace_back(distanceTo(near, p), p);
+    const std::size_t kept = std::min(ranked.size(), most);
+    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(kept), ranked.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Vec> nearest;
+    for (std::size_t i = 0; i < kept; ++i)
+        nearest.push_back(ranked[i].second);
+    return nearest;
 }
 
 // The line of the stroke's arm nearest to `near`, joined by the stroke's
@@ -126,20 +132,28 @@ std::vector<Vec> nearestOf(std::vector<Vec> points, const std::vector<Vec>& near
 std::optional<LineFit> armLine(const Stroke& stroke, const std::vector<Vec>& near)
 {
     const std::vector<std::vector<Vec>> found = arms(stroke);
-    if (found.empty())
+    std::size_t nearest = found.size();
+    double best = 0;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        double d = 1e300;
+        for (const Vec p : found[i])
+            d = std::min(d, distanceTo(near, p));
+        if (nearest == found.size() || d < best) {
+            nearest = i;
+            best = d;
+        }
+    }
+    if (nearest == found.size())
         return std::nullopt;
-    const auto nearest = std::min_element(found.begin(), found.end(), [&](const auto& a, const auto& b) {
-        return distanceTo(near, nearestOf(a, near, 1).front()) < distanceTo(near, nearestOf(b, near, 1).front());
-    });
-    std::optional<LineFit> line = fitLine(nearestOf(*nearest, near, armStations));
+    std::vector<Vec> points = nearestOf(found[nearest], near, armStations);
+    const std::optional<LineFit> line = fitLine(points);
     if (!line)
         return std::nullopt;
-    std::vector<Vec> points = nearestOf(*nearest, near, armStations);
-    for (const std::vector<Vec>& arm : found)
-        if (&arm != &*nearest && std::all_of(arm.begin(), arm.end(), [&](Vec p) {
+    for (std::size_t i = 0; i < found.size(); ++i)
+        if (i != nearest && std::all_of(found[i].begin(), found[i].end(), [&](Vec p) {
                 return std::abs(cross(p - line->point, line->direction)) <= collinearArm;
             })) {
-            const std::vector<Vec> more = nearestOf(arm, near, armStations);
+            const std::vector<Vec> more = nearestOf(found[i], near, armStations);
             points.insert(points.end(), more.begin(), more.end());
         }
     return fitLine(points);

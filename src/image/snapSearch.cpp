@@ -10,7 +10,7 @@ namespace {
 constexpr std::size_t mostStrokes = 6;
 constexpr int mostSeeds = 8;  // a round of seeds
 constexpr double explainedMargin = 0.75;  // beyond the thresholded run: a pixel's own size
-constexpr double triedRadius = 1.5;
+constexpr double triedRadius = 3;
 constexpr double ringBeyond = 4;  // past the junction and the stroke's width
 constexpr double ringHalfWidth = 0.75;
 constexpr double ringBeyondAperture = 8;
@@ -52,21 +52,11 @@ public:
                 markDisc(stations[i].centre, stroke.width / 2 + explainedMargin);
     }
 
-    // Most of the stroke's clean centres lie on ink already explained.
-    bool repeats(const Stroke& stroke) const
+    bool at(Vec p) const
     {
-        int clean = 0;
-        int seen = 0;
-        for (const Station& s : stroke.stations) {
-            if (s.kind != StationKind::Clean)
-                continue;
-            ++clean;
-            const int x = static_cast<int>(std::floor(s.centre.x));
-            const int y = static_cast<int>(std::floor(s.centre.y));
-            if (window.contains(x, y) && at(x, y))
-                ++seen;
-        }
-        return 2 * seen > clean;
+        const int x = static_cast<int>(std::floor(p.x));
+        const int y = static_cast<int>(std::floor(p.y));
+        return window.contains(x, y) && at(x, y);
     }
 
 private:
@@ -176,8 +166,8 @@ public:
             const std::optional<Vec> direction = chordDirection(window, levels, at, followedThrough(strokes, at));
             std::optional<Stroke> stroke;
             if (direction)
-                stroke = trackStroke(window, levels, at, *direction, area);
-            const bool found = stroke && !explained.repeats(*stroke);
+                stroke = trackStroke(window, levels, at, *direction, area, [&](Vec p) { return explained.at(p); });
+            const bool found = stroke.has_value();
             explained.markDisc(at, triedRadius);
             if (found) {
                 explained.markStroke(*stroke);

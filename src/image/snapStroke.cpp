@@ -259,8 +259,21 @@ double inkLength(const Stroke& stroke)
 
 // Follows the stroke both ways from `start`; nothing when the clean stations
 // are too few or the ink too short for a stroke of this width.
+// Most clean stations lie on ink that `known` already accounts for.
+bool mostlyKnown(const std::vector<Station>& stations, const KnownInk& known)
+{
+    int clean = 0;
+    int seen = 0;
+    for (const Station& s : stations)
+        if (s.kind == StationKind::Clean) {
+            ++clean;
+            seen += known(s.centre) ? 1 : 0;
+        }
+    return 2 * seen > clean;
+}
+
 std::optional<Stroke> trackFrom(const Station& start, double width, const DarknessWindow& window,
-                                const InkLevels& levels, const TrackArea& area)
+                                const InkLevels& levels, const TrackArea& area, const KnownInk& known)
 {
     const Side forward = SideTracker(window, levels, start, start.direction, width, area).run();
     const Side backward = SideTracker(window, levels, start, start.direction * -1, width, area).run();
@@ -276,7 +289,8 @@ std::optional<Stroke> trackFrom(const Station& start, double width, const Darkne
     stroke.stations.insert(stroke.stations.end(), forward.stations.begin(), forward.stations.end());
     const auto clean = std::count_if(stroke.stations.begin(), stroke.stations.end(),
                                      [](const Station& s) { return s.kind == StationKind::Clean; });
-    if (clean < leastCleanStations || inkLength(stroke) < leastLengthToWidth * width)
+    if (clean < leastCleanStations || inkLength(stroke) < leastLengthToWidth * width ||
+        mostlyKnown(stroke.stations, known))
         return std::nullopt;
     return stroke;
 }
@@ -304,7 +318,7 @@ std::optional<Station> typicalStation(const Stroke& stroke)
 }  // namespace
 
 std::optional<Stroke> trackStroke(const DarknessWindow& window, const InkLevels& levels, Vec seed, Vec direction,
-                                  const TrackArea& area)
+                                  const TrackArea& area, const KnownInk& known)
 {
     const auto probed = probe(window, levels, seed, direction);
     if (!probed)
@@ -315,13 +329,13 @@ std::optional<Stroke> trackStroke(const DarknessWindow& window, const InkLevels&
     if (!section.ink)
         return std::nullopt;
     const Station start{seed + normal * section.offset, along, section.width, kindOf(section, width)};
-    std::optional<Stroke> stroke = trackFrom(start, width, window, levels, area);
+    std::optional<Stroke> stroke = trackFrom(start, width, window, levels, area, known);
     // A seed in a junction, or one whose chord was a little off a tight
     // curve, sees the stroke wider than it is: again from the middle clean
     // station, with the width of the clean stations.
     if (const std::optional<Station> middle = stroke ? typicalStation(*stroke) : std::nullopt)
         if (start.kind != StationKind::Clean || middle->width < narrowerRatio * width)
-            stroke = trackFrom(*middle, middle->width, window, levels, area);
+            stroke = trackFrom(*middle, middle->width, window, levels, area, known);
     return stroke;
 }
 

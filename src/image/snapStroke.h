@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -44,11 +45,14 @@ struct TrackArea {
     double reach = 0;
 };
 
+// Whether the ink at a point belongs to a stroke followed before.
+using KnownInk = std::function<bool(Vec)>;
+
 // Follows the stroke through `seed` in both directions from `direction`,
 // bending with it, bridging junctions and short gaps. Nothing when too few
-// clean cross-sections make a stroke.
+// clean cross-sections make a stroke, or when most of them are known ink.
 std::optional<Stroke> trackStroke(const DarknessWindow& window, const InkLevels& levels, Vec seed, Vec direction,
-                                  const TrackArea& area);
+                                  const TrackArea& area, const KnownInk& known);
 
 // The direction of the longest chord of ink through `seed`, leaving out
 // directions within a few degrees of those in `avoid`.

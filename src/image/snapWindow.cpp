@@ -80,13 +80,21 @@ double DarknessWindow::at(Vec p) const
     const double fv = std::floor(v);
     const double du = u - fu;
     const double dv = v - fv;
-    const int x0 = clamped(static_cast<int>(fu), left, right - 1);
-    const int x1 = clamped(static_cast<int>(fu) + 1, left, right - 1);
-    const int y0 = clamped(static_cast<int>(fv), top, bottom - 1);
-    const int y1 = clamped(static_cast<int>(fv) + 1, top, bottom - 1);
-    const double upper = pixel(x0, y0) * (1 - du) + pixel(x1, y0) * du;
-    const double lower = pixel(x0, y1) * (1 - du) + pixel(x1, y1) * du;
-    return upper * (1 - dv) + lower * dv;
+    int x0 = static_cast<int>(fu);
+    int y0 = static_cast<int>(fv);
+    int x1 = x0 + 1;
+    int y1 = y0 + 1;
+    if (x0 < left || y0 < top || x1 >= right || y1 >= bottom) {
+        x0 = clamped(x0, left, right - 1);
+        x1 = clamped(x1, left, right - 1);
+        y0 = clamped(y0, top, bottom - 1);
+        y1 = clamped(y1, top, bottom - 1);
+    }
+    const float* upper = values.data() + index(left, y0);
+    const float* lower = values.data() + index(left, y1);
+    const int c0 = x0 - left;
+    const int c1 = x1 - left;
+    return (upper[c0] * (1 - du) + upper[c1] * du) * (1 - dv) + (lower[c0] * (1 - du) + lower[c1] * du) * dv;
 }
 
 bool DarknessWindow::inPicture(Vec p) const
