@@ -13,14 +13,17 @@ constexpr double sampleStep = 0.5;
 constexpr int mostHalfSamples = static_cast<int>(longestSpan / sampleStep);
 constexpr double flank = 1.5;  // the blurred edge beyond the thresholded run
 
-// Darkness sampled along the normal every half pixel, centred on the station.
+// Darkness sampled along the normal every half pixel, centred on the
+// station. Beyond the picture nothing is drawn: paper.
 class Profile {
 public:
-    Profile(const DarknessWindow& window, Vec at, Vec normal, double span)
+    Profile(const DarknessWindow& window, Vec at, Vec normal, double span, double paper)
         : half(std::clamp(static_cast<int>(std::ceil(span / sampleStep)), 1, mostHalfSamples))
     {
-        for (int k = 0; k < size(); ++k)
-            values[static_cast<std::size_t>(k)] = window.at(at + normal * offset(k));
+        for (int k = 0; k < size(); ++k) {
+            const Vec p = at + normal * offset(k);
+            values[static_cast<std::size_t>(k)] = window.inPicture(p) ? window.at(p) : paper;
+        }
     }
 
     int size() const { return 2 * half + 1; }
@@ -89,7 +92,7 @@ double centroid(const Profile& profile, double paper, double middle, double half
 Section crossSection(const DarknessWindow& window, const InkLevels& levels, Vec at, Vec normal, double reach,
                      double span)
 {
-    const Profile profile(window, at, normal, span);
+    const Profile profile(window, at, normal, span, levels.paper);
     const std::vector<Run> runs = runsAbove(profile, levels.threshold);
     const auto nearest = std::min_element(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
         return distanceFromZero(a) < distanceFromZero(b);
