@@ -32,6 +32,8 @@ namespace {
 constexpr int side = 160;          // of a scene, in picture pixels
 constexpr int oversampling = 4;    // ink coverage is rendered finer and averaged
 constexpr double aperture = image::defaultSnapAperture;
+constexpr double widestAperture = image::highestSnapAperture;
+constexpr double edgeBand = 0.5;  // clicks this near the aperture's edge may see the snapped point fall beyond it
 constexpr int clicksPerScene = 6;
 constexpr double pi = std::numbers::pi;
 
@@ -250,6 +252,8 @@ struct Tally {
     std::vector<double> micros;
     int clicks = 0;
     int wrong = 0;
+    int inner = 0;  // clicks clear of the aperture's edge
+    int innerWrong = 0;
 };
 
 // The processor time of this thread: the machine is shared, and a wall clock
@@ -268,20 +272,23 @@ const char* kindName(std::optional<SnapKind> kind)
     return *kind == SnapKind::Corner ? "corner" : (*kind == SnapKind::End ? "end" : "centre");
 }
 
-void measure(Tally& tally, const Scene& scene, bool verbose, const std::string& label)
+void measure(Tally& tally, const Scene& scene, double reach, bool verbose, const std::string& label)
 {
     const image::GreyView view{scene.picture.constBits(), scene.picture.width(), scene.picture.height(),
                                scene.picture.bytesPerLine()};
     for (const Click& click : scene.clicks) {
         const double start = threadMicroseconds();
-        const std::optional<Snap> snap = image::rasterSnap(view, {click.at.x, click.at.y}, aperture);
+        const std::optional<Snap> snap = image::rasterSnap(view, {click.at.x, click.at.y}, reach);
         tally.micros.push_back(threadMicroseconds() - start);
         ++tally.clicks;
         const std::optional<SnapKind> kind = snap ? std::optional(snap->kind) : std::nullopt;
+        const bool inner = !click.expected || click.error(click.at) <= reach - edgeBand;
+        tally.inner += inner ? 1 : 0;
         if (click.expected)
             tally.raw.push_back(click.error(click.at));
         if (kind != click.expected) {
             ++tally.wrong;
+            tally.innerWrong += inner ? 1 : 0;
             if (verbose)
                 std::printf("  wrong %s: click (%.2f, %.2f) %.2f from the truth took %s\n", label.c_str(), click.at.x,
                             click.at.y, click.error(click.at), kindName(kind));
@@ -297,14 +304,24 @@ void measure(Tally& tally, const Scene& scene, bool verbose, const std::string& 
     }
 }
 
+double share(int part, int whole) { return 100.0 * part / std::max(whole, 1); }
+
 void printRow(const char* name, const Tally& t)
 {
-    std::printf("%-16s %6d  %6.3f %6.3f %6.2f   %6.2f %6.2f %6.2f   %6.2f%%   %6.0f %6.0f %6.0f\n", name, t.clicks,
-                percentile(t.snapped, 0.5), percentile(t.snapped, 0.95), percentile(t.snapped, 1.0),
-                percentile(t.raw, 0.5), percentile(t.raw, 0.95), percentile(t.raw, 1.0),
-                100.0 * t.wrong / std::max(t.clicks, 1), percentile(t.micros, 0.5), percentile(t.micros, 0.99),
+    std::printf("%-11s %6d  %6.3f %6.3f %6.2f   %6.2f %6.2f %6.2f   %5.2f%% %5.2f%%   %5.0f %5.0f %5.0f\n", name,
+                t.clicks, percentile(t.snapped, 0.5), percentile(t.snapped, 0.95), percentile(t.snapped, 1.0),
+                percentile(t.raw, 0.5), percentile(t.raw, 0.95), percentile(t.raw, 1.0), share(t.wrong, t.clicks),
+                share(t.innerWrong, t.inner), percentile(t.micros, 0.5), percentile(t.micros, 0.99),
                 percentile(t.micros, 1.0));
 }
+
+void printTimes(const char* name, const Tally& t)
+{
+    std::printf("%-11s %6d  %5.0f %5.0f %5.0f\n", name, t.clicks, percentile(t.micros, 0.5), percentile(t.micros, 0.99),
+                percentile(t.micros, 1.0));
+}
+
+const std::vector<const char*> kinds{"line", "circle", "end", "L corner", "T junction", "X crossing", "nothing"};
 
 }  // namespace
 
@@ -314,8 +331,11 @@ int main(int argc, char* argv[])
     const bool verbose = app.arguments().contains("--verbose");
     const std::vector<double> blurs{0.5, 1.0, 1.5};
     std::map<std::string, Tally> tallies;
+    std::map<std::string, Tally> widest;  // the same clicks with the widest aperture, for its time
     auto run = [&](const std::string& name, const Scene& scene, const std::string& label) {
-        measure(tallies[name], scene, verbose, name + " " + label);
+        measure(tallies[name], scene, aperture, verbose, name + " " + label);
+        if (name != "nothing")
+            measure(widest[name], scene, widestAperture, false, name + " " + label);
     };
     for (int width = 1; width <= 6; ++width)
         for (const double blur : blurs) {
@@ -336,20 +356,30 @@ int main(int argc, char* argv[])
                 run("X crossing", junctionScene(Junction::X, angle, look, false), at);
             }
         }
-    std::printf("Raster snap, aperture %.0f px, %d clicks a scene; distances in picture pixels, processor times in microseconds\n",
-                aperture, clicksPerScene);
-    std::printf("%-16s %6s  %6s %6s %6s   %6s %6s %6s   %7s   %6s %6s %6s\n", "kind", "clicks", "median", "95th",
-                "worst", "raw med", "raw 95", "raw max", "wrong", "t med", "t 99th", "t max");
+    std::printf("Raster snap, aperture %.0f px, %d clicks a scene. Distances in picture pixels from the true\n"
+                "centreline, end or corner; wrong: another kind or none, of all clicks and of those %.1f px or\n"
+                "more inside the aperture's edge; processor time of a snap in microseconds.\n",
+                aperture, clicksPerScene, edgeBand);
+    std::printf("%-11s %6s  %6s %6s %6s   %6s %6s %6s   %6s %6s   %5s %5s %5s\n", "kind", "clicks", "median", "95th",
+                "worst", "raw md", "raw 95", "raw mx", "wrong", "inner", "t md", "t 99", "t max");
     Tally all;
-    for (const char* name : {"line", "circle", "end", "L corner", "T junction", "X crossing", "nothing"}) {
+    for (const char* name : kinds) {
         const Tally& t = tallies[name];
         printRow(name, t);
         all.clicks += t.clicks;
         all.wrong += t.wrong;
+        all.inner += t.inner;
+        all.innerWrong += t.innerWrong;
         all.micros.insert(all.micros.end(), t.micros.begin(), t.micros.end());
     }
-    std::printf("%-16s %6d  %6s %6s %6s   %6s %6s %6s   %6.2f%%   %6.0f %6.0f %6.0f\n", "all", all.clicks, "", "", "",
-                "", "", "", 100.0 * all.wrong / all.clicks, percentile(all.micros, 0.5), percentile(all.micros, 0.99),
-                percentile(all.micros, 1.0));
+    std::printf("%-11s %6d  %6s %6s %6s   %6s %6s %6s   %5.2f%% %5.2f%%   %5.0f %5.0f %5.0f\n", "all", all.clicks, "",
+                "", "", "", "", "", share(all.wrong, all.clicks), share(all.innerWrong, all.inner),
+                percentile(all.micros, 0.5), percentile(all.micros, 0.99), percentile(all.micros, 1.0));
+    std::printf("\nThe same clicks with an aperture of %.0f px: processor time of a snap in microseconds.\n",
+                widestAperture);
+    std::printf("%-11s %6s  %5s %5s %5s\n", "kind", "clicks", "t md", "t 99", "t max");
+    for (const char* name : kinds)
+        if (widest.count(name))
+            printTimes(name, widest[name]);
     return 0;
 }
