@@ -36,6 +36,7 @@ private:
     QWidget* buildButtons();
     QWidget* buildFrames();
     QWidget* buildColours();
+    QWidget* buildSnapAperture();
     QLineEdit* addField(const char* name, bool selectOnPress);
     QButtonGroup* addOptions(const char* name, const QStringList& captions, const QList<QColor>& colours, int* field,
                              QWidget* parent);
@@ -45,6 +46,7 @@ private:
 
     trace::SettingsDialog logic_;
     QLineEdit* text_[7] = {};
+    QLineEdit* snapAperture_ = nullptr;
     QButtonGroup* option_[4] = {};
     QTimer* timer1_ = nullptr;
     QTimer* timer2_ = nullptr;
