@@ -18,10 +18,11 @@
 #include <numbers>
 #include <random>
 #include <string>
-#include <vector>
 #include <time.h>
+#include <vector>
 
 #include "image/rasterSnap.h"
+#include "trace/settings.h"
 
 using image::Snap;
 using image::SnapKind;
@@ -29,10 +30,10 @@ using image::SnapPoint;
 
 namespace {
 
-constexpr int side = 160;          // of a scene, in picture pixels
-constexpr int oversampling = 4;    // ink coverage is rendered finer and averaged
-constexpr double aperture = image::defaultSnapAperture;
-constexpr double widestAperture = image::highestSnapAperture;
+constexpr int side = 160;  // of a scene, in picture pixels
+constexpr int oversampling = 4;  // ink coverage is rendered finer and averaged
+constexpr double aperture = trace::defaultSnapAperture;
+constexpr double widestAperture = trace::highestSnapAperture;
 constexpr double edgeBand = 0.5;  // clicks this near the aperture's edge may see the snapped point fall beyond it
 constexpr int clicksPerScene = 6;
 constexpr double pi = std::numbers::pi;
@@ -126,7 +127,8 @@ QImage scan(const std::function<void(QPainter&)>& draw, const Look& look)
     for (int y = 0; y < side; ++y) {
         uchar* row = grey.scanLine(y);
         for (int x = 0; x < side; ++x) {
-            const double value = paper - (paper - ink) * cover[static_cast<std::size_t>(y * side + x)] + noise(randomness);
+            const double value =
+                paper - (paper - ink) * cover[static_cast<std::size_t>(y * side + x)] + noise(randomness);
             row[x] = static_cast<uchar>(std::clamp(std::lround(value), 0L, 255L));
         }
     }
@@ -157,18 +159,24 @@ struct Scene {
 
 P sceneCentre() { return {side / 2 + uniform(-0.5, 0.5), side / 2 + uniform(-0.5, 0.5)}; }
 
-double lineDistance(P p, P through, P direction) { return std::abs((p - through).x * direction.y - (p - through).y * direction.x); }
+double lineDistance(P p, P through, P direction)
+{
+    return std::abs((p - through).x * direction.y - (p - through).y * direction.x);
+}
 
 Scene lineScene(double degrees, const Look& look, bool reachable)
 {
     const P through = sceneCentre();
     const P d = unit(degrees);
     const P n{-d.y, d.x};
-    Scene scene{scan([&](QPainter& p) {
-                    p.setPen(pen(look));
-                    p.drawLine(QPointF((through - d * side).x, (through - d * side).y),
-                               QPointF((through + d * side).x, (through + d * side).y));
-                }, look), {}};
+    Scene scene{scan(
+                    [&](QPainter& p) {
+                        p.setPen(pen(look));
+                        p.drawLine(QPointF((through - d * side).x, (through - d * side).y),
+                                   QPointF((through + d * side).x, (through + d * side).y));
+                    },
+                    look),
+                {}};
     auto error = [=](P p) { return lineDistance(p, through, d); };
     for (int i = 0; i < clicksPerScene; ++i) {
         const P foot = through + d * uniform(-12, 12);
@@ -186,10 +194,13 @@ Scene circleScene(double radius, const Look& look)
 {
     const double towards = uniform(0, 360);
     const P centre = sceneCentre() + unit(towards) * radius;
-    Scene scene{scan([&](QPainter& p) {
-                    p.setPen(pen(look));
-                    p.drawEllipse(QPointF(centre.x, centre.y), radius, radius);
-                }, look), {}};
+    Scene scene{scan(
+                    [&](QPainter& p) {
+                        p.setPen(pen(look));
+                        p.drawEllipse(QPointF(centre.x, centre.y), radius, radius);
+                    },
+                    look),
+                {}};
     auto error = [=](P p) { return std::abs(norm(p - centre) - radius); };
     for (int i = 0; i < clicksPerScene; ++i) {
         const double along = (towards + 180) + uniform(-12, 12) / radius * 180 / pi;
@@ -202,10 +213,13 @@ Scene endScene(double degrees, const Look& look)
 {
     const P end = sceneCentre();
     const P far = end + unit(degrees) * side;
-    Scene scene{scan([&](QPainter& p) {
-                    p.setPen(pen(look));
-                    p.drawLine(QPointF(end.x, end.y), QPointF(far.x, far.y));
-                }, look), {}};
+    Scene scene{scan(
+                    [&](QPainter& p) {
+                        p.setPen(pen(look));
+                        p.drawLine(QPointF(end.x, end.y), QPointF(far.x, far.y));
+                    },
+                    look),
+                {}};
     for (int i = 0; i < clicksPerScene; ++i)
         scene.clicks.push_back({within(end, aperture), SnapKind::End, [=](P p) { return norm(p - end); }});
     return scene;
@@ -219,19 +233,22 @@ Scene junctionScene(Junction shape, double angle, const Look& look, bool roundJo
     const double first = uniform(0, 360);
     const P a = unit(first);
     const P b = unit(first + angle);
-    Scene scene{scan([&](QPainter& p) {
-                    p.setPen(pen(look, roundJoin ? Qt::RoundJoin : Qt::MiterJoin));
-                    auto point = [](P q) { return QPointF(q.x, q.y); };
-                    if (shape == Junction::L) {
-                        QPainterPath path(point(corner + a * side));
-                        path.lineTo(point(corner));
-                        path.lineTo(point(corner + b * side));
-                        p.drawPath(path);
-                        return;
-                    }
-                    p.drawLine(point(corner - a * side), point(corner + a * side));
-                    p.drawLine(point(shape == Junction::X ? corner - b * side : corner), point(corner + b * side));
-                }, look), {}};
+    Scene scene{scan(
+                    [&](QPainter& p) {
+                        p.setPen(pen(look, roundJoin ? Qt::RoundJoin : Qt::MiterJoin));
+                        auto point = [](P q) { return QPointF(q.x, q.y); };
+                        if (shape == Junction::L) {
+                            QPainterPath path(point(corner + a * side));
+                            path.lineTo(point(corner));
+                            path.lineTo(point(corner + b * side));
+                            p.drawPath(path);
+                            return;
+                        }
+                        p.drawLine(point(corner - a * side), point(corner + a * side));
+                        p.drawLine(point(shape == Junction::X ? corner - b * side : corner), point(corner + b * side));
+                    },
+                    look),
+                {}};
     for (int i = 0; i < clicksPerScene; ++i)
         scene.clicks.push_back({within(corner, aperture), SnapKind::Corner, [=](P p) { return norm(p - corner); }});
     return scene;
@@ -248,7 +265,7 @@ double percentile(std::vector<double> values, double share)
 
 struct Tally {
     std::vector<double> snapped;  // errors of clicks that took the expected kind
-    std::vector<double> raw;      // errors of the clicks themselves
+    std::vector<double> raw;  // errors of the clicks themselves
     std::vector<double> micros;
     int clicks = 0;
     int wrong = 0;

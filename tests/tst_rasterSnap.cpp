@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "image/rasterSnap.h"
+#include "trace/settings.h"
 
 using image::GreyView;
 using image::Snap;
@@ -143,13 +144,13 @@ void RasterSnapTest::clickLandsOnTheDrawing_data()
     QTest::newRow("circle") << std::function<void(QPainter&)>(circle) << middle + outward * (radius + 3) << centre
                             << middle + outward * radius;
 
-    QTest::newRow("nothing in reach") << longLine({0, 20.3}, 0, 1) << QPointF(30.0, 28.0)
-                                      << std::optional<SnapKind>() << QPointF();
-    QTest::newRow("line along the picture's edge") << longLine({0, 1.6}, 0, 1) << QPointF(30.0, 4.5) << centre
-                                                   << QPointF(30.0, 1.6);
+    QTest::newRow("nothing in reach") << longLine({0, 20.3}, 0, 1) << QPointF(30.0, 28.0) << std::optional<SnapKind>()
+                                      << QPointF();
+    QTest::newRow("line along the picture's edge")
+        << longLine({0, 1.6}, 0, 1) << QPointF(30.0, 4.5) << centre << QPointF(30.0, 1.6);
     // Where the picture ends is no end of the line.
-    QTest::newRow("line leaving the picture") << line({-side, 40.3}, {side, 40.3}, 2) << QPointF(62.5, 37.9)
-                                              << centre << QPointF(62.5, 40.3);
+    QTest::newRow("line leaving the picture")
+        << line({-side, 40.3}, {side, 40.3}, 2) << QPointF(62.5, 37.9) << centre << QPointF(62.5, 40.3);
 }
 
 void RasterSnapTest::clickLandsOnTheDrawing()
@@ -159,7 +160,7 @@ void RasterSnapTest::clickLandsOnTheDrawing()
     QFETCH(std::optional<SnapKind>, kind);
     QFETCH(QPointF, expected);
 
-    const std::optional<Snap> snap = snapAt(drawing(draw), click, image::defaultSnapAperture);
+    const std::optional<Snap> snap = snapAt(drawing(draw), click, trace::defaultSnapAperture);
     QCOMPARE(kindName(snap ? std::optional(snap->kind) : std::nullopt), kindName(kind));
     if (!snap)
         return;

@@ -14,7 +14,10 @@ namespace {
 using namespace snap;
 
 constexpr int profileMargin = 16;
+// Otsu's square reaches this far beyond the aperture, and at least the
+// smallest reach, so that it always holds paper beside a stroke.
 constexpr int levelsBeyond = 6;
+constexpr double smallestLevelsReach = 6;
 
 // The nearest of the points within the aperture.
 struct Nearest {
@@ -59,18 +62,17 @@ std::optional<Snap> snapTo(const std::vector<Stroke>& strokes, const DarknessWin
 
 std::optional<Snap> rasterSnap(const GreyView& picture, SnapPoint click, double aperture)
 {
-    if (!picture.pixels || picture.width <= 0 || picture.height <= 0 || !(aperture > 0) ||
-        !std::isfinite(click.x) || !std::isfinite(click.y))
+    if (!picture.pixels || picture.width <= 0 || picture.height <= 0 || !(aperture > 0) || !std::isfinite(click.x) ||
+        !std::isfinite(click.y))
         return std::nullopt;
-    // The settings keep it within its range; a wider one would only cost time.
-    aperture = std::min(aperture, static_cast<double>(highestSnapAperture));
+    aperture = std::min(aperture, widestSnapAperture);
     const Vec at{click.x, click.y};
     if (at.x < -aperture || at.y < -aperture || at.x > picture.width + aperture || at.y > picture.height + aperture)
         return std::nullopt;
     const int halfSize = static_cast<int>(std::ceil(aperture + analysedBeyond)) + profileMargin;
     const DarknessWindow window(picture, at, halfSize);
     const std::optional<InkLevels> levels =
-        inkLevels(window, at, static_cast<int>(std::ceil(std::max(aperture, 6.0))) + levelsBeyond);
+        inkLevels(window, at, static_cast<int>(std::ceil(std::max(aperture, smallestLevelsReach))) + levelsBeyond);
     if (!levels)
         return std::nullopt;
     return snapTo(strokesInReach(window, *levels, at, aperture), window, *levels, at, aperture);

@@ -29,9 +29,9 @@ struct Snap {
     SnapPoint point;
 };
 
-inline constexpr int defaultSnapAperture = 6;
-inline constexpr int lowestSnapAperture = 2;
-inline constexpr int highestSnapAperture = 30;
+// A wider aperture is taken as this one: the settings allow no more, and
+// more would only cost time.
+inline constexpr double widestSnapAperture = 30;
 
 // Where a click at `click` lands on the drawn strokes: the crossing of the
 // fitted centrelines of two strokes that meet or cross, else the end of a

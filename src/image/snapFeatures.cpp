@@ -10,19 +10,25 @@ namespace image::snap {
 
 namespace {
 
-constexpr int footSpan = 8;          // stations either side that shape the centreline at the foot
+constexpr int footSpan = 8;  // stations either side that shape the centreline at the foot
+constexpr double footBothSides = 2;  // clean stations this far both sides of the click let it bend
+constexpr std::size_t footCurvedPoints = 6;
 constexpr double axisStep = 0.25;
-constexpr int endStations = 8;       // clean stations that give an end's direction
-constexpr double endLookBack = 8;    // how far behind the last clean station the stroke's own darkness is read
+constexpr int endStations = 8;  // clean stations that give an end's direction
+constexpr double endLookBack = 8;  // how far behind the last clean station the stroke's own darkness is read
 constexpr double endLookAhead = 8;
-constexpr std::size_t armStations = 12;
-constexpr std::size_t leastArmStations = 6;
-constexpr double collinearArm = 1;  // clean stations that give an arm's line at a corner
+constexpr double paperFrom = 1.5;  // beyond an end the paper must go on from here ...
+constexpr double paperTo = 4;  // ... to here
+constexpr std::size_t armStations = 12;  // clean stations that give an arm's line at a corner
+constexpr std::size_t leastArmStations = 6;  // fewer: no arm, such as the tip where two strokes merge
+constexpr double collinearArm = 1;  // another arm this near the line is the stroke going on
 constexpr double leastCornerAngle = 15 * std::numbers::pi / 180;
-constexpr int kinkGap = 2;           // stations beside a kink left to the rounded join, beyond the width
+constexpr double meetingBeyond = 3;  // a corner lies this near both strokes' junctions, beyond their widths
+constexpr int clearanceBeyond = 2;  // stations left beside a junction or a kink, beyond half the width
 constexpr int kinkArm = 10;
+constexpr double kinkSearchBeyond = 3;  // kinks are looked for this far beyond the aperture
 constexpr double leastKinkMisfit = 0.15;  // of a circle through both arms, in pixels
-constexpr double kinkRatio = 0.5;         // the arms must fit this much better than a circle
+constexpr double kinkRatio = 0.5;  // the arms must fit this much better than a circle
 
 bool isClean(const Station& s) { return s.kind == StationKind::Clean; }
 bool isInk(const Station& s) { return s.kind != StationKind::Missing; }
@@ -83,7 +89,7 @@ double distanceTo(const std::vector<Vec>& points, Vec p)
     return best;
 }
 
-bool besideJunction(const Stroke& stroke, int i, int reach = 1)
+bool besideJunction(const Stroke& stroke, int i, int reach)
 {
     for (int j = std::max(0, i - reach); j <= std::min(count(stroke) - 1, i + reach); ++j)
         if (at(stroke, j).kind == StationKind::Crowded || at(stroke, j).kind == StationKind::Wide)
@@ -92,7 +98,7 @@ bool besideJunction(const Stroke& stroke, int i, int reach = 1)
 }
 
 // Stations this near a junction may be drawn aside by the other stroke's blurred edge.
-int junctionClearance(const Stroke& stroke) { return static_cast<int>(std::ceil(stroke.width / 2)) + kinkGap; }
+int junctionClearance(const Stroke& stroke) { return static_cast<int>(std::ceil(stroke.width / 2)) + clearanceBeyond; }
 
 // Runs of clean stations clear of junctions, long enough to give a line.
 std::vector<std::vector<Vec>> arms(const Stroke& stroke)
@@ -193,9 +199,10 @@ std::optional<Vec> strokeFoot(const Stroke& stroke, Vec click)
         if (i >= 0 && i < count(stroke) && isClean(at(stroke, i)))
             points.push_back(local(at(stroke, i).centre));
     const Vec c = local(click);
-    const bool bothSides = std::any_of(points.begin(), points.end(), [&](Vec p) { return p.x < c.x - 2; }) &&
-                           std::any_of(points.begin(), points.end(), [&](Vec p) { return p.x > c.x + 2; });
-    std::optional<Parabola> q = fitParabola(points, bothSides && points.size() >= 6);
+    const bool bothSides =
+        std::any_of(points.begin(), points.end(), [&](Vec p) { return p.x < c.x - footBothSides; }) &&
+        std::any_of(points.begin(), points.end(), [&](Vec p) { return p.x > c.x + footBothSides; });
+    const std::optional<Parabola> q = fitParabola(points, bothSides && points.size() >= footCurvedPoints);
     if (!q)
         return std::nullopt;
     const double s = nearestOnParabola(*q, c.x, c.y);
@@ -248,7 +255,7 @@ std::optional<Vec> strokeEnd(const Stroke& stroke, StrokeSide side, const Darkne
         if (value < half) {
             const double end = u - axisStep * (half - value) / (previous - value);
             // Paper must follow, or this was a faint spot of a stroke that goes on.
-            for (double v = end + 1.5; v <= end + 4; v += axisStep)
+            for (double v = end + paperFrom; v <= end + paperTo; v += axisStep)
                 if (axisDarkness(window, base + t * v, n, across) >= half)
                     return std::nullopt;
             return base + t * end;
@@ -278,7 +285,7 @@ std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b)
         corner = intersection(*lineA, *lineB, leastCornerAngle);
     if (!corner)
         return std::nullopt;
-    const double meeting = (a.width + b.width) / 2 + 3;
+    const double meeting = (a.width + b.width) / 2 + meetingBeyond;
     if (distanceTo(nearA, *corner) > meeting || distanceTo(nearB, *corner) > meeting)
         return std::nullopt;
     return corner;
@@ -290,7 +297,7 @@ std::optional<Vec> strokeKink(const Stroke& stroke, Vec click, double aperture)
     std::optional<Vec> best;
     double bestMisfit = 0;
     for (int k = 0; k < count(stroke); ++k) {
-        if (!isInk(at(stroke, k)) || length(at(stroke, k).centre - click) > aperture + 3)
+        if (!isInk(at(stroke, k)) || length(at(stroke, k).centre - click) > aperture + kinkSearchBeyond)
             continue;
         const std::vector<Vec> before = cleanCentres(stroke, k - gap - kinkArm, k - gap, gap);
         const std::vector<Vec> after = cleanCentres(stroke, k + gap, k + gap + kinkArm, gap);

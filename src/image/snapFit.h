@@ -9,7 +9,7 @@
 namespace image::snap {
 
 struct LineFit {
-    Vec point;      // the mean of the points
+    Vec point;  // the mean of the points
     Vec direction;  // unit length
     double squares = 0;  // sum of squared distances of the points from the line
     int count = 0;

@@ -18,7 +18,7 @@ constexpr double ringBeyondAperture = 8;
 // Pixels whose ink a followed stroke already accounts for.
 class Explained {
 public:
-    explicit Explained(const DarknessWindow& window) : window(window), marks(window.size(), 0) {}
+    explicit Explained(const DarknessWindow& window) : window(window), marks(window.size(), 0) { }
 
     bool at(int x, int y) const { return marks[window.index(x, y)] != 0; }
 
@@ -149,8 +149,7 @@ class StrokeSearch {
 public:
     StrokeSearch(const DarknessWindow& window, const InkLevels& levels, Vec click, double aperture)
         : window(window), levels(levels), area{click, aperture, aperture + analysedBeyond}, explained(window)
-    {
-    }
+    { }
 
     // Follows a stroke from each seed that no stroke accounts for yet.
     void follow(const std::vector<Seed>& seeds)
@@ -167,9 +166,8 @@ public:
             std::optional<Stroke> stroke;
             if (direction)
                 stroke = trackStroke(window, levels, at, *direction, area, [&](Vec p) { return explained.at(p); });
-            const bool found = stroke.has_value();
             explained.markDisc(at, triedRadius);
-            if (found) {
+            if (stroke) {
                 explained.markStroke(*stroke);
                 strokes.push_back(std::move(*stroke));
             }

@@ -94,9 +94,8 @@ Section crossSection(const DarknessWindow& window, const InkLevels& levels, Vec 
 {
     const Profile profile(window, at, normal, span, levels.paper);
     const std::vector<Run> runs = runsAbove(profile, levels.threshold);
-    const auto nearest = std::min_element(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
-        return distanceFromZero(a) < distanceFromZero(b);
-    });
+    const auto nearest = std::min_element(
+        runs.begin(), runs.end(), [](const Run& a, const Run& b) { return distanceFromZero(a) < distanceFromZero(b); });
     if (nearest == runs.end() || distanceFromZero(*nearest) > reach)
         return {};
     Section section;

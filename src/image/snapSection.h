@@ -8,8 +8,8 @@ namespace image::snap {
 struct Section {
     bool ink = false;
     bool crowded = false;  // other ink lies close beside the stroke
-    double offset = 0;     // of the stroke's centre along the normal
-    double width = 0;      // where the profile is above the threshold
+    double offset = 0;  // of the stroke's centre along the normal
+    double width = 0;  // where the profile is above the threshold
 };
 
 // Other ink nearer than this to a stroke's thresholded run crowds it.

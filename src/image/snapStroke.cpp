@@ -29,13 +29,16 @@ constexpr int leastCleanStations = 3;
 // Beyond the aperture a side needs no more clean stations than the fits of
 // a foot, an end or an arm use.
 constexpr int enoughCleanBeyond = 20;
-constexpr double leastLengthToWidth = 2;
-constexpr double narrowerRatio = 0.85;  // shorter, it is a blot or the cross of a junction
+constexpr double leastLengthToWidth = 2;  // shorter, it is a blot or the cross of a junction
+constexpr double narrowerRatio = 0.85;
 
 double captureReach(double width) { return std::max(1.5, width / 2 + 1); }
 double jumpLimit(double width) { return std::max(1.0, width / 4); }
 // Enough to see the run widened by a junction and the ink that crowds it.
-double profileSpan(double width) { return std::min(longestSpan, captureReach(width) + wideRatio * width + crowdingGap); }
+double profileSpan(double width)
+{
+    return std::min(longestSpan, captureReach(width) + wideRatio * width + crowdingGap);
+}
 
 StationKind kindOf(const Section& section, double width)
 {
@@ -69,17 +72,15 @@ struct Side {
 // in the junction.
 class SideTracker {
 public:
-    SideTracker(const DarknessWindow& window, const InkLevels& levels, const Station& start, Vec heading,
-                double width, const TrackArea& area)
-        : window(window), levels(levels), area(area), width(width), position(start.centre), heading(heading),
-          recent{start.centre}, lastInkClean(start.kind == StationKind::Clean)
-    {
-    }
+    SideTracker(const DarknessWindow& window, const InkLevels& levels, const Station& start, Vec heading, double width,
+                const TrackArea& area)
+        : window(window), levels(levels), area(area), width(width), position(start.centre),
+          heading(heading), recent{start.centre}, lastInkClean(start.kind == StationKind::Clean)
+    { }
 
     Side run()
     {
-        for (double travelled = stepLength; step(travelled); travelled += stepLength) {
-        }
+        for (double travelled = stepLength; step(travelled); travelled += stepLength) { }
         while (!side.stations.empty() && side.stations.back().kind == StationKind::Missing)
             side.stations.pop_back();
         return side;
@@ -109,7 +110,8 @@ private:
         if (length(predicted - area.click) > area.reach || travelled > 2 * area.reach)
             return stop(StrokeStop::Reach);
         const Vec normal = perpendicular(heading);
-        const Section section = crossSection(window, levels, predicted, normal, captureReach(width), profileSpan(width));
+        const Section section =
+            crossSection(window, levels, predicted, normal, captureReach(width), profileSpan(width));
         const StationKind kind = kindOf(section, width);
         // A centre that jumps aside is other ink.
         if (!section.ink || (kind != StationKind::Wide && std::abs(section.offset) > jumpLimit(width)))
@@ -257,8 +259,6 @@ double inkLength(const Stroke& stroke)
     return longest;
 }
 
-// Follows the stroke both ways from `start`; nothing when the clean stations
-// are too few or the ink too short for a stroke of this width.
 // Most clean stations lie on ink that `known` already accounts for.
 bool mostlyKnown(const std::vector<Station>& stations, const KnownInk& known)
 {
@@ -272,6 +272,9 @@ bool mostlyKnown(const std::vector<Station>& stations, const KnownInk& known)
     return 2 * seen > clean;
 }
 
+// Follows the stroke both ways from `start`; nothing when the clean stations
+// are too few, the ink too short for a stroke of this width, or the stroke
+// one followed before.
 std::optional<Stroke> trackFrom(const Station& start, double width, const DarknessWindow& window,
                                 const InkLevels& levels, const TrackArea& area, const KnownInk& known)
 {
@@ -313,7 +316,6 @@ std::optional<Station> typicalStation(const Stroke& stroke)
     middle.width = widths[widths.size() / 2];
     return middle;
 }
-
 
 }  // namespace
 

@@ -10,9 +10,9 @@
 namespace image::snap {
 
 enum class StationKind {
-    Clean,    // a stroke alone, its centre to be trusted
+    Clean,  // a stroke alone, its centre to be trusted
     Crowded,  // other ink close beside it
-    Wide,     // merged with other ink: a junction
+    Wide,  // merged with other ink: a junction
     Missing,  // no ink where the stroke was expected
 };
 
@@ -24,10 +24,10 @@ struct Station {
 };
 
 enum class StrokeStop {
-    Ends,      // the ink stops after clean stations: a free end
+    Ends,  // the ink stops after clean stations: a free end
     Junction,  // the ink stops inside other ink, or the stroke cannot be told from it
-    Edge,      // the picture ends
-    Reach,     // the analysed disc or the length limit ends
+    Edge,  // the picture ends
+    Reach,  // the analysed disc or the length limit ends
 };
 
 struct Stroke {

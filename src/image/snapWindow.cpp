@@ -50,7 +50,8 @@ DarknessWindow::DarknessWindow(const GreyView& picture, Vec centre, int halfSize
     const int wide = columns + 2;
     std::vector<float> raw(static_cast<std::size_t>(wide) * static_cast<std::size_t>(rows + 2));
     for (int r = 0; r < rows + 2; ++r) {
-        const std::uint8_t* line = picture.pixels + static_cast<std::ptrdiff_t>(clamped(top + r - 1, 0, picture.height - 1)) * picture.stride;
+        const std::uint8_t* line =
+            picture.pixels + static_cast<std::ptrdiff_t>(clamped(top + r - 1, 0, picture.height - 1)) * picture.stride;
         float* out = raw.data() + static_cast<std::ptrdiff_t>(r) * wide;
         for (int c = 0; c < wide; ++c)
             out[c] = 255.0f - line[clamped(left + c - 1, 0, picture.width - 1)];
