@@ -7,7 +7,9 @@
 namespace image {
 
 // A greyscale picture held by someone else: one byte a pixel, 0 black, 255
-// white, `stride` bytes from the start of one row to the next.
+// white, `stride` bytes from the start of one row to the next. A colour
+// picture is judged on its darkness: its grey image (QImage's
+// Format_Grayscale8) is the view.
 struct GreyView {
     const std::uint8_t* pixels = nullptr;
     int width = 0;
