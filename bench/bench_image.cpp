@@ -1,16 +1,19 @@
-// Preparing large scans (10000 x 7000 pixels, JPEG and PNG) to the default
-// working size of 1200 pixels with smoothing: wall time and memory above the
-// idle process, against vipsthumbnail --size 1200 when it is installed.
-// Every measurement runs in a fresh process of its own.
+// Preparing large scans (JPEG and PNG of 10000 x 7000 pixels, TIFF pages of
+// 14000 x 10000 in CCITT G4 and LZW grey, an A1 PDF page holding a scan) to
+// the default working size of 1200 pixels with smoothing: wall time and
+// memory above the idle process, against vipsthumbnail --size 1200 when it is
+// installed. Then the hostile and very large files of the readers' tests at
+// their full size: what each gives and what it costs. Every measurement runs
+// in a fresh process of its own.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -20,6 +23,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include "fakes/PictureFiles.h"
 #include "image/preparation.h"
 
 extern char** environ;
@@ -40,30 +44,31 @@ long statusKiB(const char* field)
     return -1;
 }
 
-// The child: one preparation; prints milliseconds, idle and peak KiB.
+// The child: one preparation; prints milliseconds, idle and peak KiB and
+// the prepared size, or the first line of the refusal.
 int prepareOnce(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    QImageReader::supportedImageFormats();  // the format plugins are part of the idle program
+    const int harftone = QByteArray(argv[4]).toInt();
     const long idle = statusKiB("VmRSS:");
     QElapsedTimer timer;
     timer.start();
-    const image::PreparedImage prepared = image::prepareImage(argv[2], {1200, 0, 1}, argv[3], nullptr, nullptr);
+    const image::PreparedImage prepared =
+        image::prepareImage(argv[2], {1200, harftone, 1}, argv[3], nullptr, nullptr, QByteArray(argv[5]).toInt());
     const double milliseconds = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     const long peak = statusKiB("VmHWM:");
-    if (!prepared.ok()) {
-        std::fprintf(stderr, "%s\n", prepared.message.c_str());
-        return 1;
-    }
-    std::printf("%.1f %ld %ld %dx%d\n", milliseconds, idle, peak, prepared.image.width(), prepared.image.height());
-    return 0;
+    const std::string outcome = prepared.ok() ? std::to_string(prepared.image.width()) + "x" +
+                                                    std::to_string(prepared.image.height())
+                                              : prepared.message.substr(0, prepared.message.find('\r'));
+    std::printf("%.1f %ld %ld %s\n", milliseconds, idle, peak, outcome.c_str());
+    return prepared.ok() ? 0 : 2;
 }
 
-// A scanned A0 drawing: white paper, a one-pixel grid, thin diagonal lines
+// A scanned drawing: white paper, a one-pixel grid, thin diagonal lines
 // and circles, and some lettering.
-QImage makeScan()
+QImage makeScan(QSize size, QImage::Format format)
 {
-    QImage scan(10000, 7000, QImage::Format_RGB32);
+    QImage scan(size, format);
     scan.fill(Qt::white);
     QPainter painter(&scan);
     painter.setPen(QPen(Qt::black, 0));
@@ -96,17 +101,37 @@ struct Figures {
     }
 };
 
-std::optional<Figures> prepareInChild(const QString& file, const QString& folder)
+struct Outcome {
+    Figures figures;
+    QString result;  // the prepared size, or the refusal
+    bool prepared = false;
+};
+
+std::optional<Outcome> runChild(const QString& file, const QString& folder, int harftone = 0, int page = 0)
 {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {"--prepare", file, folder});
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--prepare", file, folder, QString::number(harftone), QString::number(page)});
     child.waitForFinished(-1);
-    const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
-    if (child.exitCode() != 0 || values.size() < 3) {
+    const QByteArray output = child.readAllStandardOutput().trimmed();
+    const QList<QByteArray> values = output.split(' ');
+    if (child.exitStatus() != QProcess::NormalExit || values.size() < 4) {
         std::fprintf(stderr, "preparation failed: %s\n", child.readAllStandardError().constData());
         return std::nullopt;
     }
-    return Figures{values[0].toDouble(), (values[2].toDouble() - values[1].toDouble()) / 1024};
+    const QString result = QString::fromUtf8(output.mid(output.indexOf(values[3])));
+    return Outcome{{values[0].toDouble(), (values[2].toDouble() - values[1].toDouble()) / 1024}, result,
+                   child.exitCode() == 0};
+}
+
+std::optional<Figures> prepareInChild(const QString& file, const QString& folder)
+{
+    const auto outcome = runChild(file, folder);
+    if (!outcome || !outcome->prepared) {
+        std::fprintf(stderr, "not prepared: %s\n", outcome ? qPrintable(outcome->result) : "");
+        return std::nullopt;
+    }
+    return outcome->figures;
 }
 
 // Wall time and peak resident memory of one run of a program.
@@ -139,19 +164,106 @@ int makeScans(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QImage scan = makeScan();
     const QDir dir(argv[2]);
-    QImageWriter jpegWriter(dir.filePath("scan.jpg"), "jpeg");
-    jpegWriter.setQuality(90);
-    QImageWriter pngWriter(dir.filePath("scan.png"), "png");
-    return jpegWriter.write(scan) && pngWriter.write(scan) ? 0 : 1;
+    {
+        const QImage scan = makeScan({10000, 7000}, QImage::Format_RGB32);
+        QImageWriter jpegWriter(dir.filePath("scan.jpg"), "jpeg");
+        jpegWriter.setQuality(90);
+        QImageWriter pngWriter(dir.filePath("scan.png"), "png");
+        if (!jpegWriter.write(scan) || !pngWriter.write(scan))
+            return 1;
+    }
+    // A drawing as scanners deliver it: one strip of CCITT G4, or LZW grey.
+    const QImage grey = makeScan({14000, 10000}, QImage::Format_Grayscale8);
+    const auto greyRow = [&grey](int y, uchar* row) { std::copy_n(grey.constScanLine(y), grey.width(), row); };
+    const auto bitRow = [&grey](int y, uchar* row) {
+        const uchar* source = grey.constScanLine(y);
+        std::fill(row, row + (grey.width() + 7) / 8, 0);
+        for (int x = 0; x < grey.width(); ++x)
+            if (source[x] < 128)
+                row[x / 8] = static_cast<uchar>(row[x / 8] | (0x80 >> (x % 8)));
+    };
+    if (!pictures::writeTiff(dir.filePath("scan_g4.tif"),
+                             {{14000, 10000, 1, 1, COMPRESSION_CCITTFAX4, PHOTOMETRIC_MINISWHITE, 0, bitRow}}) ||
+        !pictures::writeTiff(dir.filePath("scan_lzw.tif"),
+                             {{14000, 10000, 8, 1, COMPRESSION_LZW, PHOTOMETRIC_MINISBLACK, 0, greyRow}}))
+        return 1;
+    // An A1 sheet holding a 300 dpi scan.
+    QPdfWriter pdf(dir.filePath("scan_a1.pdf"));
+    pdf.setPageSize(QPageSize(QPageSize::A1));
+    pdf.setPageOrientation(QPageLayout::Landscape);
+    pdf.setResolution(300);
+    QPainter painter(&pdf);
+    painter.drawImage(painter.viewport(), grey.copy(0, 0, 9933, 7016));
+    return painter.end() ? 0 : 1;
+}
+
+struct Hostile {
+    const char* name;
+    QString file;
+    int harftone = 0;
+};
+
+// The hostile and very large files of the readers' test table at their full
+// size, written row by row.
+std::vector<Hostile> makeHostileFiles(const QDir& dir)
+{
+    using namespace pictures;
+    const auto at = [&dir](const char* name) { return dir.filePath(name); };
+    std::vector<Hostile> files;
+    saveBytes(at("bomb.png"), pngTextBomb());
+    files.push_back({"PNG, text chunk claiming 2 GB (143 bytes)", at("bomb.png")});
+    writePng(at("i1.png"), 19999, 19999, 1, PNG_COLOR_TYPE_GRAY, true,
+             [](int, uchar* r) { std::fill(r, r + 2500, 0xff); });
+    files.push_back({"PNG, interlaced 1-bit 19999 x 19999", at("i1.png")});
+    writePng(at("i16.png"), 19999, 19999, 16, PNG_COLOR_TYPE_GRAY, true,
+             [](int y, uchar* r) { std::fill(r, r + 2 * 19999, uchar(y)); });
+    files.push_back({"PNG, interlaced 16-bit grey 19999 x 19999", at("i16.png")});
+    writePng(at("rgba.png"), 15000, 15000, 16, PNG_COLOR_TYPE_RGBA, true,
+             [](int y, uchar* r) { std::fill(r, r + 8 * 15000, uchar(y)); });
+    files.push_back({"PNG, interlaced 16-bit RGBA 15000 x 15000", at("rgba.png")});
+    saveBytes(at("long.png"), pngHeader(1000001, 1) + pngChunk("IDAT", "x") + pngChunk("IEND", {}));
+    files.push_back({"PNG, 1000001 x 1", at("long.png")});
+    saveBytes(at("topdown.bmp"), bmpFile(30000, -8000, 24, 0, {}, QByteArray(93, '\0')));
+    files.push_back({"BMP, top-down 30000 x 8000", at("topdown.bmp")});
+    saveBytes(at("rle.bmp"), bmpFile(16000, 16000, 8, 1, {qRgb(255, 255, 255)}, QByteArray("\x00\x01", 2)));
+    files.push_back({"BMP, RLE8 16000 x 16000", at("rle.bmp")});
+    const QByteArray plain = bmpFile(3000, 2000, 24, 0, {}, QByteArray(3000 * 3 * 2000, '\x7f'));
+    saveBytes(at("cut.bmp"), plain.left(plain.size() / 2));
+    files.push_back({"BMP, cut short", at("cut.bmp")});
+    saveBytes(at("xbm.bmp"), "#define x_width 19999\n#define x_height 19999\nstatic char x_bits[] = {0x00};\n");
+    files.push_back({"XBM 19999 x 19999 named .bmp", at("xbm.bmp")});
+    saveBytes(at("screen.gif"), "GIF89a" + le16(30000) + le16(8000) + QByteArray(3, '\0') + "\x3b");
+    files.push_back({"GIF, screen 30000 x 8000", at("screen.gif")});
+    saveBytes(at("frame.gif"), gifFile({3000, 2000}, {1000, 500, 1000, 500}, false, [](int, int) { return true; }));
+    files.push_back({"GIF, 3000 x 2000, smaller first frame", at("frame.gif")});
+    saveBytes(at("ico.ico"), QByteArray("\0\0\1\0\1\0", 6) + QByteArray(10, '\0') + pngHeader(40000, 10000));
+    files.push_back({"ICO holding a 40000 x 10000 PNG", at("ico.ico")});
+    saveBytes(at("progressive.jpg"), jpegClaiming(at("scratch.jpg"), 20000, 20000));
+    files.push_back({"JPEG, progressive 20000 x 20000", at("progressive.jpg")});
+    writeJpeg(at("large.jpg"), 20000, 20000, 1, false, [](int, uchar* r) { std::fill(r, r + 20000, 240); }, 50);
+    files.push_back({"JPEG, baseline 20000 x 20000, smooth", at("large.jpg")});
+    files.push_back({"JPEG, baseline 20000 x 20000, plain", at("large.jpg"), 1});
+    return files;
+}
+
+void hostileTable(const QDir& dir)
+{
+    std::printf("\nHostile and very large files (fresh process each): outcome, time, peak above idle\n");
+    for (const Hostile& hostile : makeHostileFiles(dir)) {
+        const auto run = runChild(hostile.file, dir.path(), hostile.harftone);
+        if (!run)
+            continue;
+        std::printf("  %-44s %-46s %8.1f ms %6.1f MB\n", hostile.name, qPrintable(run->result),
+                    run->figures.milliseconds, run->figures.megabytes);
+    }
 }
 
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    if (argc == 4 && QByteArray(argv[1]) == "--prepare")
+    if (argc == 6 && QByteArray(argv[1]) == "--prepare")
         return prepareOnce(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--make-scans")
         return makeScans(argc, argv);
@@ -166,9 +278,16 @@ int main(int argc, char* argv[])
     }
     const QString vips = QStandardPaths::findExecutable("vipsthumbnail");
 
-    std::printf("Preparing a 10000 x 7000 scan to 1200 pixels with smoothing (best of %d runs, fresh process each)\n",
-                rounds);
-    for (const QString& file : {dir.filePath("scan.jpg"), dir.filePath("scan.png")}) {
+    std::printf("Preparing scans to 1200 pixels with smoothing (best of %d runs, fresh process each)\n", rounds);
+    const std::pair<const char*, const char*> scans[] = {
+        {"scan.jpg", "JPEG 10000 x 7000"},
+        {"scan.png", "PNG 10000 x 7000"},
+        {"scan_g4.tif", "TIFF G4 bilevel 14000 x 10000, one strip"},
+        {"scan_lzw.tif", "TIFF LZW grey 14000 x 10000"},
+        {"scan_a1.pdf", "PDF A1 page holding a 300 dpi scan"},
+    };
+    for (const auto& [name, caption] : scans) {
+        const QString file = dir.filePath(name);
         // Taken in turns, so that both see the same load of the machine.
         Figures ours, theirs;
         for (int round = 0; round < rounds; ++round) {
@@ -185,14 +304,15 @@ int main(int argc, char* argv[])
             }
             theirs.add(*thumbnail);
         }
-        std::printf("  %-4s (%4.1f MB file): %7.1f ms, peak %5.1f MB above idle\n",
-                    qPrintable(QFileInfo(file).suffix().toUpper()), QFileInfo(file).size() / 1048576.0,
-                    ours.milliseconds, ours.megabytes);
+        std::printf("  %-42s (%5.1f MB file): %7.1f ms, peak %5.1f MB above idle\n", caption,
+                    QFileInfo(file).size() / 1048576.0, ours.milliseconds, ours.megabytes);
         if (!vips.isEmpty())
-            std::printf("    vipsthumbnail --size 1200:    %7.1f ms, peak %5.1f MB (whole process); time ratio %.2f\n",
+            std::printf("    vipsthumbnail --size 1200: %7.1f ms, peak %5.1f MB (whole process); time ratio %.2f\n",
                         theirs.milliseconds, theirs.megabytes, ours.milliseconds / theirs.milliseconds);
     }
     if (vips.isEmpty())
         std::printf("  vipsthumbnail is not installed (Debian: libvips-tools): no comparison\n");
+    if (!app.arguments().contains("--scans-only"))
+        hostileTable(QDir(dir.path()));
     return 0;
 }

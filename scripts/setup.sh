@@ -5,7 +5,8 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-packages=(build-essential cmake qt6-base-dev qt6-translations-l10n libgl-dev libpng-dev locales
+packages=(build-essential cmake pkg-config qt6-base-dev qt6-translations-l10n libgl-dev libpng-dev
+          libjpeg62-turbo-dev libtiff-dev libpoppler-qt6-dev locales
           xvfb openbox x11-utils fonts-noto-cjk python3-ezdxf)
 # The icons are drawn from their SVG; the installed program is tried in a real
 # window under Xvfb, and its menu entry and metadata are validated.

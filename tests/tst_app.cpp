@@ -119,6 +119,7 @@ private slots:
     void pressesAndKeys_reachTheTraceInTwips();
     void resizeBeforeAnyImage_setsNeedCalc();
     void settingsDialog_fieldsChecksTimersSaveAndCloseBox();
+    void settingsDialog_snapAperture_ownFrameStoredOnSave();
     void about_showsNameAndVersion();
     void help_showsThePageAndClosesWithTheWindow();
     void help_closesWithEscape();
@@ -477,6 +478,28 @@ void AppTest::settingsDialog_fieldsChecksTimersSaveAndCloseBox()
     app.find<QAction>("mnuEdit")->trigger();
     QCOMPARE(field(3)->text(), QString("50"));
     QCOMPARE(field(7)->text(), QString("50"));
+}
+
+void AppTest::settingsDialog_snapAperture_ownFrameStoredOnSave()
+{
+    App app;
+    app.open();
+    app.find<QAction>("mnuEdit")->trigger();
+    Form2* dialog = app.window->settingsDialog();
+    auto* field = dialog->findChild<QLineEdit*>("Text8");
+    QVERIFY(field);
+    auto* box = qobject_cast<QGroupBox*>(field->parentWidget());
+    QVERIFY(box);
+    QCOMPARE(box->title(), QString("ラスタスナップの範囲"));
+    QCOMPARE(field->text(), QString("6"));
+
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClicks(field, "45");
+    QCOMPARE(field->text(), QString("45"));
+    dialog->findChild<QPushButton*>("Command1")->click();
+    QCOMPARE(app.store.value("jouken/snapAperture").toString(), QString("30"));
+    QCOMPARE(app.window->settings().snapAperture, 30);
+    QCOMPARE(field->text(), QString("30"));
 }
 
 void AppTest::about_showsNameAndVersion()

@@ -27,7 +27,7 @@ const std::string processingStatus = "status イメージの加工中・・・�
 // The set-ups' elements were never exported.
 const std::string discardQuestion =
     "box Yes/No [\r\nトレースしたデータを破棄しますか？] 確認\r\nDXF に出力していない要素があります。";
-const std::string openDialog = "open [ピクチャ (*.bmp;*.jpg;*.png;*.gif)|*.bmp;*.jpg;*.png;*.gif] ";
+const std::string openDialog = "open [ピクチャ (*.bmp;*.jpg;*.png;*.gif;*.tif;*.tiff;*.pdf)|*.bmp;*.jpg;*.png;*.gif;*.tif;*.tiff;*.pdf] ";
 const std::string failureTitle = "イメージを読み込めません";
 
 // White paper with black one-pixel lines at the given columns and rows.
@@ -134,7 +134,7 @@ struct World {
     trace::TraceSession session{document, settings, trace::SessionPorts{messages, input, status, canvas, view},
                                 dir.path()};
     ImageCommand command{document, settings,
-                         session,  ImageCommandPorts{messages, status, files, progress, view},
+                         session,  ImageCommandPorts{messages, status, files, progress, view, input},
                          display,  trace::ProgramFiles::allIn(dir.path())};
 
     World()
@@ -437,6 +437,7 @@ void TestImage::badInputIsExplained_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("firstLine");
     QTest::addColumn<QString>("cause");
 
     QByteArray png;
@@ -463,19 +464,29 @@ void TestImage::badInputIsExplained_data()
     }
     const QString unreadable = "\r\n\r\n形式が違うか、ファイルが壊れているか、メモリが足りません。";
     const QString tooLarge = "\r\n\r\n大きさは %1 × %2 ピクセルです。縦横とも 20000 ピクセルまで読み込めます。";
+    const QString otherFormat = "\r\n\r\n読み込めるのは BMP、JPEG、PNG、GIF、TIFF、PDF のファイルです。";
+    const QString damage = "\r\n\r\n途中で切れているか、中のデータに誤りがあります。";
+    const QString notPicture = "このファイルはイメージとして読み込めません。";
+    const QString unknownFormat = "このファイルの形式は読み込めません。";
+    const QString broken = "このファイルは壊れているため読み込めません。";
+    const QString large = "イメージが大きすぎるため読み込めません。";
+    const int unreadableKind = int(LoadFailure::Unreadable);
 
-    QTest::newRow("missing") << "gone.png" << QByteArray() << int(LoadFailure::NotFound) << QString();
-    QTest::newRow("text named png") << "note.png" << QByteArray("not a picture") << int(LoadFailure::Unreadable)
-                                    << unreadable;
-    QTest::newRow("garbage named jpg") << "scan.jpg" << QByteArray(4000, '\x5a') << int(LoadFailure::Unreadable)
-                                       << unreadable;
-    QTest::newRow("cut png") << "cut.png" << png.left(png.size() / 2) << int(LoadFailure::Unreadable) << unreadable;
+    QTest::newRow("missing") << "gone.png" << QByteArray() << int(LoadFailure::NotFound)
+                             << "イメージファイルが見つかりません。" << QString();
+    QTest::newRow("text named png") << "note.png" << QByteArray("not a picture") << unreadableKind << unknownFormat
+                                    << otherFormat;
+    QTest::newRow("garbage named jpg") << "scan.jpg" << QByteArray(4000, '\x5a') << unreadableKind << unknownFormat
+                                       << otherFormat;
+    QTest::newRow("cut png") << "cut.png" << png.left(png.size() / 2) << unreadableKind << broken << damage;
     QByteArray damaged = png;
     damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x10);
-    QTest::newRow("damaged png") << "damaged.png" << damaged << int(LoadFailure::Unreadable) << unreadable;
-    QTest::newRow("empty file") << "empty.bmp" << QByteArray("") << int(LoadFailure::Unreadable) << unreadable;
-    QTest::newRow("too wide png") << "wide.png" << wide << int(LoadFailure::TooLarge) << tooLarge.arg(20001).arg(1);
-    QTest::newRow("too tall bmp") << "tall.bmp" << tall << int(LoadFailure::TooLarge) << tooLarge.arg(1).arg(20001);
+    QTest::newRow("damaged png") << "damaged.png" << damaged << unreadableKind << broken << damage;
+    QTest::newRow("empty file") << "empty.bmp" << QByteArray("") << unreadableKind << notPicture << unreadable;
+    QTest::newRow("too wide png") << "wide.png" << wide << int(LoadFailure::TooLarge) << large
+                                  << tooLarge.arg(20001).arg(1);
+    QTest::newRow("too tall bmp") << "tall.bmp" << tall << int(LoadFailure::TooLarge) << large
+                                  << tooLarge.arg(1).arg(20001);
 }
 
 void TestImage::badInputIsExplained()
@@ -483,6 +494,7 @@ void TestImage::badInputIsExplained()
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     QFETCH(int, failure);
+    QFETCH(QString, firstLine);
     QFETCH(QString, cause);
 
     QTemporaryDir dir;
@@ -493,11 +505,7 @@ void TestImage::badInputIsExplained()
 
     QCOMPARE(int(prepared.failure), failure);
     QVERIFY(prepared.image.isNull());
-    const std::map<int, std::string> firstLines{
-        {int(LoadFailure::NotFound), "イメージファイルが見つかりません。"},
-        {int(LoadFailure::Unreadable), "このファイルはイメージとして読み込めません。"},
-        {int(LoadFailure::TooLarge), "イメージが大きすぎるため読み込めません。"}};
-    QCOMPARE(prepared.message, firstLines.at(failure) + "\r\n" + native(path) + cause.toStdString());
+    QCOMPARE(QString::fromStdString(prepared.message), firstLine + "\r\n" + QString::fromStdString(native(path)) + cause);
     QVERIFY(!QFile::exists(dir.filePath("paint.bmp")));
 }
 
@@ -779,7 +787,8 @@ void TestImage::installedProgram_readsDeliveredFilesAndWritesPerUser()
         QVERIFY(QDir().mkpath(folder));
     ImageCommand command{
         world.document, world.settings,
-        world.session, ImageCommandPorts{world.messages, world.status, world.files, world.progress, world.view},
+        world.session,
+        ImageCommandPorts{world.messages, world.status, world.files, world.progress, world.view, world.input},
         world.display, files};
     save(makeProbePicture(), files.readFolder + "/test.bmp", "bmp");
 

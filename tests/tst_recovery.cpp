@@ -335,7 +335,7 @@ void RecoveryTest::missingImage_canBeLocated()
     QCOMPARE(ports.messages.shown[0].title, std::string("イメージが見つかりません"));
     QVERIFY(ports.messages.shown[0].text.find("/gone/drawing.png") != std::string::npos);
     QCOMPARE(ports.files.shown[0].startFolder, std::string("/gone/"));
-    QCOMPARE(ports.files.shown[0].filter, std::string("ピクチャ (*.bmp;*.jpg;*.png;*.gif)|*.bmp;*.jpg;*.png;*.gif"));
+    QCOMPARE(ports.files.shown[0].filter, std::string("ピクチャ (*.bmp;*.jpg;*.png;*.gif;*.tif;*.tiff;*.pdf)|*.bmp;*.jpg;*.png;*.gif;*.tif;*.tiff;*.pdf"));
 }
 
 void RecoveryTest::missingImage_cancelled_setsTheFileAside()

@@ -42,6 +42,11 @@ private slots:
     void dialog_dxfForm_shownStoredAndReset_data();
     void dialog_dxfForm_shownStoredAndReset();
 
+    void rasterSnap_storedValuesWithinTheirRange_data();
+    void rasterSnap_storedValuesWithinTheirRange();
+    void dialog_snapAperture_heldToItsRangeOnSave_data();
+    void dialog_snapAperture_heldToItsRangeOnSave();
+
 private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<QSettings> store_;
@@ -585,6 +590,80 @@ void SettingsTest::dialog_dxfForm_shownStoredAndReset()
     dialog.initialValues();
     QCOMPARE(dialog.fields.dxfForm, 0);
     QCOMPARE(store_->value("Dxf/Form").toString(), QString::number(1 - shown));
+}
+
+void SettingsTest::rasterSnap_storedValuesWithinTheirRange_data()
+{
+    QTest::addColumn<QString>("aperture");
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<int>("snapAperture");
+    QTest::addColumn<bool>("rasterSnap");
+    QTest::newRow("fresh store") << QString() << QString() << 6 << false;
+    QTest::newRow("as stored") << "12"
+                               << "True" << 12 << true;
+    QTest::newRow("lowest and off") << "2"
+                                    << "False" << 2 << false;
+    QTest::newRow("highest") << "30" << QString() << 30 << false;
+    QTest::newRow("below the range") << "1" << QString() << 6 << false;
+    QTest::newRow("beyond the range") << "31" << QString() << 6 << false;
+    QTest::newRow("not a number") << "wide"
+                                  << "yes" << 6 << false;
+}
+
+void SettingsTest::rasterSnap_storedValuesWithinTheirRange()
+{
+    QFETCH(QString, aperture);
+    QFETCH(QString, flag);
+    QFETCH(int, snapAperture);
+    QFETCH(bool, rasterSnap);
+    if (!aperture.isNull())
+        store_->setValue("jouken/snapAperture", aperture);
+    if (!flag.isNull())
+        store_->setValue("Write/rasterSnap", flag);
+    Settings settings(*store_, "/opt/quorline");
+    settings.readAtStartUp();
+    QCOMPARE(settings.snapAperture, snapAperture);
+    QCOMPARE(settings.rasterSnap, rasterSnap);
+
+    settings.writeRasterSnap(!rasterSnap);
+    QCOMPARE(store_->value("Write/rasterSnap").toString(), QString(rasterSnap ? "False" : "True"));
+}
+
+void SettingsTest::dialog_snapAperture_heldToItsRangeOnSave_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("within") << "15"
+                            << "15";
+    QTest::newRow("above") << "45"
+                           << "30";
+    QTest::newRow("below") << "1"
+                           << "2";
+    QTest::newRow("half to even") << "12.5"
+                                  << "12";
+    QTest::newRow("not a number") << "wide"
+                                  << "2";
+}
+
+void SettingsTest::dialog_snapAperture_heldToItsRangeOnSave()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    Settings settings(*store_, "/opt/quorline");
+    ScriptedMessagePort messages;
+    SettingsDialog dialog(settings, messages);
+    dialog.load();
+    QCOMPARE(dialog.fields.snapAperture, QString("6"));
+    dialog.setSnapAperture(typed);
+    QCOMPARE(dialog.fields.snapAperture, typed);
+    dialog.save();
+    QCOMPARE(store_->value("jouken/snapAperture").toString(), stored);
+    QCOMPARE(dialog.fields.snapAperture, stored);
+    QCOMPARE(settings.snapAperture, stored.toInt());
+
+    dialog.initialValues();
+    QCOMPARE(dialog.fields.snapAperture, QString("6"));
+    QCOMPARE(store_->value("jouken/snapAperture").toString(), stored);
 }
 
 QTEST_APPLESS_MAIN(SettingsTest)

@@ -167,7 +167,16 @@ QWidget* Form2::buildFrames()
     option_[2] = addOptions("Option3", {"する", "しない"}, {}, &logic_.fields.option3, orientation);
     grid->addWidget(orientation, 2, 1);
     grid->addWidget(frame("ログ書き出し", row({label("ポイント"), text_[6], label("回毎")})), 3, 1);
+    grid->addWidget(buildSnapAperture(), 4, 0);
     return frames;
+}
+
+QWidget* Form2::buildSnapAperture()
+{
+    snapAperture_ = addField("Text8", true);
+    connect(snapAperture_, &QLineEdit::textEdited, this,
+            [this] { fieldEdited(snapAperture_, &trace::SettingsDialog::setSnapAperture); });
+    return frame("ラスタスナップの範囲", row({label("クリック点から"), snapAperture_, label("ピクセル以内")}));
 }
 
 QWidget* Form2::buildColours()
@@ -238,6 +247,8 @@ void Form2::showFields()
         if (text_[i]->text() != *texts[i])
             text_[i]->setText(*texts[i]);
     }
+    if (snapAperture_->text() != logic_.fields.snapAperture)
+        snapAperture_->setText(logic_.fields.snapAperture);
     const int selected[4] = {logic_.fields.option1, logic_.fields.option2, logic_.fields.option3,
                              logic_.fields.option4};
     for (int g = 0; g < 4; ++g)

@@ -37,6 +37,7 @@ private:
     QWidget* buildFrames();
     QWidget* buildColours();
     QWidget* buildDxfForm();
+    QWidget* buildSnapAperture();
     QLineEdit* addField(const char* name, bool selectOnPress);
     QButtonGroup* addOptions(const char* name, const QStringList& captions, const QList<QColor>& colours, int* field,
                              QWidget* parent);
@@ -46,6 +47,7 @@ private:
 
     trace::SettingsDialog logic_;
     QLineEdit* text_[7] = {};
+    QLineEdit* snapAperture_ = nullptr;
     QButtonGroup* option_[4] = {};
     QButtonGroup* dxfForm_ = nullptr;
     QTimer* timer1_ = nullptr;

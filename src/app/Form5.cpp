@@ -119,8 +119,9 @@ Form5::Form5(QSettings& store, trace::ProgramFiles files, WindowPorts handed, QW
     ports::ViewPort& viewPort = *this;
     image::ImageDisplay& display = *this;
     imageCommand_ = std::make_unique<image::ImageCommand>(
-        document_, settings_, *session_, image::ImageCommandPorts{*messages_, *status_, *files_, *progress_, viewPort},
-        display, programFiles_);
+        document_, settings_, *session_,
+        image::ImageCommandPorts{*messages_, *status_, *files_, *progress_, viewPort, *input_}, display,
+        programFiles_);
     images_ = handed.images ? handed.images : imageCommand_.get();
     connectSurface();
     setAcceptDrops(true);
@@ -392,7 +393,7 @@ QString droppedPicture(const QMimeData* data)
     if (!data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
         return {};
     const QString path = data->urls().front().toLocalFile();
-    static const QStringList pictures = {"bmp", "jpg", "jpeg", "png", "gif"};
+    static const QStringList pictures = {"bmp", "jpg", "jpeg", "png", "gif", "tif", "tiff", "pdf"};
     const QFileInfo file(path);
     return file.isFile() && pictures.contains(file.suffix().toLower()) ? path : QString();
 }
@@ -408,7 +409,7 @@ void Form5::dragEnterEvent(QDragEnterEvent* event)
 void Form5::dropEvent(QDropEvent* event)
 {
     const QString path = droppedPicture(event->mimeData());
-    if (path.isEmpty())
+    if (path.isEmpty() || imageCommand_->isLoading())
         return;
     event->acceptProposedAction();
     openImageFile(path);
@@ -509,10 +510,23 @@ void Form5::routeKey(int keyCode, int shiftMask)
         session_->keyPressed(keyCode);
 }
 
-void Form5::keyPressEvent(QKeyEvent* event) { routeKey(keyCodeOf(*event), shiftMaskOf(event->modifiers())); }
+void Form5::keyPressEvent(QKeyEvent* event)
+{
+    if (imageCommand_->isLoading()) {
+        if (event->key() == Qt::Key_Escape)
+            imageCommand_->cancelLoad();
+        return;
+    }
+    routeKey(keyCodeOf(*event), shiftMaskOf(event->modifiers()));
+}
 
 void Form5::closeEvent(QCloseEvent* event)
 {
+    // A picture being prepared is cancelled with Escape first.
+    if (imageCommand_->isLoading()) {
+        event->ignore();
+        return;
+    }
     if (helpWindow_)
         helpWindow_->close();
     storeWindowPlacement();

@@ -128,6 +128,7 @@ private:
     void showImage(const QImage& prepared) override;
     void lockWindowSize() override;
     void startZoomProbe() override;
+    void setBusy(bool busy) override;
 
     void connectSurface();
     void connectView();

@@ -1,10 +1,12 @@
 // What the trace, the view and the image command ask of the main window:
 // the widgets around the drawing surface, shown as they are told.
 
+#include <QMenuBar>
 #include <QRubberBand>
 #include <QScrollBar>
 #include <QScreen>
 #include <QTimer>
+#include <QToolBar>
 #include <QWindow>
 
 #include "Form5.h"
@@ -125,6 +127,20 @@ void Form5::keepFrameOnScreen()
 }
 
 void Form5::startZoomProbe() { view_->startProbe(); }
+
+// Menus, toolbar and picture take nothing while a picture is prepared; the
+// window keeps the keyboard for Escape.
+void Form5::setBusy(bool busy)
+{
+    for (QWidget* part : {static_cast<QWidget*>(menuBar()), centralWidget()})
+        part->setEnabled(!busy);
+    for (QToolBar* toolBar : findChildren<QToolBar*>())
+        toolBar->setEnabled(!busy);
+    if (busy)
+        setFocus();
+    else
+        surface_->setFocus();
+}
 
 // The prepared image at the current zoom: a transform, never a picture of
 // the zoomed size.

@@ -1,8 +1,10 @@
 #include "image/imageCommand.h"
 
 #include <QFileInfo>
+#include <cmath>
 #include <utility>
 
+#include "dxf/numberText.h"
 #include "dxf/paths.h"
 
 namespace image {
@@ -11,8 +13,12 @@ namespace {
 
 constexpr char readingStatus[] = "イメージを読み込んでいます・・・しばらくお待ちください";
 constexpr char processingStatus[] = "イメージの加工中・・・しばらくお待ちください";
+constexpr char cancelledStatus[] = "イメージの読み込みを取り消しました";
+constexpr char pageTitle[] = "ページの選択";
 
 }  // namespace
+
+ImageCommand::~ImageCommand() = default;
 
 ImageCommand::ImageCommand(trace::TraceDocument& document, trace::Settings& settings, trace::TraceSession& session,
                            const ImageCommandPorts& ports, ImageDisplay& display, trace::ProgramFiles files)
@@ -29,8 +35,11 @@ void ImageCommand::openImageFile(const std::string& path)
 
 void ImageCommand::open(std::optional<std::string> givenFile)
 {
+    const trace::Trace& trace = document_.trace();
+    const bool asked = trace.elementCount != 0;
     if (!session_.discardAgreed(false))
         return;
+    undoOnCancel_ = !asked && trace.traceState != trace::TraceState::NoImage && !shown_.isNull();
     ports_.view.removeImage();
     givenFile_ = std::move(givenFile);
     if (settings_.needCalc) {
@@ -74,7 +83,12 @@ bool ImageCommand::loadImage(const std::string& path)
 
 bool ImageCommand::loadChosen(const std::string& chosen)
 {
-    const PreparedImage prepared = loadAndShow(QString::fromStdString(chosen), true);
+    const PreparedImage prepared = loadAndShow(QString::fromStdString(chosen), true, true);
+    if (prepared.failure == LoadFailure::Cancelled) {
+        endCancelledLoad();
+        return false;
+    }
+    undoOnCancel_ = false;
     if (!prepared.ok()) {
         endFailedLoad(prepared, true);
         return false;
@@ -92,7 +106,7 @@ bool ImageCommand::loadChosen(const std::string& chosen)
 // the causes it cannot know are told here.
 bool ImageCommand::restore(const std::string& path)
 {
-    const PreparedImage prepared = loadAndShow(QString::fromStdString(path), true);
+    const PreparedImage prepared = loadAndShow(QString::fromStdString(path), true, false);
     if (!prepared.ok()) {
         const bool tell = prepared.failure == LoadFailure::TooLarge || prepared.failure == LoadFailure::NotWritable;
         endFailedLoad(prepared, tell);
@@ -105,7 +119,7 @@ bool ImageCommand::restore(const std::string& path)
 
 bool ImageCommand::testRead()
 {
-    const PreparedImage prepared = loadAndShow(files_.readFolder + "/test.bmp", false);
+    const PreparedImage prepared = loadAndShow(files_.readFolder + "/test.bmp", false, false);
     if (!prepared.ok()) {
         endFailedLoad(prepared, true);
         return false;
@@ -113,21 +127,94 @@ bool ImageCommand::testRead()
     return true;
 }
 
-PreparedImage ImageCommand::loadAndShow(const QString& path, bool storeFolder)
+PreparedImage ImageCommand::loadAndShow(const QString& path, bool storeFolder, bool cancellable)
 {
     workImagePath_ = path;
     ports_.status.statusCaption(readingStatus);
     if (storeFolder)
         settings_.writeImageFolder(QString::fromStdString(dxf::folderOfPath(path.toStdString())));
-    PreparedImage prepared = prepareImage(path, {settings_.pixel, settings_.harftone, settings_.autoturn},
-                                          files_.writeFolder, &ports_.status, &ports_.progress);
+    const std::optional<int> page = choosePage(path);
+    if (!page && cancellable)
+        return {QImage(), LoadFailure::Cancelled, {}};
+    PreparedImage prepared = prepareAside(path, page.value_or(0), cancellable);
     if (!prepared.ok())
         return prepared;
+    shown_ = prepared.image;
     workImagePath_ = paintFilePath(files_.writeFolder);
     ports_.status.statusCaption(processingStatus);
     document_.state().zoomFactor = 1;
     display_.showImage(prepared.image);
     return prepared;
+}
+
+// A TIFF or PDF file of several pages: which one, page 1 unless told.
+// Cancel gives no page.
+std::optional<int> ImageCommand::choosePage(const QString& path)
+{
+    const int pages = pageCount(path);
+    if (pages <= 1)
+        return 0;
+    const std::string count = " " + std::to_string(pages);
+    const double left = ports_.view.windowWidthTwips() / 2 - 3000;
+    const double top = ports_.view.windowHeightTwips() / 2;
+    while (true) {
+        const auto text = ports_.input.inputBox("このファイルには" + count +
+                                                    " ページあります。\r\n読み込むページの番号を入れてください。",
+                                                pageTitle, "1", left, top);
+        if (!text)
+            return std::nullopt;
+        const double number = dxf::leadingNumber(*text);
+        if (number >= 1 && number <= pages && number == std::floor(number))
+            return static_cast<int>(number) - 1;
+        ports_.messages.showMessage("ページの番号は 1 から" + count + " までの整数で入れてください。", pageTitle,
+                                    ports::Buttons::Ok);
+    }
+}
+
+// Reading and reducing run beside the window, which repaints meanwhile and
+// takes only Escape.
+PreparedImage ImageCommand::prepareAside(const QString& path, int page, bool cancellable)
+{
+    const PreparationSettings settings{settings_.pixel, settings_.harftone, settings_.autoturn};
+    const QString folder = files_.writeFolder;
+    loading_ = true;
+    cancellable_ = cancellable;
+    display_.setBusy(true);
+    PreparedImage prepared = background_.run(
+        [&](ports::StatusPort& status, ports::ProgressPort& progress, ReadControl& control) {
+            return prepareImage(path, settings, folder, &status, &progress, page, &control);
+        },
+        ports_.status, ports_.progress);
+    display_.setBusy(false);
+    loading_ = false;
+    cancellable_ = false;
+    return prepared;
+}
+
+void ImageCommand::cancelLoad()
+{
+    if (loading_ && cancellable_)
+        background_.cancel();
+}
+
+// Without the discard question the new trace the command began is undone:
+// the trace and picture of before come back. After it the trace stays empty
+// (and the person may undo the new trace).
+void ImageCommand::endCancelledLoad()
+{
+    if (undoOnCancel_) {
+        session_.undo();
+        shown_ = document_.trace().picture;
+        writePaintFile(shown_, files_.writeFolder);
+        workImagePath_ = paintFilePath(files_.writeFolder);
+        display_.showImage(shown_);
+        session_.munRedraw();
+    } else {
+        ports_.view.removeImage();
+        shown_ = QImage();
+    }
+    undoOnCancel_ = false;
+    ports_.status.statusCaption(cancelledStatus);
 }
 
 // The view stays empty and the status no longer promises a picture.
@@ -136,6 +223,7 @@ void ImageCommand::endFailedLoad(const PreparedImage& prepared, bool tell)
     if (tell)
         ports_.messages.showMessage(prepared.message, loadFailureTitle, ports::Buttons::Ok);
     ports_.view.removeImage();
+    shown_ = QImage();
     ports_.status.statusCaption("");
 }
 

@@ -2,11 +2,14 @@
 
 #include <QImage>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "image/backgroundRun.h"
 #include "image/preparation.h"
 #include "ports/FileDialogPort.h"
+#include "ports/InputBoxPort.h"
 #include "ports/MessagePort.h"
 #include "ports/ProgressPort.h"
 #include "ports/StatusPort.h"
@@ -35,6 +38,9 @@ public:
     // The maximum zoom must be found first: the probe runs on the test image
     // and ends in dialogLoad.
     virtual void startZoomProbe() = 0;
+    // While a picture is prepared the window repaints, but takes no command
+    // but Escape (cancelLoad).
+    virtual void setBusy(bool busy) = 0;
 };
 
 struct ImageCommandPorts {
@@ -43,6 +49,7 @@ struct ImageCommandPorts {
     ports::FileDialogPort& files;
     ports::ProgressPort& progress;
     ports::ViewPort& view;
+    ports::InputBoxPort& input;
 };
 
 // The image command and the loading behind it: the discard question, a new
@@ -53,6 +60,7 @@ class ImageCommand : public trace::ImageLoader {
 public:
     ImageCommand(trace::TraceDocument& document, trace::Settings& settings, trace::TraceSession& session,
                  const ImageCommandPorts& ports, ImageDisplay& display, trace::ProgramFiles files);
+    ~ImageCommand() override;
 
     // The image command (menu and toolbar). When the maximum zoom must be
     // found again, the probe runs first and ends in dialogLoad.
@@ -77,12 +85,21 @@ public:
     // The file the current image was prepared from: "paint.bmp" after a load.
     const QString& workImagePath() const { return workImagePath_; }
 
+    // Escape while a picture chosen by the person is prepared: the trace
+    // goes back to what it was before the command (or stays empty after the
+    // discard question). Restores and the probe picture run to their end.
+    void cancelLoad();
+    bool isLoading() const { return loading_; }
+
 private:
+    std::optional<int> choosePage(const QString& path);
+    PreparedImage prepareAside(const QString& path, int page, bool cancellable);
+    void endCancelledLoad();
     void open(std::optional<std::string> givenFile);
     void beginLoad();
     bool loadChosen(const std::string& chosen);
     bool restore(const std::string& path);
-    PreparedImage loadAndShow(const QString& path, bool storeFolder);
+    PreparedImage loadAndShow(const QString& path, bool storeFolder, bool cancellable);
     void endFailedLoad(const PreparedImage& prepared, bool tell);
 
     trace::TraceDocument& document_;
@@ -93,6 +110,11 @@ private:
     trace::ProgramFiles files_;
     QString workImagePath_;
     std::optional<std::string> givenFile_;
+    BackgroundRun background_;
+    bool loading_ = false;
+    bool cancellable_ = false;
+    QImage shown_;
+    bool undoOnCancel_ = false;
 };
 
 }  // namespace image

@@ -1,95 +1,44 @@
 #include "image/pictureReading.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
+#include <algorithm>
 
-#include "image/pngRows.h"
+#include "image/readers.h"
 
 namespace image {
 
 namespace {
 
-// Room for a whole picture of largestSide x largestSide at 32 bits, in MiB.
-constexpr int wholePictureLimitMiB = 1600;
-
-bool tooLarge(QSize size) { return size.width() > largestSide || size.height() > largestSide; }
-
 int scaledLength(int length, int denominator) { return (length + denominator - 1) / denominator; }
 
-ReadPicture failed(ReadFailure failure, QSize originalSize = {}) { return {QImage(), originalSize, failure}; }
-
-ReadPicture reduceRows(PngRows& rows, QSize target, Sampling sampling)
-{
-    RowReducer reducer(rows.size(), target, sampling);
-    if (reducer.result().isNull())
-        return failed(ReadFailure::Unreadable, rows.size());
-    while (!reducer.finished()) {
-        const uchar* row = rows.readRow();
-        if (!row)
-            return failed(ReadFailure::Unreadable, rows.size());
-        reducer.addRow(row, rows.layout());
-    }
-    return {reducer.result(), rows.size(), ReadFailure::None};
-}
-
-RowLayout layoutOf(QImage& picture)
-{
-    if (picture.format() == QImage::Format_Grayscale8)
-        return RowLayout::Gray;
-    if (picture.hasAlphaChannel()) {
-        picture.convertTo(QImage::Format_ARGB32);
-        return RowLayout::Argb32;
-    }
-    picture.convertTo(QImage::Format_RGB32);
-    return RowLayout::Rgb32;
-}
-
-ReadPicture reduceWhole(QImage picture, QSize originalSize, QSize target, Sampling sampling)
-{
-    const RowLayout layout = layoutOf(picture);
-    if (picture.isNull())
-        return failed(ReadFailure::Unreadable, originalSize);
-    RowReducer reducer(picture.size(), target, sampling);
-    if (reducer.result().isNull())
-        return failed(ReadFailure::Unreadable, originalSize);
-    for (int y = 0; y < picture.height(); ++y)
-        reducer.addRow(picture.constScanLine(y), layout);
-    return {reducer.result(), originalSize, ReadFailure::None};
-}
-
-// Everything Qt reads as a whole; JPEG at the scale that smoothing allows.
-ReadPicture readWithQt(const QString& path, const std::function<QSize(QSize)>& targetFor, Sampling sampling)
-{
-    QImageReader::setAllocationLimit(wholePictureLimitMiB);
-    QImageReader reader(path);
-    // Pixels as the file stores them, in the size its header gives.
-    reader.setAutoTransform(false);
-    const QSize headerSize = reader.size();
-    if (headerSize.isValid() && tooLarge(headerSize))
-        return failed(ReadFailure::TooLarge, headerSize);
-
-    QSize target;
-    if (headerSize.isValid()) {
-        target = targetFor(headerSize);
-        const int denominator = jpegScaleDenominator(headerSize, target);
-        if (sampling == Sampling::Smooth && reader.format() == "jpeg" && denominator > 1)
-            reader.setScaledSize(
-                QSize(scaledLength(headerSize.width(), denominator), scaledLength(headerSize.height(), denominator)));
-    }
-    QImage picture = reader.read();
-    if (picture.isNull())
-        return failed(ReadFailure::Unreadable, headerSize);
-    const QSize originalSize = headerSize.isValid() ? headerSize : picture.size();
-    if (tooLarge(originalSize))
-        return failed(ReadFailure::TooLarge, originalSize);
-    if (!target.isValid())
-        target = targetFor(originalSize);
-    if (picture.width() < target.width() || picture.height() < target.height())
-        return failed(ReadFailure::Unreadable, originalSize);
-    return reduceWhole(std::move(picture), originalSize, target, sampling);
-}
+bool startsWith(const QByteArray& head, const char* magic, qsizetype length) { return head.startsWith({magic, length}); }
 
 }  // namespace
+
+void ReadControl::startRows(int total)
+{
+    step_ = std::max(1, total / 100);
+    if (!progress_)
+        return;
+    progress_->setMaximum(total);
+    progress_->setValue(0);
+    progress_->setVisible(true);
+}
+
+void ReadControl::rowsDone(int done)
+{
+    if (progress_ && done % step_ == 0)
+        progress_->setValue(done);
+}
+
+void ReadControl::endRows()
+{
+    if (!progress_)
+        return;
+    progress_->setVisible(false);
+    progress_->setValue(0);
+}
 
 int jpegScaleDenominator(QSize original, QSize target)
 {
@@ -101,20 +50,89 @@ int jpegScaleDenominator(QSize original, QSize target)
     return 1;
 }
 
-ReadPicture readPicture(const QString& path, const std::function<QSize(QSize)>& targetFor, Sampling sampling)
+namespace readers {
+
+Format sniffFormat(const QString& path)
 {
-    if (!QFileInfo::exists(path))
-        return failed(ReadFailure::NotFound);
-    if (PngRows::isPngFile(path)) {
-        PngRows rows(path);
-        if (!rows.isOpen())
-            return failed(ReadFailure::Unreadable);
-        if (tooLarge(rows.size()))
-            return failed(ReadFailure::TooLarge, rows.size());
-        if (!rows.isInterlaced())
-            return reduceRows(rows, targetFor(rows.size()), sampling);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Format::Unknown;
+    const QByteArray head = file.read(1024);
+    if (startsWith(head, "\x89PNG\r\n\x1a\n", 8))
+        return Format::Png;
+    if (startsWith(head, "\xff\xd8\xff", 3))
+        return Format::Jpeg;
+    if (startsWith(head, "BM", 2))
+        return Format::Bmp;
+    if (startsWith(head, "GIF87a", 6) || startsWith(head, "GIF89a", 6))
+        return Format::Gif;
+    if (startsWith(head, "II*\0", 4) || startsWith(head, "MM\0*", 4) || startsWith(head, "II+\0", 4) ||
+        startsWith(head, "MM\0+", 4))
+        return Format::Tiff;
+    // PDF readers accept the header anywhere in the first kilobyte.
+    if (head.contains("%PDF-"))
+        return Format::Pdf;
+    return Format::Unknown;
+}
+
+std::optional<ReadPicture> refusal(QSize size, QSize target, std::size_t workingBytes)
+{
+    if (size.width() > largestSide || size.height() > largestSide)
+        return failed(ReadFailure::TooLarge, size);
+    const std::size_t prepared =
+        8 * static_cast<std::size_t>(target.width()) * static_cast<std::size_t>(target.height());
+    if (workingBytes > memoryLimit || prepared + workingBytes > memoryLimit)
+        return failed(ReadFailure::TooMuchMemory, size, prepared + workingBytes);
+    return std::nullopt;
+}
+
+std::FILE* openFile(const QString& path) { return std::fopen(QFile::encodeName(path).constData(), "rb"); }
+
+RowCounter::RowCounter(const ReadRequest& request, int total) : control_(request.control)
+{
+    if (control_)
+        control_->startRows(total);
+}
+
+RowCounter::~RowCounter()
+{
+    if (control_)
+        control_->endRows();
+}
+
+bool RowCounter::next()
+{
+    if (!control_)
+        return true;
+    control_->rowsDone(++done_);
+    return !control_->cancelled();
+}
+
+}  // namespace readers
+
+ReadPicture readPicture(const QString& path, const ReadRequest& request)
+{
+    if (!QFileInfo(path).isFile())
+        return readers::failed(ReadFailure::NotFound);
+    switch (readers::sniffFormat(path)) {
+    case readers::Format::Png: return readers::readPng(path, request);
+    case readers::Format::Jpeg: return readers::readJpeg(path, request);
+    case readers::Format::Bmp: return readers::readBmp(path, request);
+    case readers::Format::Gif: return readers::readGif(path, request);
+    case readers::Format::Tiff: return readers::readTiff(path, request);
+    case readers::Format::Pdf: return readers::readPdf(path, request);
+    case readers::Format::Unknown: break;
     }
-    return readWithQt(path, targetFor, sampling);
+    return readers::failed(QFileInfo(path).size() == 0 ? ReadFailure::Unreadable : ReadFailure::Unsupported);
+}
+
+int pageCount(const QString& path)
+{
+    switch (readers::sniffFormat(path)) {
+    case readers::Format::Tiff: return readers::tiffPageCount(path);
+    case readers::Format::Pdf: return readers::pdfPageCount(path);
+    default: return 1;
+    }
 }
 
 }  // namespace image

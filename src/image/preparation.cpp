@@ -23,6 +23,11 @@ std::string number(int value) { return " " + std::to_string(value); }
 
 PreparedImage failure(LoadFailure kind, std::string message) { return {QImage(), kind, std::move(message)}; }
 
+std::string sizeText(QSize size)
+{
+    return "大きさは" + number(size.width()) + " ×" + number(size.height()) + " ピクセルです。";
+}
+
 PreparedImage readFailure(const ReadPicture& read, const QString& path)
 {
     switch (read.failure) {
@@ -30,9 +35,23 @@ PreparedImage readFailure(const ReadPicture& read, const QString& path)
         return failure(LoadFailure::NotFound, "イメージファイルが見つかりません。\r\n" + shown(path));
     case ReadFailure::TooLarge:
         return failure(LoadFailure::TooLarge, "イメージが大きすぎるため読み込めません。\r\n" + shown(path) +
-                                                  "\r\n\r\n大きさは" + number(read.originalSize.width()) + " ×" +
-                                                  number(read.originalSize.height()) + " ピクセルです。縦横とも" +
+                                                  "\r\n\r\n" + sizeText(read.originalSize) + "縦横とも" +
                                                   number(largestSide) + " ピクセルまで読み込めます。");
+    case ReadFailure::TooMuchMemory:
+        return failure(LoadFailure::TooLarge,
+                       "イメージが大きすぎるため読み込めません。\r\n" + shown(path) + "\r\n\r\n" +
+                           sizeText(read.originalSize) + "読み込むには約" +
+                           number(static_cast<int>((read.neededBytes + (1 << 20) - 1) >> 20)) +
+                           " MB のメモリが要りますが、使えるのは" + number(static_cast<int>(memoryLimit >> 20)) +
+                           " MB までです。");
+    case ReadFailure::Unsupported:
+        return failure(LoadFailure::Unreadable, "このファイルの形式は読み込めません。\r\n" + shown(path) +
+                                                    "\r\n\r\n読み込めるのは BMP、JPEG、PNG、GIF、TIFF、PDF "
+                                                    "のファイルです。");
+    case ReadFailure::Damaged:
+        return failure(LoadFailure::Unreadable, "このファイルは壊れているため読み込めません。\r\n" + shown(path) +
+                                                    "\r\n\r\n途中で切れているか、中のデータに誤りがあります。");
+    case ReadFailure::Cancelled: return failure(LoadFailure::Cancelled, "");
     default:
         return failure(LoadFailure::Unreadable, "このファイルはイメージとして読み込めません。\r\n" + shown(path) +
                                                     "\r\n\r\n形式が違うか、ファイルが壊れているか、"
@@ -41,7 +60,7 @@ PreparedImage readFailure(const ReadPicture& read, const QString& path)
 }
 
 // Written beside the previous copy first, so a failure leaves that one whole.
-bool writePaintFile(const QImage& picture, const QString& path)
+bool writeBmp(const QImage& picture, const QString& path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -72,13 +91,18 @@ bool needsTurn(QSize reduced, int autoturn) { return autoturn == 0 && reduced.he
 QString paintFilePath(const QString& programFolder) { return programFolder + "/paint.bmp"; }
 
 PreparedImage prepareImage(const QString& sourcePath, const PreparationSettings& settings, const QString& programFolder,
-                           ports::StatusPort* status, ports::ProgressPort* progress)
+                           ports::StatusPort* status, ports::ProgressPort* progress, int page, ReadControl* control)
 {
-    const Sampling sampling = settings.harftone == 0 ? Sampling::Smooth : Sampling::Plain;
-    const ReadPicture read = readPicture(
-        sourcePath, [&](QSize original) { return reducedSize(original, settings.pixel); }, sampling);
+    ReadRequest request;
+    request.targetFor = [&](QSize original) { return reducedSize(original, settings.pixel); };
+    request.sampling = settings.harftone == 0 ? Sampling::Smooth : Sampling::Plain;
+    request.page = page;
+    request.pixel = settings.pixel;
+    request.control = control;
+    const ReadPicture read = readPicture(sourcePath, request);
     if (read.failure != ReadFailure::None)
         return readFailure(read, sourcePath);
+    const auto cancelled = [control] { return control && control->cancelled(); };
 
     QImage picture = read.image;
     if (needsTurn(picture.size(), settings.autoturn)) {
@@ -90,12 +114,19 @@ PreparedImage prepareImage(const QString& sourcePath, const PreparationSettings&
         if (status)
             status->statusCaption(processingStatus);
     }
+    if (cancelled())
+        return failure(LoadFailure::Cancelled, "");
 
     const QString paintPath = paintFilePath(programFolder);
-    if (!writePaintFile(picture, paintPath))
+    if (!writeBmp(picture, paintPath))
         return failure(LoadFailure::NotWritable, "加工したイメージを保存できません。\r\n" + shown(paintPath) +
                                                      "\r\n\r\nこのファイルのフォルダに書き込めるか確かめてください。");
     return {picture, LoadFailure::None, {}};
+}
+
+bool writePaintFile(const QImage& picture, const QString& programFolder)
+{
+    return writeBmp(picture, paintFilePath(programFolder));
 }
 
 }  // namespace image

@@ -5,6 +5,7 @@
 #include <QString>
 #include <string>
 
+#include "image/pictureReading.h"
 #include "ports/ProgressPort.h"
 #include "ports/StatusPort.h"
 
@@ -17,7 +18,7 @@ struct PreparationSettings {
     int autoturn = 1;  // 0: turn a portrait picture to landscape
 };
 
-enum class LoadFailure { None, NotFound, Unreadable, TooLarge, NotWritable };
+enum class LoadFailure { None, NotFound, Unreadable, TooLarge, NotWritable, Cancelled };
 
 // The prepared picture, or why there is none and what to tell the person.
 struct PreparedImage {
@@ -46,8 +47,15 @@ QString paintFilePath(const QString& programFolder);
 // `harftone` is 1), turns a portrait picture when `autoturn` is 0 and stores
 // the result as "paint.bmp" in the program folder. The status texts of the
 // turn go to `status` and its progress to `progress` (either may be null).
+// `page` chooses the page of a TIFF or PDF file; `control` cancels the
+// preparation and shows the rows read.
 PreparedImage prepareImage(const QString& sourcePath, const PreparationSettings& settings, const QString& programFolder,
-                           ports::StatusPort* status, ports::ProgressPort* progress);
+                           ports::StatusPort* status, ports::ProgressPort* progress, int page = 0,
+                           ReadControl* control = nullptr);
+
+// Writes a picture as "paint.bmp" in the program folder, keeping the
+// previous copy whole when it fails.
+bool writePaintFile(const QImage& picture, const QString& programFolder);
 
 // The title of every box that explains a failed load.
 inline constexpr char loadFailureTitle[] = "イメージを読み込めません";

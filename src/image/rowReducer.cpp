@@ -3,44 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "image/pixelLayouts.h"
+
 namespace image {
 
 namespace {
 
-struct Color {
-    int red;
-    int green;
-    int blue;
-};
+using pixels::Color;
+using pixels::pixelAt;
 
-// A colour seen through its alpha on white paper.
-inline int overWhite(int value, int alpha) { return (value * alpha + 255 * (255 - alpha) + 127) / 255; }
-
-template <RowLayout layout> inline Color pixelAt(const uchar* row, int x)
-{
-    if constexpr (layout == RowLayout::Gray) {
-        const int v = row[x];
-        return {v, v, v};
-    } else if constexpr (layout == RowLayout::GrayAlpha) {
-        const int v = overWhite(row[2 * x], row[2 * x + 1]);
-        return {v, v, v};
-    } else if constexpr (layout == RowLayout::Rgb) {
-        const uchar* p = row + 3 * x;
-        return {p[0], p[1], p[2]};
-    } else if constexpr (layout == RowLayout::Rgba) {
-        const uchar* p = row + 4 * x;
-        return {overWhite(p[0], p[3]), overWhite(p[1], p[3]), overWhite(p[2], p[3])};
-    } else if constexpr (layout == RowLayout::Rgb32) {
-        const QRgb p = reinterpret_cast<const QRgb*>(row)[x];
-        return {qRed(p), qGreen(p), qBlue(p)};
-    } else {
-        const QRgb p = reinterpret_cast<const QRgb*>(row)[x];
-        const int alpha = qAlpha(p);
-        return {overWhite(qRed(p), alpha), overWhite(qGreen(p), alpha), overWhite(qBlue(p), alpha)};
-    }
-}
-
-inline int channelValue(float value) { return std::clamp(static_cast<int>(value + 0.5f), 0, 255); }
+using pixels::channelValue;
 
 }  // namespace
 

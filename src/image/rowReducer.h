@@ -35,7 +35,6 @@ public:
     // The reduced picture (RGB32); null when it could not be allocated.
     const QImage& result() const { return result_; }
 
-private:
     // The source pixels one result pixel covers along one side, with the
     // share of the first and the last one (those in between count whole).
     struct Span {
@@ -46,8 +45,10 @@ private:
         float inverseTotal = 1;
     };
     static std::vector<Span> spansFor(int sourceLength, int targetLength);
+    // The source pixel at the centre of each result pixel along one side.
     static std::vector<int> centresFor(int sourceLength, int targetLength);
 
+private:
     template <RowLayout layout> void sumColumns(const uchar* row);
     template <RowLayout layout> void sampleColumns(const uchar* row, QRgb* out) const;
     void addSmoothRow(float weightHere, float weightNext);

@@ -5,7 +5,8 @@
 namespace trace {
 
 // The filter of every dialog that opens a picture.
-inline constexpr char imageFileFilter[] = "ピクチャ (*.bmp;*.jpg;*.png;*.gif)|*.bmp;*.jpg;*.png;*.gif";
+inline constexpr char imageFileFilter[] =
+    "ピクチャ (*.bmp;*.jpg;*.png;*.gif;*.tif;*.tiff;*.pdf)|*.bmp;*.jpg;*.png;*.gif;*.tif;*.tiff;*.pdf";
 
 // Loads and prepares the image of a trace from a file, without a dialog and
 // without starting a new trace; afterwards the trace is in the Tracing state.

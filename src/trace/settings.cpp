@@ -99,6 +99,7 @@ void Settings::readAtStartUp()
     readForDialog();
     needCalc = readBoolean("Set/needCalc", true);
     traceMode = static_cast<TraceMode>(readInteger("Write/Mode", 0, 0, 3));
+    rasterSnap = readBoolean("Write/rasterSnap", false);
 }
 
 void Settings::readForNewTrace() { readConversion(); }
@@ -111,6 +112,7 @@ void Settings::readForDialog()
     pixel = readInteger("jouken/pixel", 1200, 1, anyInt);
     graph = readInteger("jouken/graph", 0, 0, 6);
     pnt = readInteger("jouken/pnt", 0, 0, 6);
+    snapAperture = readInteger("jouken/snapAperture", defaultSnapAperture, lowestSnapAperture, highestSnapAperture);
 }
 
 void Settings::readMaxZoom() { maxZoom = static_cast<std::int16_t>(storedLimit()); }
@@ -151,6 +153,8 @@ void Settings::writeLimit(double value) { writeNumber("Graph/Limit", value); }
 void Settings::writeNeedCalc(bool value) { writeText("Set/needCalc", value ? "True" : "False"); }
 
 void Settings::writeMode(TraceMode mode) { writeNumber("Write/Mode", static_cast<int>(mode)); }
+
+void Settings::writeRasterSnap(bool on) { writeText("Write/rasterSnap", on ? "True" : "False"); }
 
 WindowPlacement Settings::readWindowPlacement() const
 {

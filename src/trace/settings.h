@@ -23,6 +23,11 @@ inline constexpr float defaultLine = 1000;
 // with tables and true extents for strict readers. Stored as the index.
 enum class DxfForm { Exact = 0, Standard = 1 };
 
+// The raster snap's aperture in picture pixels.
+inline constexpr int defaultSnapAperture = 6;
+inline constexpr int lowestSnapAperture = 2;
+inline constexpr int highestSnapAperture = 30;
+
 // Window position and size in twips, as stored.
 struct WindowPlacement {
     double left = 1000;
@@ -59,11 +64,14 @@ public:
     std::int16_t maxZoom = 0;  // 0 until first read
     bool needCalc = true;
     TraceMode traceMode = TraceMode::PointSequence;
+    int snapAperture = defaultSnapAperture;  // jouken/snapAperture
+    bool rasterSnap = false;                  // Write/rasterSnap
 
     // Refresh points.
-    void readAtStartUp();  // every jouken key, Set/needCalc, Write/Mode
+    void readAtStartUp();  // every jouken key, Set/needCalc, Write/Mode, Write/rasterSnap
     void readForNewTrace();  // offset, rad, line, lim, autoturn, harftone
-    void readForDialog();  // offset, rad, line, lim, pixel, autoturn, harftone, logTiming, c_Area, graph, pnt
+    void readForDialog();  // offset, rad, line, lim, pixel, autoturn, harftone, logTiming, c_Area, graph, pnt,
+                           // snapAperture
     void readMaxZoom();  // Graph/Limit into maxZoom
     void readAfterSave();  // what the dialog's Save reads back, maxZoom included
 
@@ -77,6 +85,7 @@ public:
     void writeLimit(double value);
     void writeNeedCalc(bool value);
     void writeMode(TraceMode mode);
+    void writeRasterSnap(bool on);
     WindowPlacement readWindowPlacement() const;
     bool windowPositionStored() const;
     void writeWindowPlacement(const WindowPlacement& placement);

@@ -1,5 +1,6 @@
 #include "trace/settingsDialog.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "dxf/numberText.h"
@@ -44,6 +45,7 @@ void SettingsDialog::load()
     setText5(textOf(settings_.c_Area));
     setText6(textOf(settings_.pixel));
     setText7(textOf(settings_.logTiming));
+    setSnapAperture(textOf(settings_.snapAperture));
     auto optionOf = [](int index, int count) { return index >= 0 && index < count ? index : -1; };
     fields.option1 = optionOf(settings_.graph, 7);
     fields.option2 = optionOf(settings_.pnt, 7);
@@ -94,6 +96,8 @@ void SettingsDialog::setText6(const QString& text)
 }
 
 void SettingsDialog::setText7(const QString& text) { fields.text7 = text; }
+
+void SettingsDialog::setSnapAperture(const QString& text) { fields.snapAperture = text; }
 
 void SettingsDialog::timer1Fired()
 {
@@ -159,6 +163,7 @@ bool SettingsDialog::save()
             messages_.showMessage("次回に画像を読み込むときから適用されます", "描画方法変更", ports::Buttons::Ok);
     }
 
+    saveSnapAperture();
     settings_.writeText("jouken/lim", "0");
     if (fields.option1 >= 0)
         settings_.writeNumber("jouken/graph", fields.option1);
@@ -169,6 +174,16 @@ bool SettingsDialog::save()
 
     settings_.readAfterSave();
     return true;
+}
+
+// Checked only here, so that typing "15" does not stop at "2" on the way.
+void SettingsDialog::saveSnapAperture()
+{
+    const double typed = std::clamp(valueOf(fields.snapAperture), static_cast<double>(lowestSnapAperture),
+                                    static_cast<double>(highestSnapAperture));
+    fields.snapAperture =
+        textOf(roundedInteger(typed, lowestSnapAperture, highestSnapAperture).value_or(defaultSnapAperture));
+    settings_.writeText("jouken/snapAperture", fields.snapAperture);
 }
 
 bool SettingsDialog::recalculate()
@@ -192,6 +207,7 @@ void SettingsDialog::initialValues()
     setText5("30");
     setText6("1200");
     setText7("50");
+    setSnapAperture(textOf(defaultSnapAperture));
     fields.option1 = 0;
     fields.option2 = 0;
     fields.option3 = 0;

@@ -23,6 +23,7 @@ struct SettingsDialogFields {
     int option3 = -1;  // image orientation: 0 optimise, 1 keep
     int option4 = -1;  // image smoothing: 0 smooth, 1 plain
     int dxfForm = -1;  // DXF file: 0 the exact form, 1 the standard R12 form
+    QString snapAperture;  // of the raster snap, picture pixels
 };
 
 // What the settings dialog does with its fields and buttons. The checks of
@@ -51,6 +52,7 @@ public:
     void setText5(const QString& text);
     void setText6(const QString& text);
     void setText7(const QString& text);
+    void setSnapAperture(const QString& text);  // held to its range on Save
     void timer1Fired();
     void timer2Fired();
 
@@ -65,6 +67,8 @@ public:
     void closeBox();  // closed without saving: some values in memory only
 
 private:
+    void saveSnapAperture();
+
     Settings& settings_;
     ports::MessagePort& messages_;
     bool loaded_ = false;

@@ -61,6 +61,8 @@ public:
     }
     void lockWindowSize() override { log_.push_back("display lock"); }
     void startZoomProbe() override { log_.push_back("display probe"); }
+    void setBusy(bool busy) override { busyCalls.push_back(busy); }
+    std::vector<bool> busyCalls;
 
 private:
     Log& log_;

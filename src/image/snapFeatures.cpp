@@ -1,0 +1,337 @@
+#include "image/snapFeatures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "image/snapFit.h"
+
+namespace image::snap {
+
+namespace {
+
+constexpr int footSpan = 8;  // stations either side that shape the centreline at the foot
+constexpr double footBothSides = 2;  // clean stations this far both sides of the click let it bend
+constexpr std::size_t footCurvedPoints = 6;
+constexpr double axisStep = 0.25;
+constexpr int endStations = 8;  // clean stations that give an end's direction
+constexpr double endLookBack = 8;  // how far behind the last clean station the stroke's own darkness is read
+constexpr double endLookAhead = 8;
+constexpr double paperFrom = 1.5;  // beyond an end the paper must go on from here ...
+constexpr double paperTo = 4;  // ... to here
+constexpr std::size_t armStations = 12;  // clean stations that give an arm's line at a corner
+constexpr std::size_t leastArmStations = 6;  // fewer: no arm, such as the tip where two strokes merge
+constexpr double collinearArm = 1;  // another arm this near the line is the stroke going on
+constexpr double leastCornerAngle = 15 * std::numbers::pi / 180;
+constexpr double meetingBeyond = 3;  // a corner lies this near both strokes' junctions, beyond their widths
+constexpr int clearanceBeyond = 2;  // stations left beside a junction or a kink, beyond half the width
+constexpr int kinkArm = 10;
+constexpr double kinkSearchBeyond = 3;  // kinks are looked for this far beyond the aperture
+constexpr double leastKinkMisfit = 0.15;  // of a circle through both arms, in pixels
+constexpr double kinkRatio = 0.5;  // the arms must fit this much better than a circle
+
+bool isClean(const Station& s) { return s.kind == StationKind::Clean; }
+bool isInk(const Station& s) { return s.kind != StationKind::Missing; }
+
+int count(const Stroke& stroke) { return static_cast<int>(stroke.stations.size()); }
+const Station& at(const Stroke& stroke, int i) { return stroke.stations[static_cast<std::size_t>(i)]; }
+
+std::optional<int> nearestClean(const Stroke& stroke, Vec point)
+{
+    std::optional<int> nearest;
+    double best = 0;
+    for (int i = 0; i < count(stroke); ++i) {
+        const double d = length(at(stroke, i).centre - point);
+        if (isClean(at(stroke, i)) && (!nearest || d < best)) {
+            nearest = i;
+            best = d;
+        }
+    }
+    return nearest;
+}
+
+// Newton steps for the point of n = q(s) nearest to (sx, nx).
+double nearestOnParabola(const Parabola& q, double sx, double nx)
+{
+    double s = sx;
+    for (int round = 0; round < 4; ++round) {
+        const double off = q.at(s) - nx;
+        const double slope = q.slope(s);
+        const double change = (s - sx) + off * slope;
+        const double rate = 1 + slope * slope + off * 2 * q.c;
+        if (rate < 0.1)
+            break;
+        s -= change / rate;
+    }
+    return s;
+}
+
+// Junction evidence: the centres of crowded and merged cross-sections, and
+// the last centre where the stroke runs out inside other ink.
+std::vector<Vec> junctionPoints(const Stroke& stroke)
+{
+    std::vector<Vec> points;
+    for (const Station& s : stroke.stations)
+        if (s.kind == StationKind::Crowded || s.kind == StationKind::Wide)
+            points.push_back(s.centre);
+    if (!stroke.stations.empty() && stroke.startStop == StrokeStop::Junction)
+        points.push_back(stroke.stations.front().centre);
+    if (!stroke.stations.empty() && stroke.endStop == StrokeStop::Junction)
+        points.push_back(stroke.stations.back().centre);
+    return points;
+}
+
+double distanceTo(const std::vector<Vec>& points, Vec p)
+{
+    double best = 1e300;
+    for (const Vec q : points)
+        best = std::min(best, length(q - p));
+    return best;
+}
+
+bool besideJunction(const Stroke& stroke, int i, int reach)
+{
+    for (int j = std::max(0, i - reach); j <= std::min(count(stroke) - 1, i + reach); ++j)
+        if (at(stroke, j).kind == StationKind::Crowded || at(stroke, j).kind == StationKind::Wide)
+            return true;
+    return false;
+}
+
+// Stations this near a junction may be drawn aside by the other stroke's blurred edge.
+int junctionClearance(const Stroke& stroke) { return static_cast<int>(std::ceil(stroke.width / 2)) + clearanceBeyond; }
+
+// Runs of clean stations clear of junctions, long enough to give a line.
+std::vector<std::vector<Vec>> arms(const Stroke& stroke)
+{
+    std::vector<std::vector<Vec>> found;
+    std::vector<Vec> run;
+    for (int i = 0; i <= count(stroke); ++i) {
+        if (i < count(stroke) && isClean(at(stroke, i)) && !besideJunction(stroke, i, junctionClearance(stroke))) {
+            run.push_back(at(stroke, i).centre);
+            continue;
+        }
+        if (run.size() >= leastArmStations)
+            found.push_back(run);
+        run.clear();
+    }
+    return found;
+}
+
+// The `most` points nearest to `near`.
+std::vector<Vec> nearestOf(const std::vector<Vec>& points, const std::vector<Vec>& near, std::size_t most)
+{
+    std::vector<std::pair<double, Vec>> ranked;
+    for (const Vec p : points)
+        ranked.emplace_back(distanceTo(near, p), p);
+    const std::size_t kept = std::min(ranked.size(), most);
+    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(kept), ranked.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Vec> nearest;
+    for (std::size_t i = 0; i < kept; ++i)
+        nearest.push_back(ranked[i].second);
+    return nearest;
+}
+
+// The line of the stroke's arm nearest to `near`, joined by the stroke's
+// other arms on that line (a stroke that goes on through the junction);
+// an arm on another line, such as the tip where two strokes merge, stays out.
+std::optional<LineFit> armLine(const Stroke& stroke, const std::vector<Vec>& near)
+{
+    const std::vector<std::vector<Vec>> found = arms(stroke);
+    std::size_t nearest = found.size();
+    double best = 0;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        double d = 1e300;
+        for (const Vec p : found[i])
+            d = std::min(d, distanceTo(near, p));
+        if (nearest == found.size() || d < best) {
+            nearest = i;
+            best = d;
+        }
+    }
+    if (nearest == found.size())
+        return std::nullopt;
+    std::vector<Vec> points = nearestOf(found[nearest], near, armStations);
+    const std::optional<LineFit> line = fitLine(points);
+    if (!line)
+        return std::nullopt;
+    for (std::size_t i = 0; i < found.size(); ++i)
+        if (i != nearest && std::all_of(found[i].begin(), found[i].end(), [&](Vec p) {
+                return std::abs(cross(p - line->point, line->direction)) <= collinearArm;
+            })) {
+            const std::vector<Vec> more = nearestOf(found[i], near, armStations);
+            points.insert(points.end(), more.begin(), more.end());
+        }
+    return fitLine(points);
+}
+
+// The mean darkness across a short bar of the centreline at `p`.
+double axisDarkness(const DarknessWindow& window, Vec p, Vec normal, double across)
+{
+    return (window.at(p - normal * across) + window.at(p) + window.at(p + normal * across)) / 3;
+}
+
+// Clean centres from..to, leaving out those within `clear` stations of a junction.
+std::vector<Vec> cleanCentres(const Stroke& stroke, int from, int to, int clear)
+{
+    std::vector<Vec> centres;
+    for (int i = std::max(from, 0); i <= std::min(to, count(stroke) - 1); ++i)
+        if (isClean(at(stroke, i)) && !besideJunction(stroke, i, clear))
+            centres.push_back(at(stroke, i).centre);
+    return centres;
+}
+
+Vec alongStroke(Vec direction, Vec reference) { return dot(direction, reference) < 0 ? direction * -1 : direction; }
+
+}  // namespace
+
+std::optional<Vec> strokeFoot(const Stroke& stroke, Vec click)
+{
+    const std::optional<int> nearest = nearestClean(stroke, click);
+    if (!nearest)
+        return std::nullopt;
+    const Station& base = at(stroke, *nearest);
+    const Vec t = base.direction;
+    const Vec n = perpendicular(t);
+    auto local = [&](Vec p) { return Vec{dot(p - base.centre, t), dot(p - base.centre, n)}; };
+    std::vector<Vec> points;
+    for (int i = *nearest - footSpan; i <= *nearest + footSpan; ++i)
+        if (i >= 0 && i < count(stroke) && isClean(at(stroke, i)))
+            points.push_back(local(at(stroke, i).centre));
+    const Vec c = local(click);
+    const bool bothSides =
+        std::any_of(points.begin(), points.end(), [&](Vec p) { return p.x < c.x - footBothSides; }) &&
+        std::any_of(points.begin(), points.end(), [&](Vec p) { return p.x > c.x + footBothSides; });
+    const std::optional<Parabola> q = fitParabola(points, bothSides && points.size() >= footCurvedPoints);
+    if (!q)
+        return std::nullopt;
+    const double s = nearestOnParabola(*q, c.x, c.y);
+    // The foot must lie on the stroke's ink, not beyond its end.
+    bool onInk = false;
+    for (int i = *nearest - 2 * footSpan; i <= *nearest + 2 * footSpan; ++i)
+        if (i >= 0 && i < count(stroke) && isInk(at(stroke, i)) && std::abs(local(at(stroke, i).centre).x - s) <= 1)
+            onInk = true;
+    if (!onInk)
+        return std::nullopt;
+    return base.centre + t * s + n * q->at(s);
+}
+
+std::optional<Vec> strokeEnd(const Stroke& stroke, StrokeSide side, const DarknessWindow& window,
+                             const InkLevels& levels)
+{
+    if ((side == StrokeSide::Start ? stroke.startStop : stroke.endStop) != StrokeStop::Ends)
+        return std::nullopt;
+    // From the free end inwards, clean stations only; a junction there is no free end.
+    std::vector<Vec> centres;
+    const int last = count(stroke) - 1;
+    for (int k = 0; k <= last && static_cast<int>(centres.size()) < endStations; ++k) {
+        const Station& s = at(stroke, side == StrokeSide::Start ? k : last - k);
+        if (s.kind == StationKind::Crowded || s.kind == StationKind::Wide)
+            return std::nullopt;
+        if (isClean(s))
+            centres.push_back(s.centre);
+    }
+    const std::optional<LineFit> line = fitLine(centres);
+    if (centres.size() < 3 || !line)
+        return std::nullopt;
+    const Vec t = alongStroke(line->direction, centres.front() - centres.back());
+    const Vec n = perpendicular(t);
+    const Vec base = line->point + t * dot(centres.front() - line->point, t);
+    const double back = std::min(endLookBack, dot(centres.front() - centres.back(), t));
+    if (back < 2)
+        return std::nullopt;
+    const double across = std::clamp(stroke.width / 4, 0.25, 1.0);
+    std::vector<double> behind;
+    for (double u = -back; u <= -back / 2; u += axisStep)
+        behind.push_back(axisDarkness(window, base + t * u, n, across));
+    std::nth_element(behind.begin(), behind.begin() + static_cast<std::ptrdiff_t>(behind.size() / 2), behind.end());
+    const double own = behind[behind.size() / 2];
+    const double half = (own + levels.paper) / 2;
+    if (own <= levels.threshold)
+        return std::nullopt;
+    double previous = axisDarkness(window, base + t * (-back / 2), n, across);
+    for (double u = -back / 2 + axisStep; u <= endLookAhead; u += axisStep) {
+        const double value = axisDarkness(window, base + t * u, n, across);
+        if (value < half) {
+            const double end = u - axisStep * (half - value) / (previous - value);
+            // Paper must follow, or this was a faint spot of a stroke that goes on.
+            for (double v = end + paperFrom; v <= end + paperTo; v += axisStep)
+                if (axisDarkness(window, base + t * v, n, across) >= half)
+                    return std::nullopt;
+            return base + t * end;
+        }
+        previous = value;
+    }
+    return std::nullopt;
+}
+
+std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b)
+{
+    const std::vector<Vec> nearA = junctionPoints(a);
+    const std::vector<Vec> nearB = junctionPoints(b);
+    if (nearA.empty() || nearB.empty())
+        return std::nullopt;
+    const std::optional<LineFit> roughA = armLine(a, nearA);
+    const std::optional<LineFit> roughB = armLine(b, nearB);
+    if (!roughA || !roughB)
+        return std::nullopt;
+    std::optional<Vec> corner = intersection(*roughA, *roughB, leastCornerAngle);
+    if (!corner)
+        return std::nullopt;
+    // Again from the arms next to the crossing found.
+    const std::optional<LineFit> lineA = armLine(a, {*corner});
+    const std::optional<LineFit> lineB = armLine(b, {*corner});
+    if (lineA && lineB)
+        corner = intersection(*lineA, *lineB, leastCornerAngle);
+    if (!corner)
+        return std::nullopt;
+    const double meeting = (a.width + b.width) / 2 + meetingBeyond;
+    if (distanceTo(nearA, *corner) > meeting || distanceTo(nearB, *corner) > meeting)
+        return std::nullopt;
+    return corner;
+}
+
+std::optional<Vec> strokeKink(const Stroke& stroke, Vec click, double aperture)
+{
+    const int gap = junctionClearance(stroke);
+    std::optional<Vec> best;
+    double bestMisfit = 0;
+    for (int k = 0; k < count(stroke); ++k) {
+        if (!isInk(at(stroke, k)) || length(at(stroke, k).centre - click) > aperture + kinkSearchBeyond)
+            continue;
+        const std::vector<Vec> before = cleanCentres(stroke, k - gap - kinkArm, k - gap, gap);
+        const std::vector<Vec> after = cleanCentres(stroke, k + gap, k + gap + kinkArm, gap);
+        const std::optional<LineFit> a = fitLine(before);
+        const std::optional<LineFit> b = fitLine(after);
+        if (before.size() < 5 || after.size() < 5 || !a || !b)
+            continue;
+        const Vec da = alongStroke(a->direction, before.back() - before.front());
+        const Vec db = alongStroke(b->direction, after.back() - after.front());
+        if (std::acos(std::clamp(dot(da, db), -1.0, 1.0)) < leastCornerAngle)
+            continue;
+        std::vector<Vec> both = before;
+        both.insert(both.end(), after.begin(), after.end());
+        const std::optional<CircleFit> circle = fitCircle(both);
+        const double size = static_cast<double>(both.size());
+        const double armMisfit = std::sqrt((a->squares + b->squares) / size);
+        const double circleMisfit = circle ? std::sqrt(circle->squares / size) : 1e300;
+        if (circleMisfit < leastKinkMisfit || armMisfit > kinkRatio * circleMisfit)
+            continue;
+        const std::optional<Vec> corner = intersection(*a, *b, leastCornerAngle);
+        if (corner && (!best || armMisfit < bestMisfit)) {
+            best = corner;
+            bestMisfit = armMisfit;
+        }
+    }
+    if (!best)
+        return std::nullopt;
+    double nearestInk = 1e300;
+    for (const Station& s : stroke.stations)
+        if (isInk(s))
+            nearestInk = std::min(nearestInk, length(s.centre - *best));
+    if (nearestInk > stroke.width + 1)
+        return std::nullopt;
+    return best;
+}
+
+}  // namespace image::snap

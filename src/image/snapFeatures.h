@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+
+#include "image/snapStroke.h"
+
+// The points a click can land on, found from followed strokes.
+namespace image::snap {
+
+// The foot of the perpendicular from `click` on the stroke's centreline,
+// fitted through the clean cross-sections around it (bent where they bend).
+std::optional<Vec> strokeFoot(const Stroke& stroke, Vec click);
+
+enum class StrokeSide { Start, End };
+
+// Where a free end of the stroke lies: along its fitted centreline, where the
+// darkness falls halfway from the stroke's own to the paper's.
+std::optional<Vec> strokeEnd(const Stroke& stroke, StrokeSide side, const DarknessWindow& window,
+                             const InkLevels& levels);
+
+// The crossing of the fitted centrelines of two strokes that meet there.
+std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b);
+
+// A corner within one followed stroke near the click: two straight arms
+// that a circle does not fit, crossing within the aperture.
+std::optional<Vec> strokeKink(const Stroke& stroke, Vec click, double aperture);
+
+}  // namespace image::snap

@@ -1,0 +1,136 @@
+#include "image/snapFit.h"
+
+#include <array>
+#include <cmath>
+
+namespace image::snap {
+
+namespace {
+
+using Matrix3 = std::array<std::array<double, 3>, 3>;
+using Vector3 = std::array<double, 3>;
+
+double determinant(const Matrix3& m)
+{
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
+// Cramer's rule; nothing for a matrix that is singular next to its size.
+std::optional<Vector3> solve(const Matrix3& m, const Vector3& v)
+{
+    const double whole = determinant(m);
+    double scale = 0;
+    for (const auto& row : m)
+        for (const double value : row)
+            scale = std::max(scale, std::abs(value));
+    if (scale == 0 || std::abs(whole) <= 1e-12 * scale * scale * scale)
+        return std::nullopt;
+    Vector3 result{};
+    for (std::size_t column = 0; column < 3; ++column) {
+        Matrix3 replaced = m;
+        for (std::size_t row = 0; row < 3; ++row)
+            replaced[row][column] = v[row];
+        result[column] = determinant(replaced) / whole;
+    }
+    return result;
+}
+
+Vec mean(const std::vector<Vec>& points)
+{
+    Vec sum;
+    for (const Vec p : points)
+        sum = sum + p;
+    return sum * (1.0 / static_cast<double>(points.size()));
+}
+
+}  // namespace
+
+std::optional<LineFit> fitLine(const std::vector<Vec>& points)
+{
+    if (points.size() < 2)
+        return std::nullopt;
+    const Vec centre = mean(points);
+    double xx = 0;
+    double xy = 0;
+    double yy = 0;
+    for (const Vec p : points) {
+        const Vec d = p - centre;
+        xx += d.x * d.x;
+        xy += d.x * d.y;
+        yy += d.y * d.y;
+    }
+    if (xx + yy == 0)
+        return std::nullopt;
+    const double angle = 0.5 * std::atan2(2 * xy, xx - yy);
+    const double half = (xx - yy) / 2;
+    const double least = (xx + yy) / 2 - std::sqrt(half * half + xy * xy);
+    return LineFit{centre, {std::cos(angle), std::sin(angle)}, std::max(least, 0.0), static_cast<int>(points.size())};
+}
+
+std::optional<Vec> intersection(const LineFit& a, const LineFit& b, double leastAngle)
+{
+    const double sine = cross(a.direction, b.direction);
+    if (std::abs(sine) < std::sin(leastAngle))
+        return std::nullopt;
+    const double along = cross(b.point - a.point, b.direction) / sine;
+    return a.point + a.direction * along;
+}
+
+std::optional<CircleFit> fitCircle(const std::vector<Vec>& points)
+{
+    if (points.size() < 3)
+        return std::nullopt;
+    // x^2 + y^2 + D x + E y + F = 0 about the mean, for a well-conditioned system.
+    const Vec origin = mean(points);
+    Matrix3 m{};
+    Vector3 v{};
+    for (const Vec p : points) {
+        const Vec d = p - origin;
+        const Vector3 row{d.x, d.y, 1};
+        const double rhs = -(d.x * d.x + d.y * d.y);
+        for (std::size_t i = 0; i < 3; ++i) {
+            for (std::size_t j = 0; j < 3; ++j)
+                m[i][j] += row[i] * row[j];
+            v[i] += row[i] * rhs;
+        }
+    }
+    const std::optional<Vector3> solution = solve(m, v);
+    if (!solution)
+        return std::nullopt;
+    const auto [d, e, f] = *solution;
+    const double squaredRadius = (d * d + e * e) / 4 - f;
+    if (!(squaredRadius > 0))
+        return std::nullopt;
+    CircleFit fit{origin + Vec{-d / 2, -e / 2}, std::sqrt(squaredRadius), 0};
+    for (const Vec p : points) {
+        const double off = length(p - fit.centre) - fit.radius;
+        fit.squares += off * off;
+    }
+    return fit;
+}
+
+std::optional<Parabola> fitParabola(const std::vector<Vec>& points, bool curved)
+{
+    const std::size_t terms = curved ? 3 : 2;
+    if (points.size() < terms + 1)
+        return std::nullopt;
+    Matrix3 m{};
+    Vector3 v{};
+    for (const Vec p : points) {
+        const Vector3 row{1, p.x, p.x * p.x};
+        for (std::size_t i = 0; i < terms; ++i) {
+            for (std::size_t j = 0; j < terms; ++j)
+                m[i][j] += row[i] * row[j];
+            v[i] += row[i] * p.y;
+        }
+    }
+    if (!curved)
+        m[2][2] = 1;  // c = 0
+    const std::optional<Vector3> solution = solve(m, v);
+    if (!solution)
+        return std::nullopt;
+    return Parabola{(*solution)[0], (*solution)[1], (*solution)[2]};
+}
+
+}  // namespace image::snap

@@ -1,0 +1,204 @@
+#include "image/snapSearch.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace image::snap {
+
+namespace {
+
+constexpr std::size_t mostStrokes = 6;
+constexpr int mostSeeds = 8;  // a round of seeds
+constexpr double explainedMargin = 0.75;  // beyond the thresholded run: a pixel's own size
+constexpr double triedRadius = 3;
+constexpr double ringBeyond = 4;  // past the junction and the stroke's width
+constexpr double ringHalfWidth = 0.75;
+constexpr double ringBeyondAperture = 8;
+
+// Pixels whose ink a followed stroke already accounts for.
+class Explained {
+public:
+    explicit Explained(const DarknessWindow& window) : window(window), marks(window.size(), 0) { }
+
+    bool at(int x, int y) const { return marks[window.index(x, y)] != 0; }
+
+    void markDisc(Vec centre, double radius)
+    {
+        const int x0 = std::max(window.left, static_cast<int>(std::floor(centre.x - radius)));
+        const int x1 = std::min(window.right - 1, static_cast<int>(std::floor(centre.x + radius)));
+        const int y0 = std::max(window.top, static_cast<int>(std::floor(centre.y - radius)));
+        const int y1 = std::min(window.bottom - 1, static_cast<int>(std::floor(centre.y + radius)));
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (length(Vec{x + 0.5, y + 0.5} - centre) <= radius)
+                    marks[window.index(x, y)] = 1;
+    }
+
+    // The stroke's own band, through the junctions it goes on beyond: the
+    // ink of a stroke that meets it there lies outside the band, and is
+    // seeded from the rings around the junction. Where it ends in a junction
+    // it may have ended anywhere in it, so that stays open.
+    void markStroke(const Stroke& stroke)
+    {
+        const auto& stations = stroke.stations;
+        std::size_t first = 0;
+        while (first < stations.size() && stations[first].kind != StationKind::Clean)
+            ++first;
+        std::size_t last = stations.size();
+        while (last > first && stations[last - 1].kind != StationKind::Clean)
+            --last;
+        for (std::size_t i = first; i < last; ++i)
+            if (stations[i].kind != StationKind::Missing)
+                markDisc(stations[i].centre, stroke.width / 2 + explainedMargin);
+    }
+
+    bool at(Vec p) const
+    {
+        const int x = static_cast<int>(std::floor(p.x));
+        const int y = static_cast<int>(std::floor(p.y));
+        return window.contains(x, y) && at(x, y);
+    }
+
+private:
+    const DarknessWindow& window;
+    std::vector<unsigned char> marks;
+};
+
+struct Seed {
+    double distance = 0;
+    int x = 0;
+    int y = 0;
+};
+
+// Where seeds are looked for: a disc or a ring.
+struct Region {
+    Vec centre;
+    double inner = 0;
+    double outer = 0;
+};
+
+// The ink pixels of the region, nearest to the click first.
+std::vector<Seed> inkSeeds(const DarknessWindow& window, const InkLevels& levels, Vec click, const Region& region)
+{
+    std::vector<Seed> seeds;
+    const int x0 = std::max(window.left, static_cast<int>(std::floor(region.centre.x - region.outer)));
+    const int x1 = std::min(window.right - 1, static_cast<int>(std::floor(region.centre.x + region.outer)));
+    const int y0 = std::max(window.top, static_cast<int>(std::floor(region.centre.y - region.outer)));
+    const int y1 = std::min(window.bottom - 1, static_cast<int>(std::floor(region.centre.y + region.outer)));
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const Vec at{x + 0.5, y + 0.5};
+            const double fromCentre = length(at - region.centre);
+            if (fromCentre >= region.inner && fromCentre <= region.outer && window.pixel(x, y) > levels.threshold)
+                seeds.push_back({length(at - click), x, y});
+        }
+    std::sort(seeds.begin(), seeds.end(), [](const Seed& a, const Seed& b) { return a.distance < b.distance; });
+    return seeds;
+}
+
+bool atJunction(const Station& s) { return s.kind == StationKind::Crowded || s.kind == StationKind::Wide; }
+
+// Directions of strokes already followed through a junction at the seed, so
+// that a seed there starts the other stroke.
+std::vector<Vec> followedThrough(const std::vector<Stroke>& strokes, Vec seed)
+{
+    std::vector<Vec> directions;
+    for (const Stroke& stroke : strokes)
+        for (const Station& s : stroke.stations)
+            if (atJunction(s) && length(s.centre - seed) <= s.width / 2 + 2) {
+                directions.push_back(s.direction);
+                break;
+            }
+    return directions;
+}
+
+struct Ring {
+    Vec centre;
+    double radius = 0;
+};
+
+// Around each run of crowded or merged cross-sections near the click.
+std::vector<Ring> junctionRings(const std::vector<Stroke>& strokes, Vec click, double aperture)
+{
+    std::vector<Ring> rings;
+    for (const Stroke& stroke : strokes) {
+        const std::vector<Station>& stations = stroke.stations;
+        for (std::size_t first = 0; first < stations.size();) {
+            std::size_t last = first;
+            while (last < stations.size() && atJunction(stations[last]))
+                ++last;
+            if (last == first) {
+                ++first;
+                continue;
+            }
+            bool near = false;
+            for (std::size_t i = first; i < last; ++i)
+                near = near || length(stations[i].centre - click) <= aperture + stroke.width + 3;
+            if (near) {
+                const double halfLength = length(stations[last - 1].centre - stations[first].centre) / 2;
+                rings.push_back({(stations[first].centre + stations[last - 1].centre) * 0.5,
+                                 std::min(halfLength + stroke.width + ringBeyond, analysedBeyond)});
+            }
+            first = last;
+        }
+    }
+    return rings;
+}
+
+class StrokeSearch {
+public:
+    StrokeSearch(const DarknessWindow& window, const InkLevels& levels, Vec click, double aperture)
+        : window(window), levels(levels), area{click, aperture, aperture + analysedBeyond}, explained(window)
+    { }
+
+    // Follows a stroke from each seed that no stroke accounts for yet.
+    void follow(const std::vector<Seed>& seeds)
+    {
+        int tried = 0;
+        for (const Seed& seed : seeds) {
+            if (strokes.size() >= mostStrokes || tried >= mostSeeds)
+                return;
+            if (explained.at(seed.x, seed.y))
+                continue;
+            ++tried;
+            const Vec at{seed.x + 0.5, seed.y + 0.5};
+            const std::optional<Vec> direction = chordDirection(window, levels, at, followedThrough(strokes, at));
+            std::optional<Stroke> stroke;
+            if (direction)
+                stroke = trackStroke(window, levels, at, *direction, area, [&](Vec p) { return explained.at(p); });
+            explained.markDisc(at, triedRadius);
+            if (stroke) {
+                explained.markStroke(*stroke);
+                strokes.push_back(std::move(*stroke));
+            }
+        }
+    }
+
+    const DarknessWindow& window;
+    const InkLevels& levels;
+    const TrackArea area;
+    Explained explained;
+    std::vector<Stroke> strokes;
+};
+
+}  // namespace
+
+std::vector<Stroke> strokesInReach(const DarknessWindow& window, const InkLevels& levels, Vec click, double aperture)
+{
+    StrokeSearch search(window, levels, click, aperture);
+    // Seeds on a ring beyond the aperture first: there the strokes that
+    // meet near the click have drawn apart.
+    const double ring = aperture + ringBeyondAperture;
+    search.follow(inkSeeds(window, levels, click, {click, ring - ringHalfWidth, ring + ringHalfWidth}));
+    search.follow(inkSeeds(window, levels, click, {click, 0, aperture + 0.5}));
+    // A stroke that meets one of these at a junction within reach may have
+    // no ink of its own in the aperture, and its ink beside the junction is
+    // not yet told from the other's: it is seeded on a ring around the
+    // junction, where it runs clear.
+    for (const Ring& ring : junctionRings(search.strokes, click, aperture))
+        search.follow(
+            inkSeeds(window, levels, click, {ring.centre, ring.radius - ringHalfWidth, ring.radius + ringHalfWidth}));
+    return std::move(search.strokes);
+}
+
+}  // namespace image::snap

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "image/rasterSnap.h"
+
+// The raster snap's view of the picture: vectors in picture coordinates and
+// the darkness of the picture around the click.
+namespace image::snap {
+
+struct Vec {
+    double x = 0;
+    double y = 0;
+};
+
+inline Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y}; }
+inline Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
+inline Vec operator*(Vec a, double k) { return {a.x * k, a.y * k}; }
+inline double dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
+inline double cross(Vec a, Vec b) { return a.x * b.y - a.y * b.x; }
+inline double length(Vec a) { return std::sqrt(a.x * a.x + a.y * a.y); }
+inline Vec normalised(Vec a)
+{
+    const double size = length(a);
+    return size > 0 ? a * (1 / size) : Vec{1, 0};
+}
+// A quarter turn: the normal of a direction.
+inline Vec perpendicular(Vec a) { return {-a.y, a.x}; }
+
+// The darkness (255 - grey) of the pixels of a square around the click,
+// smoothed by a 3 x 3 binomial so that thresholds and profiles see less
+// noise; smoothing with a symmetric kernel leaves every centre where it was.
+class DarknessWindow {
+public:
+    DarknessWindow(const GreyView& picture, Vec centre, int halfSize);
+
+    // Bilinear between pixel centres; beyond the square its border repeats.
+    double at(Vec p) const;
+    // Of a pixel inside the square.
+    double pixel(int x, int y) const { return values[index(x, y)]; }
+    bool inPicture(Vec p) const;
+    bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+    std::size_t index(int x, int y) const
+    {
+        return static_cast<std::size_t>(y - top) * static_cast<std::size_t>(right - left) +
+               static_cast<std::size_t>(x - left);
+    }
+    std::size_t size() const { return values.size(); }
+
+    // The pixels of the square, within the picture: [left, right) x [top, bottom).
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+private:
+    std::vector<float> values;
+    int pictureWidth = 0;
+    int pictureHeight = 0;
+};
+
+// Darkness levels of the paper and the ink around the click, and the
+// threshold between them.
+struct InkLevels {
+    double paper = 0;
+    double ink = 0;
+    double threshold = 0;
+};
+
+// Otsu's threshold over the pixels within `halfSize` of `centre`; nothing when
+// the two classes are too close to be paper and ink rather than noise.
+std::optional<InkLevels> inkLevels(const DarknessWindow& window, Vec centre, int halfSize);
+
+}  // namespace image::snap
