@@ -144,8 +144,15 @@ menuKeys() {
     sleep 0.5
 }
 
+# The menus take no command while a picture is still prepared (a restore
+# under the sanitizers is slow): the export is asked again until its dialog
+# opens.
 exportDxf() {
-    menuKeys alt+f o
+    for _ in $(seq 12); do
+        menuKeys alt+f o
+        window "名前を付けて保存" 10 >/dev/null && break
+        xdotool key Escape
+    done
     saveAs "名前を付けて保存" "$1"
     answer "完了" Return
     [ -s "$1" ] || fail "no DXF file $1"
