@@ -144,8 +144,14 @@ menuKeys() {
     sleep 0.5
 }
 
+# The menu takes no keys while a picture is still being prepared (a restore
+# under the sanitizers is slow): the command is tried again until its dialog opens.
 exportDxf() {
-    menuKeys alt+f o
+    for _ in $(seq 12); do
+        menuKeys alt+f o
+        [ -n "$(window "名前を付けて保存" 5)" ] && break
+        xdotool key Escape
+    done
     saveAs "名前を付けて保存" "$1"
     answer "完了" Return
     [ -s "$1" ] || fail "no DXF file $1"
