@@ -144,13 +144,12 @@ menuKeys() {
     sleep 0.5
 }
 
-# The menus take no command while a picture is still prepared (a restore
-# under the sanitizers is slow): the export is asked again until its dialog
-# opens.
+# The menu takes no keys while a picture is still being prepared (a restore
+# under the sanitizers is slow): the command is tried again until its dialog opens.
 exportDxf() {
     for _ in $(seq 12); do
         menuKeys alt+f o
-        window "名前を付けて保存" 10 >/dev/null && break
+        [ -n "$(window "名前を付けて保存" 5)" ] && break
         xdotool key Escape
     done
     saveAs "名前を付けて保存" "$1"
