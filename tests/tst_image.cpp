@@ -8,7 +8,7 @@
 #include "fakes/ImageFakes.h"
 #include "fakes/ScriptedPorts.h"
 #include "fakes/SessionFakes.h"
-#include "image/imageCommand.h"
+#include "imageCommand.h"
 #include "image/imageDrawing.h"
 #include "image/pictureReading.h"
 #include "image/preparation.h"

@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "fakes/SessionFakes.h"
-#include "image/view.h"
+#include "view/view.h"
 #include "ports/ViewWidgetsPort.h"
 #include "trace/traceSession.h"
 
 using namespace trace;
-using image::View;
+using view::View;
 using Bar = ports::ViewPort::Bar;
 
 namespace {
@@ -104,7 +104,7 @@ struct World {
     RecordingCanvas canvas;
     RecordingWidgets widgets{log, trace};
     bool testImageReadable = true;
-    View view{document, settings, image::ViewPorts{status, messages, canvas, widgets}, hooks()};
+    View view{document, settings, view::ViewPorts{status, messages, canvas, widgets}, hooks()};
     WindowViewPort viewPort{view, widgets};
     TraceSession session{document, settings, SessionPorts{messages, input, status, canvas, viewPort}, dir.path()};
 
@@ -118,9 +118,9 @@ struct World {
         log.clear();
     }
 
-    image::ViewHooks hooks()
+    view::ViewHooks hooks()
     {
-        image::ViewHooks h;
+        view::ViewHooks h;
         h.testRead = [this] {
             log.push_back("test read");
             if (!testImageReadable)
@@ -573,7 +573,7 @@ void ViewTest::areaZoom_rubberBandFollowsThePointerFromThePressPoint()
     World w;
     w.view.areaZoom().mnuArea();
     w.log.clear();
-    image::AreaZoom& area = w.view.areaZoom();
+    view::AreaZoom& area = w.view.areaZoom();
     area.bandLeftDown({10, 20});
     QVERIFY(area.bandPressed());
     area.bandMove({30, 40});

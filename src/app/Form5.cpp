@@ -109,12 +109,12 @@ Form5::Form5(QSettings& store, trace::ProgramFiles files, WindowPorts handed, QW
     session_ = std::make_unique<trace::TraceSession>(
         document_, settings_, trace::SessionPorts{*messages_, *input_, *status_, *surface_, *this},
         programFiles_.writeFolder);
-    image::ViewHooks hooks;
+    view::ViewHooks hooks;
     hooks.testRead = [this] { return imageCommand_->testRead(); };
     hooks.dialogLoad = [this] { imageCommand_->dialogLoad(); };
     hooks.showNoImageGuidance = [this] { session_->showNoImageGuidance(); };
     hooks.showMaxZoom = [this](int maximum) { settingsDialog_->setText1FromProbe(QString::number(maximum)); };
-    view_ = std::make_unique<image::View>(document_, settings_, image::ViewPorts{*status_, *messages_, *surface_, *this},
+    view_ = std::make_unique<view::View>(document_, settings_, view::ViewPorts{*status_, *messages_, *surface_, *this},
                                           std::move(hooks));
     ports::ViewPort& viewPort = *this;
     image::ImageDisplay& display = *this;

@@ -7,8 +7,8 @@
 #include <map>
 #include <memory>
 
-#include "image/imageCommand.h"
-#include "image/view.h"
+#include "imageCommand.h"
+#include "view/view.h"
 #include "ports/FileDialogPort.h"
 #include "ports/ViewPort.h"
 #include "ports/ViewWidgetsPort.h"
@@ -68,7 +68,7 @@ public:
     trace::TraceDocument& document() { return document_; }
     trace::Settings& settings() { return settings_; }
     trace::TraceSession& session() { return *session_; }
-    image::View& view() { return *view_; }
+    view::View& view() { return *view_; }
     DrawingSurface& surface() { return *surface_; }
     QString statusText() const;
     Form2* settingsDialog() const { return settingsDialog_; }
@@ -171,7 +171,7 @@ private:
     trace::ImageLoader* images_ = nullptr;
 
     std::unique_ptr<trace::TraceSession> session_;
-    std::unique_ptr<image::View> view_;
+    std::unique_ptr<view::View> view_;
     std::unique_ptr<image::ImageCommand> imageCommand_;
     bool sizeLocked_ = false;
 };

@@ -81,7 +81,7 @@ void Form5::showImage(const QImage& prepared)
 {
     preparedImage_ = prepared;
     view_->fitPicture();
-    const image::Viewport viewport = view_->fittedViewport();
+    const view::Viewport viewport = view_->fittedViewport();
     view_->setFitRatio(image::computeFitRatio(prepared.size(), QSize(viewport.width, viewport.height)));
     document_.state().zoomFactor = 1;
     view_->drawImage();

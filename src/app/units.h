@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "conversion/traceTypes.h"
+#include "document/traceTypes.h"
 
 // Positions cross between the window's pixels and the trace's twips only here.
 using trace::twipsPerPixel;

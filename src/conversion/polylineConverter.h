@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "conversion/traceTypes.h"
+#include "document/traceTypes.h"
 #include "ports/MessagePort.h"
 
 namespace conversion {

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "conversion/traceTypes.h"
+#include "document/traceTypes.h"
 #include "geometry/inkAngle.h"
 #include "ports/MessagePort.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "conversion/polylineConverter.h"
-#include "conversion/traceTypes.h"
+#include "document/traceTypes.h"
 
 namespace trace {
 

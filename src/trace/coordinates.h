@@ -6,7 +6,7 @@
 // unzoomed picture, y up. z is the zoom factor, H the height of the zoomed
 // picture in twips.
 
-#include "conversion/traceTypes.h"
+#include "document/traceTypes.h"
 #include "geometry/primitives.h"
 
 namespace trace {

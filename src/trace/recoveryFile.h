@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/traceTypes.h"
+#include "document/traceTypes.h"
 
 namespace trace {
 

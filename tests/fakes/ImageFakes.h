@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fakes/SessionFakes.h"
-#include "image/imageCommand.h"
+#include "imageCommand.h"
 #include "ports/FileDialogPort.h"
 #include "ports/ProgressPort.h"
 

@@ -1,7 +1,7 @@
 // Zoom and scrolling: the drawing surface grows and shrinks around the
 // viewport's centre, and the scroll bars move it.
 
-#include "image/view.h"
+#include "view/view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 
 #include "trace/display.h"
 
-namespace image {
+namespace view {
 
 namespace {
 
@@ -342,4 +342,4 @@ bool View::scrollByKey(int keyCode, int shiftMask)
     return true;
 }
 
-}  // namespace image
+}  // namespace view

@@ -1,10 +1,10 @@
-#include "image/viewState.h"
+#include "view/viewState.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-namespace image {
+namespace view {
 
 int zoomedLength(int length, int zoom) { return static_cast<int>(static_cast<std::int64_t>(length) * zoom); }
 
@@ -84,4 +84,4 @@ ports::ViewPort::ScrollBar zoomOutBar(int maximum)
     return bar;
 }
 
-}  // namespace image
+}  // namespace view

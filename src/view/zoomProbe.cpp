@@ -1,9 +1,9 @@
 // The maximum-zoom probe: the test image is enlarged a step at each tick of
 // the probe timer until a step cannot be drawn or the ceiling is passed.
 
-#include "image/view.h"
+#include "view/view.h"
 
-namespace image {
+namespace view {
 
 void View::startProbe()
 {
@@ -55,4 +55,4 @@ void View::maximumFound(int maximum, const std::string& message)
         hooks_.dialogLoad();
 }
 
-}  // namespace image
+}  // namespace view

@@ -6,7 +6,7 @@
 
 #include "ports/ViewPort.h"
 
-namespace image {
+namespace view {
 
 // Sizes of the surface and the scroll-bar maxima are 16-bit.
 inline constexpr int largestSurfaceLength = 32767;
@@ -58,4 +58,4 @@ ports::ViewPort::ScrollBar zoomInBar(int maximum);
 // The same after zooming out, except that a bar without range steps by 1.
 ports::ViewPort::ScrollBar zoomOutBar(int maximum);
 
-}  // namespace image
+}  // namespace view

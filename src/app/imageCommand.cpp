@@ -1,4 +1,4 @@
-#include "image/imageCommand.h"
+#include "imageCommand.h"
 
 #include <QFileInfo>
 #include <cmath>

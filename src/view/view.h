@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "image/areaZoom.h"
-#include "image/viewState.h"
+#include "view/areaZoom.h"
+#include "view/viewState.h"
 #include "ports/CanvasPort.h"
 #include "ports/MessagePort.h"
 #include "ports/StatusPort.h"
@@ -12,7 +12,7 @@
 #include "trace/settings.h"
 #include "document/traceDocument.h"
 
-namespace image {
+namespace view {
 
 struct ViewPorts {
     ports::StatusPort& status;
@@ -153,4 +153,4 @@ private:
     AreaZoom areaZoom_{*this};
 };
 
-}  // namespace image
+}  // namespace view

@@ -1,15 +1,15 @@
 // The area zoom: the rectangle between the press and the release fills the
 // viewport at the zoom that fits it, within the stored maximum.
 
-#include "image/areaZoom.h"
+#include "view/areaZoom.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "image/view.h"
+#include "view/view.h"
 #include "trace/coordinates.h"
 
-namespace image {
+namespace view {
 
 using trace::twipsPerPixel;
 
@@ -234,4 +234,4 @@ void AreaZoom::finishZoom()
     view_.drawImage();
 }
 
-}  // namespace image
+}  // namespace view

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "image/viewState.h"
+#include "view/viewState.h"
 #include "ports/ViewWidgetsPort.h"
 
-namespace image {
+namespace view {
 
 class View;
 
@@ -65,4 +65,4 @@ private:
     ports::PixelPoint cornerPoint_;
 };
 
-}  // namespace image
+}  // namespace view
