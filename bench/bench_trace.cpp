@@ -39,10 +39,11 @@ public:
     void focusMainWindow() override { }
     double windowWidthTwips() const override { return 11500; }
     double windowHeightTwips() const override { return 8000; }
-    void removeImage() override { }
+
     void setCrossPointer(bool) override { }
     void showTraceMode(int) override { }
-    void endRubberBand() override { }
+    void lockWindowSize() override { }
+    void setBusy(bool) override { }
 };
 
 }  // namespace

@@ -872,7 +872,7 @@ void AppTest::wholeRoad_imageCalibrationTraceZoomExport()
     // An area zoom around the frame's bottom-left corner, a scroll, then the
     // bottom edge as a line at that zoom.
     app.find<QAction>("mnuArea")->trigger();
-    QVERIFY(window.trace().areaZoomArmed);
+    QVERIFY(window.view().areaZoom().armed());
     const image::ImageDrawing unzoomed = image::imageDrawing(QSize(600, 400), window.view().fitRatio(), 1);
     const QPoint from = unzoomed.transform.map(QPointF(20, 230)).toPoint() + window.surface().origin();
     const QPoint to = unzoomed.transform.map(QPointF(220, 380)).toPoint() + window.surface().origin();

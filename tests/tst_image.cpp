@@ -23,7 +23,7 @@ using trace::TraceState;
 namespace {
 
 const std::string readingStatus = "status イメージを読み込んでいます・・・しばらくお待ちください";
-const std::string processingStatus = "status イメージの加工中・・・しばらくお待ちください";
+const std::string processingEntry = "status イメージの加工中・・・しばらくお待ちください";
 // The set-ups' elements were never exported.
 const std::string discardQuestion =
     "box Yes/No [\r\nトレースしたデータを破棄しますか？] 確認\r\nDXF に出力していない要素があります。";
@@ -114,34 +114,19 @@ QStringList toList(const Log& log)
 std::string native(const QString& path) { return QDir::toNativeSeparators(path).toStdString(); }
 
 // The image command with scripted ports, settings of its own and a program
-// folder of its own.
-struct World {
-    QTemporaryDir dir;
-    QSettings store{dir.filePath("Quorlinetracker.ini"), QSettings::IniFormat};
-    trace::Settings settings{store, dir.path()};
-    trace::TraceDocument document;
-    // Set-ups write the trace directly, as a restore does.
-    trace::Trace& trace = document.startHistory();
-    Log log;
-    LoggedMessages messages{log};
-    LoggedInput input{log};
-    LoggedStatus status{log};
-    RecordingCanvas canvas;
-    FakeView view{log};
+// folder of its own, in an 800 x 600 viewport.
+struct World : ViewWorld {
     LoggedFiles files{log};
     RecordingProgress progress;
-    LoggedDisplay display{log};
-    trace::TraceSession session{document, settings, trace::SessionPorts{messages, input, status, canvas, view},
-                                dir.path()};
-    ImageCommand command{document, settings,
-                         session,  ImageCommandPorts{messages, status, files, progress, view, input},
-                         display,  trace::ProgramFiles::allIn(dir.path())};
+    ImageCommand command{document, settings, session, view,
+                         ImageCommandPorts{messages, status, files, progress, window, input},
+                         trace::ProgramFiles::allIn(dir.path())};
 
     World()
     {
-        settings.readAtStartUp();
         settings.needCalc = false;
-        trace.traceState = TraceState::NoImage;
+        view.viewportResized(800, 600);
+        log.clear();
     }
 
     // A 2400 x 1600 drawing in a folder of its own.
@@ -188,6 +173,7 @@ private slots:
     void cancelledDialogLeavesAnEmptyTrace();
     void dialogStartsInTheFolderOfTheLastImage();
     void failedDialogLoadIsExplained();
+    void recalculationReturnsToZoom1AndProbes();
     void givenFileTakesThePlaceOfTheDialog();
     void neededProbeRunsFirstThenTheLoad_data();
     void neededProbeRunsFirstThenTheLoad();
@@ -551,12 +537,11 @@ void TestImage::imageCommandRunsItsStepsInOrder()
 
     const Log expected{discardQuestion,
                        "view remove image",
-                       "display reset",
-                       "status ",
                        "view remove image",
+                       "status ",
                        openDialog + world.dir.path().toStdString() + "/",
                        readingStatus,
-                       processingStatus,
+                       processingEntry,
                        "display show 1200x800",
                        "display lock",
                        "status イメージを実寸化するためＸ方向のスケールを計測します",
@@ -569,7 +554,7 @@ void TestImage::imageCommandRunsItsStepsInOrder()
     QCOMPARE(world.settings.imageFolder(), world.dir.filePath("drawings/"));
     QCOMPARE(world.command.workImagePath(), world.dir.filePath("paint.bmp"));
     QCOMPARE(QImage(world.dir.filePath("paint.bmp")).size(), QSize(1200, 800));
-    QCOMPARE(world.display.shown.size(), QSize(1200, 800));
+    QCOMPARE(world.widgets.shown.size(), QSize(1200, 800));
 }
 
 void TestImage::imageCommandAsksNothingWithoutElements()
@@ -602,7 +587,7 @@ void TestImage::cancelledDialogLeavesAnEmptyTrace()
     QCOMPARE(QString::fromStdString(world.log.back()), QString::fromStdString(openDialog) + world.dir.path() + "/");
     QCOMPARE(world.trace.elementCount, 0);
     QCOMPARE(world.trace.traceState, TraceState::NoImage);
-    QVERIFY(world.display.shown.isNull());
+    QVERIFY(world.widgets.shown.isNull());
 }
 
 void TestImage::dialogStartsInTheFolderOfTheLastImage()
@@ -629,7 +614,7 @@ void TestImage::failedDialogLoadIsExplained()
                    "view remove image", "status "};
     QCOMPARE(toList(Log(world.log.end() - 4, world.log.end())), toList(tail));
     QCOMPARE(world.trace.traceState, TraceState::NoImage);
-    QVERIFY(world.display.shown.isNull());
+    QVERIFY(world.widgets.shown.isNull());
 }
 
 void TestImage::neededProbeRunsFirstThenTheLoad_data()
@@ -643,24 +628,50 @@ void TestImage::neededProbeRunsFirstThenTheLoad()
 {
     QFETCH(bool, givenFile);
     World world;
+    save(makeProbePicture(), world.dir.filePath("test.bmp"), "bmp");
     world.settings.needCalc = true;
     const std::string chosen = world.picture();
+    world.files.answers = {chosen};
     if (givenFile)
         world.command.openImageFile(chosen);
     else
         world.command.openImage();
-    QCOMPARE(toList(world.log), toList({"view remove image", "display reset", "display probe"}));
+    const Log probeStart{"view remove image", readingStatus, processingEntry, "display show 1200x840", "timer on"};
+    QCOMPARE(toList(world.log), toList(probeStart));
     QCOMPARE(world.trace.traceState, TraceState::NoImage);
 
-    // The probe has ended: the load it was started for.
-    world.log.clear();
-    world.files.answers = {chosen};
-    world.command.dialogLoad();
+    // The third step cannot be drawn: the probe ends in the load it was
+    // started for.
+    world.widgets.failAtZoom = 3;
+    world.command.probeTick();
+    QCOMPARE(world.trace.traceState, TraceState::NoImage);
+    world.command.probeTick();
+    QVERIFY(!world.widgets.timer);
+    QCOMPARE(world.settings.maxZoom, std::int16_t(2));
     QCOMPARE(std::count_if(world.log.begin(), world.log.end(),
                            [](const std::string& e) { return e.rfind("open [", 0) == 0; }),
              givenFile ? 0 : 1);
     QCOMPARE(world.trace.imagePath, chosen);
     QCOMPARE(world.trace.traceState, TraceState::CalibratingX);
+}
+
+void TestImage::recalculationReturnsToZoom1AndProbes()
+{
+    World world;
+    save(makeProbePicture(), world.dir.filePath("test.bmp"), "bmp");
+    world.trace.traceState = TraceState::Tracing;
+    while (world.trace.zoomFactor < 3)
+        world.view.zoomIn();
+    world.log.clear();
+
+    world.command.recalculateMaxZoom();
+
+    QCOMPARE(toList(world.log), toList({readingStatus, processingEntry, "display show 1200x840", "timer on"}));
+    QVERIFY(world.view.probing());
+    QVERIFY(world.settings.needCalc);
+    QCOMPARE(int(world.trace.zoomFactor), 1);
+    QCOMPARE(world.widgets.width, 800);
+    QVERIFY(!world.view.scrollBarEnabled(view::Bar::Horizontal));
 }
 
 void TestImage::givenFileTakesThePlaceOfTheDialog()
@@ -674,11 +685,10 @@ void TestImage::givenFileTakesThePlaceOfTheDialog()
 
     const Log expected{discardQuestion,
                        "view remove image",
-                       "display reset",
-                       "status ",
                        "view remove image",
+                       "status ",
                        readingStatus,
-                       processingStatus,
+                       processingEntry,
                        "display show 1200x800",
                        "display lock",
                        "status イメージを実寸化するためＸ方向のスケールを計測します",
@@ -694,7 +704,7 @@ void TestImage::restoreLoadGoesOnTracing()
     World world;
     const std::string path = world.picture();
     QVERIFY(world.command.loadImage(path));
-    const Log expected{"display reset", readingStatus, processingStatus, "display show 1200x800"};
+    const Log expected{readingStatus, processingEntry, "display show 1200x800"};
     QCOMPARE(toList(world.log), toList(expected));
     QCOMPARE(world.trace.traceState, TraceState::Tracing);
     QCOMPARE(world.settings.imageFolder(), world.dir.filePath("drawings/"));
@@ -717,7 +727,7 @@ void TestImage::restoreLoadLeavesMissingFilesToTheRecovery()
     saveBytes(world.dir.filePath("wide.png"), wide);
     world.log.clear();
     QVERIFY(!world.command.loadImage(world.dir.filePath("wide.png").toStdString()));
-    QVERIFY(QString::fromStdString(world.log.at(2))
+    QVERIFY(QString::fromStdString(world.log.at(1))
                 .startsWith("box OK [" + QString::fromStdString(failureTitle) + "] イメージが大きすぎるため"));
     QCOMPARE(world.trace.traceState, TraceState::NoImage);
 }
@@ -737,18 +747,18 @@ void TestImage::recoveryRestoresThroughTheLoader()
                             trace::RecoveryPorts{world.messages, world.status, world.files});
     QCOMPARE(world.trace.traceState, TraceState::Tracing);
     QCOMPARE(world.trace.elementCount, 1);
-    QCOMPARE(world.display.shown.size(), QSize(1200, 800));
+    QCOMPARE(world.widgets.shown.size(), QSize(1200, 800));
     QCOMPARE(QString::fromStdString(world.log.back()), QString("status 復旧しました・・・トレースを続けてください"));
 
     // The recorded image is gone and the person gives up looking for it.
     QVERIFY(QFile::remove(QString::fromStdString(world.trace.imagePath)));
-    world.display.shown = QImage();
+    world.widgets.shown = QImage();
     world.log.clear();
     trace::recoverAtStartUp(world.document, world.dir.path(), world.command,
                             trace::RecoveryPorts{world.messages, world.status, world.files});
     QCOMPARE(world.trace.traceState, TraceState::NoImage);
     QCOMPARE(world.trace.elementCount, 0);
-    QVERIFY(world.display.shown.isNull());
+    QVERIFY(world.widgets.shown.isNull());
     QVERIFY(QFile::exists(world.dir.filePath("Backimage.log.bad")));
 }
 
@@ -759,7 +769,7 @@ void TestImage::probePictureLoadsWithoutTouchingTheTrace()
     world.settings.writeImageFolder(world.dir.filePath("scans/"));
 
     QVERIFY(world.command.testRead());
-    const Log expected{readingStatus, processingStatus, "display show 1200x840"};
+    const Log expected{readingStatus, processingEntry, "display show 1200x840"};
     QCOMPARE(toList(world.log), toList(expected));
     QCOMPARE(world.trace.traceState, TraceState::NoImage);
     QCOMPARE(world.settings.imageFolder(), world.dir.filePath("scans/"));
@@ -786,14 +796,13 @@ void TestImage::installedProgram_readsDeliveredFilesAndWritesPerUser()
     for (const QString& folder : {files.writeFolder, files.readFolder})
         QVERIFY(QDir().mkpath(folder));
     ImageCommand command{
-        world.document, world.settings,
-        world.session,
-        ImageCommandPorts{world.messages, world.status, world.files, world.progress, world.view, world.input},
-        world.display, files};
+        world.document, world.settings, world.session, world.view,
+        ImageCommandPorts{world.messages, world.status, world.files, world.progress, world.window, world.input},
+        files};
     save(makeProbePicture(), files.readFolder + "/test.bmp", "bmp");
 
     QVERIFY(command.testRead());
-    QCOMPARE(world.display.shown.size(), QSize(1200, 840));
+    QCOMPARE(world.widgets.shown.size(), QSize(1200, 840));
     world.files.answers = {world.picture()};
     command.openImage();
     QCOMPARE(world.trace.traceState, TraceState::CalibratingX);

@@ -258,19 +258,15 @@ void SessionTest::newTrace_emptiesTheTrace()
     w.press(300, 300);
     w.trace.elementCount = 5;
     w.trace.groupNo = 4;
-    w.trace.areaZoomArmed = true;
-    w.setZoom(3);
     w.log.clear();
     w.session.mnuTrace();
     QCOMPARE(w.trace.elementCount, 0);
     QCOMPARE(w.trace.pickedCount, 0);
     QCOMPARE(w.trace.vertexCount, std::int16_t(0));
     QCOMPARE(w.trace.groupNo, std::int16_t(0));
-    QCOMPARE(w.trace.zoomFactor, std::int16_t(1));
     QCOMPARE(w.trace.traceState, TraceState::NoImage);
-    QVERIFY(!w.trace.areaZoomArmed);
     QCOMPARE(w.trace.scaleX, 0.025);  // kept until the next measurement
-    QCOMPARE(toList(w.log), toList({"status ", "view remove image", "view end rubber band"}));
+    QCOMPARE(toList(w.log), toList({"status "}));
 }
 
 void SessionTest::pickPoint_sameSpotTwice_isRefused()
@@ -476,7 +472,7 @@ void SessionTest::modeKeys()
         QVERIFY(w.log.empty());
         return;
     }
-    QCOMPARE(w.view.mode, mode);
+    QCOMPARE(w.window.mode, mode);
     QCOMPARE(w.store.value("Write/Mode").toString(), QString::number(mode));
     QCOMPARE(QString::fromStdString(w.log.back()),
              QString("status 点でトレースします・・・確定した時は描画ボタンかエンタキー押してください"));

@@ -3,14 +3,12 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
-#include "fakes/SessionFakes.h"
-#include "view/view.h"
-#include "ports/ViewWidgetsPort.h"
+#include "fakes/ViewWorld.h"
 #include "trace/traceSession.h"
 
 using namespace trace;
 using view::View;
-using Bar = ports::ViewPort::Bar;
+using Bar = view::Bar;
 
 namespace {
 
@@ -18,99 +16,14 @@ const std::string atZoom3 = "status ただいまの倍率 ：  3倍です。";
 const std::string probing = "status 拡大の最高倍率を計算中です";
 const std::string rearmed = "status 標準に戻す";
 
-// The widgets around the drawing surface: keeps what they show and logs the
-// pointer, the rubber band, the focus and the probe timer. Drawing the image
-// fails at one zoom when asked to.
-class RecordingWidgets : public ports::ViewWidgetsPort {
-public:
-    RecordingWidgets(Log& log, const Trace& trace) : log_(log), trace_(trace) { }
-
-    double left = 0, top = 0;
-    int width = 0, height = 0;
-    ports::ViewPort::ScrollBar bars[2];
-    bool enabled[2] = {false, false};
-    bool cross = true;
-    bool timer = false;
-    int failAtZoom = 0;
-    int imageDraws = 0;
-
-    void placeSurface(double l, double t, int w, int h) override
-    {
-        left = l;
-        top = t;
-        width = w;
-        height = h;
-    }
-    void showScrollBar(Bar bar, const ports::ViewPort::ScrollBar& state, bool on) override
-    {
-        bars[bar == Bar::Horizontal ? 0 : 1] = state;
-        enabled[bar == Bar::Horizontal ? 0 : 1] = on;
-    }
-    void setCrossPointer(bool c) override { cross = c; }
-    void showRubberBand(ports::PixelPoint a, ports::PixelPoint c) override
-    {
-        log_.push_back("band " + std::to_string(a.x) + "," + std::to_string(a.y) + " " + std::to_string(c.x) + "," +
-                       std::to_string(c.y));
-    }
-    void hideRubberBand() override { log_.push_back("band hidden"); }
-    void focusSurface() override { }
-    void setProbeTimer(bool running) override
-    {
-        timer = running;
-        log_.push_back(running ? "timer on" : "timer off");
-    }
-    bool drawImageLayer() override
-    {
-        ++imageDraws;
-        return trace_.zoomFactor != failAtZoom;
-    }
-
-private:
-    Log& log_;
-    const Trace& trace_;
-};
-
-// What the main window's view port does for the trace.
-class WindowViewPort : public ports::ViewPort {
-public:
-    WindowViewPort(View& view, ports::ViewWidgetsPort& widgets) : view_(view), widgets_(widgets) { }
-    void focusMainWindow() override { }
-    double windowWidthTwips() const override { return 11500; }
-    double windowHeightTwips() const override { return 8000; }
-    void removeImage() override { }
-    void setCrossPointer(bool cross) override { widgets_.setCrossPointer(cross); }
-    void showTraceMode(int) override { }
-    void endRubberBand() override { view_.areaZoom().unhookDragRect(); }
-
-private:
-    View& view_;
-    ports::ViewWidgetsPort& widgets_;
-};
-
 // A traced image in a 700 x 500 viewport (or the size given), with settings
 // of its own. Positions of presses are in pixels of the surface; the trace
 // gets them in twips.
-struct World {
-    QTemporaryDir dir;
-    QSettings store{dir.filePath("Quorlinetracker.ini"), QSettings::IniFormat};
-    Settings settings{store, dir.path()};
-    TraceDocument document;
-    // Set-ups write the trace directly, as a restore does.
-    Trace& trace = document.startHistory();
-    Log log;
-    LoggedMessages messages{log};
-    LoggedInput input{log};
-    LoggedStatus status{log};
-    RecordingCanvas canvas;
-    RecordingWidgets widgets{log, trace};
+struct TracedView : ViewWorld {
     bool testImageReadable = true;
-    View view{document, settings, view::ViewPorts{status, messages, canvas, widgets}, hooks()};
-    WindowViewPort viewPort{view, widgets};
-    TraceSession session{document, settings, SessionPorts{messages, input, status, canvas, viewPort}, dir.path()};
 
-    explicit World(int width = 700, int height = 500)
+    explicit TracedView(int width = 700, int height = 500)
     {
-        settings.readAtStartUp();
         settings.needCalc = false;
         trace.traceState = TraceState::Tracing;
         trace.scaleX = trace.scaleY = 0.025;
@@ -118,20 +31,27 @@ struct World {
         log.clear();
     }
 
-    view::ViewHooks hooks()
+    // The probe as the image command runs it: the test picture is drawn at
+    // zoom 1 while probing, then the timer steps the zoom.
+    void probe()
     {
-        view::ViewHooks h;
-        h.testRead = [this] {
-            log.push_back("test read");
-            if (!testImageReadable)
-                return false;
-            trace.zoomFactor = 1;
-            return view.drawImage();
-        };
-        h.dialogLoad = [this] { log.push_back("dialog load"); };
-        h.showNoImageGuidance = [this] { log.push_back("guidance"); };
-        h.showMaxZoom = [this](int maximum) { log.push_back("Text1 " + std::to_string(maximum)); };
-        return h;
+        view.beginProbe();
+        log.push_back("test read");
+        if (testImageReadable && (view.graphRet(), view.drawImage()))
+            view.runProbe();
+        else if (!testImageReadable)
+            view.stopProbe();
+        takeProbeEnd();
+    }
+    void probeTick()
+    {
+        view.probeTick();
+        takeProbeEnd();
+    }
+    void takeProbeEnd()
+    {
+        if (view.takeProbeEnd())
+            log.push_back("dialog load");
     }
 
     void zoomTo(int zoom)
@@ -148,7 +68,7 @@ struct World {
     // the view, other keys to the trace.
     void press(MouseButton button, double x, double y)
     {
-        if (!trace.areaZoomArmed) {
+        if (!view.areaZoom().armed()) {
             session.mousePressed(button, 0, x, y);
             return;
         }
@@ -160,7 +80,7 @@ struct World {
     }
     void release(double x, double y)
     {
-        if (trace.areaZoomArmed && view.areaZoom().releaseArmed(x, y))
+        if (view.areaZoom().armed() && view.areaZoom().releaseArmed(x, y))
             session.pickPoint(x, y);
     }
     void key(int code, int mask)
@@ -219,7 +139,6 @@ private slots:
     void probe_ends_data();
     void probe_ends();
     void probe_unreadableTestImage_startsNothing();
-    void recalculate_returnsToZoom1AndProbes();
     void refusedStepOutsideTheProbe_keepsTheTrace_data();
     void refusedStepOutsideTheProbe_keepsTheTrace();
     void windowResized_setsNeedCalcOnlyWithoutImage_data();
@@ -246,7 +165,7 @@ void ViewTest::zoomIn_sizesTheSurfaceAndTheScrollBars()
     QFETCH(int, zoom);
     QFETCH(QList<int>, horizontal);
     QFETCH(QList<int>, vertical);
-    World w(width, height);
+    TracedView w(width, height);
     for (int z = 2; z <= zoom; ++z)
         w.view.zoomIn();
 
@@ -257,7 +176,7 @@ void ViewTest::zoomIn_sizesTheSurfaceAndTheScrollBars()
     QCOMPARE(w.widgets.height, height * zoom);
     for (Bar bar : {Bar::Horizontal, Bar::Vertical}) {
         const QList<int>& expected = bar == Bar::Horizontal ? horizontal : vertical;
-        const ports::ViewPort::ScrollBar shown = w.widgets.bars[bar == Bar::Horizontal ? 0 : 1];
+        const view::ScrollBar shown = w.widgets.bars[bar == Bar::Horizontal ? 0 : 1];
         QCOMPARE(QList<int>({shown.maximum, shown.largeChange, shown.smallChange}), expected);
         QVERIFY(w.widgets.enabled[bar == Bar::Horizontal ? 0 : 1]);
     }
@@ -294,7 +213,7 @@ void ViewTest::zoomSteps_keepTheViewportCentre()
     QFETCH(bool, in);
     QFETCH(int, zoom);
     QFETCH(QPoint, values);
-    World w(width, height);
+    TracedView w(width, height);
     w.zoomTo(startZoom);
     w.view.setScrollValue(Bar::Horizontal, scrolled.x());
     w.view.setScrollValue(Bar::Vertical, scrolled.y());
@@ -334,7 +253,7 @@ void ViewTest::zoomIn_atTheMaximum_onlyShowsTheZoom()
 {
     QFETCH(int, limit);
     QFETCH(QString, status);
-    World w;
+    TracedView w;
     w.zoomTo(3);
     w.view.setScrollValue(Bar::Horizontal, 500);
     w.settings.writeLimit(limit);
@@ -352,7 +271,7 @@ void ViewTest::zoomIn_atTheMaximum_onlyShowsTheZoom()
 
 void ViewTest::zoomOut_atZoom1_changesNothing()
 {
-    World w;
+    TracedView w;
     const int clears = w.canvas.clears;
     w.view.mnuSmall();
     QCOMPARE(int(w.trace.zoomFactor), 1);
@@ -363,12 +282,12 @@ void ViewTest::zoomOut_atZoom1_changesNothing()
 
 void ViewTest::zoomOutTo1_leavesTheAreaZoom()
 {
-    World w;
+    TracedView w;
     w.zoomTo(2);
     w.view.areaZoom().mnuArea();
     w.view.zoomOut();
     QCOMPARE(int(w.trace.zoomFactor), 1);
-    QVERIFY(!w.trace.areaZoomArmed);
+    QVERIFY(!w.view.areaZoom().armed());
     QVERIFY(!w.view.areaZoom().hooked());
     QVERIFY(w.widgets.cross);
     QCOMPARE(w.widgets.width, 700);
@@ -386,7 +305,7 @@ void ViewTest::commandsWithoutImage_guide_data()
 void ViewTest::commandsWithoutImage_guide()
 {
     QFETCH(QString, command);
-    World w;
+    TracedView w;
     w.trace.traceState = TraceState::NoImage;
     if (command == "big")
         w.view.mnuBig();
@@ -394,14 +313,17 @@ void ViewTest::commandsWithoutImage_guide()
         w.view.mnuSmall();
     else
         w.view.areaZoom().mnuArea();
-    QCOMPARE(w.log, Log{"guidance"});
+    const Log guidance{"status ファイルメニューから、イメージ読み込みコマンドでイメージを読み込み、"
+                       "実寸をスケールするとトレースが可能になります ",
+                       "box OK [イメージが指定されていません] トレースするイメージを読み込んでください", "status "};
+    QCOMPARE(w.log, guidance);
     QCOMPARE(int(w.trace.zoomFactor), 1);
-    QVERIFY(!w.trace.areaZoomArmed);
+    QVERIFY(!w.view.areaZoom().armed());
 }
 
 void ViewTest::scrolling_movesTheSurfaceAndRedrawsTheOverlay()
 {
-    World w;
+    TracedView w;
     w.zoomTo(3);
     w.session.pickPoint(1500, 1500);
     const int clears = w.canvas.clears;
@@ -422,7 +344,7 @@ void ViewTest::scrolling_movesTheSurfaceAndRedrawsTheOverlay()
 
 void ViewTest::arrowKeys_moveTheSurface()
 {
-    World w;
+    TracedView w;
     w.zoomTo(3);
     w.view.setScrollValue(Bar::Horizontal, 0);
     w.view.setScrollValue(Bar::Vertical, 0);
@@ -475,7 +397,7 @@ void ViewTest::wheel()
     QFETCH(QPoint, startValues);
     QFETCH(QPoint, values);
     QFETCH(int, newZoom);
-    World w;
+    TracedView w;
     w.zoomTo(zoom);
     w.view.setScrollValue(Bar::Horizontal, startValues.x());
     w.view.setScrollValue(Bar::Vertical, startValues.y());
@@ -486,7 +408,7 @@ void ViewTest::wheel()
 
 void ViewTest::resetView_returnsToZoom1AndLeavesTheAreaZoom()
 {
-    World w;
+    TracedView w;
     w.zoomTo(3);
     w.view.areaZoom().mnuArea();
     w.view.areaZoom().bandLeftDown({10, 10});
@@ -497,9 +419,9 @@ void ViewTest::resetView_returnsToZoom1AndLeavesTheAreaZoom()
 
     QCOMPARE(w.log, (Log{"band hidden", "status "}));
     QCOMPARE(int(w.trace.zoomFactor), 1);
-    QVERIFY(!w.trace.areaZoomArmed);
+    QVERIFY(!w.view.areaZoom().armed());
     QVERIFY(!w.view.areaZoom().hooked());
-    QCOMPARE(w.trace.dragStartX, 0);
+    QCOMPARE(w.view.areaZoom().dragStartX(), 0);
     QVERIFY(w.widgets.cross);
     QCOMPARE(w.widgets.width, 700);
     QCOMPARE(w.widgets.left, 0.0);
@@ -507,7 +429,7 @@ void ViewTest::resetView_returnsToZoom1AndLeavesTheAreaZoom()
     QVERIFY(!w.view.scrollBarEnabled(Bar::Vertical));
 
     w.view.areaZoom().mnuArea();
-    QVERIFY(w.trace.areaZoomArmed);
+    QVERIFY(w.view.areaZoom().armed());
     QVERIFY(w.view.areaZoom().hooked());
 }
 
@@ -546,7 +468,7 @@ void ViewTest::areaZoom()
     QFETCH(QPoint, values);
     QFETCH(bool, armed);
     QFETCH(QString, status);
-    World w;
+    TracedView w;
     w.settings.writeLimit(12);
     w.zoomTo(zoom);
     w.settings.writeLimit(limit);
@@ -561,7 +483,7 @@ void ViewTest::areaZoom()
     QCOMPARE(w.widgets.top, -double(values.y()));
     QCOMPARE(w.widgets.width, 700 * newZoom);
     QCOMPARE(int(w.trace.pictureHeight), 500 * newZoom);
-    QCOMPARE(w.trace.areaZoomArmed, armed);
+    QCOMPARE(w.view.areaZoom().armed(), armed);
     QCOMPARE(w.view.areaZoom().hooked(), armed);
     QCOMPARE(w.widgets.cross, !armed);
     QCOMPARE(w.log.back(), "status " + status.toStdString());
@@ -570,7 +492,7 @@ void ViewTest::areaZoom()
 
 void ViewTest::areaZoom_rubberBandFollowsThePointerFromThePressPoint()
 {
-    World w;
+    TracedView w;
     w.view.areaZoom().mnuArea();
     w.log.clear();
     view::AreaZoom& area = w.view.areaZoom();
@@ -586,11 +508,11 @@ void ViewTest::areaZoom_rubberBandFollowsThePointerFromThePressPoint()
 
 void ViewTest::areaZoom_rightClick_armsAgain()
 {
-    World w;
+    TracedView w;
     w.view.areaZoom().mnuArea();
     w.log.clear();
     w.press(MouseButton::Right, 1500, 1500);
-    QVERIFY(w.trace.areaZoomArmed);
+    QVERIFY(w.view.areaZoom().armed());
     QVERIFY(w.view.areaZoom().hooked());
     QVERIFY(!w.widgets.cross);
     QCOMPARE(w.log, Log{rearmed});
@@ -598,11 +520,11 @@ void ViewTest::areaZoom_rightClick_armsAgain()
 
 void ViewTest::areaZoom_clickAtThePressPoint_takesAPoint_andTheNextDragZoomsWithoutBand()
 {
-    World w;
+    TracedView w;
     w.view.areaZoom().mnuArea();
     w.leftDrag(100, 100, 100, 100);
     QCOMPARE(w.trace.pickedCount, 1);
-    QVERIFY(w.trace.areaZoomArmed);
+    QVERIFY(w.view.areaZoom().armed());
     QVERIFY(!w.view.areaZoom().hooked());
     w.log.clear();
 
@@ -610,12 +532,12 @@ void ViewTest::areaZoom_clickAtThePressPoint_takesAPoint_andTheNextDragZoomsWith
 
     QVERIFY(std::none_of(w.log.begin(), w.log.end(), [](const std::string& e) { return e.starts_with("band"); }));
     QCOMPARE(int(w.trace.zoomFactor), 5);
-    QVERIFY(!w.trace.areaZoomArmed);
+    QVERIFY(!w.view.areaZoom().armed());
 }
 
 void ViewTest::areaZoom_commandWhileArmed_doesNothing()
 {
-    World w;
+    TracedView w;
     w.view.areaZoom().mnuArea();
     w.view.areaZoom().bandLeftDown({10, 10});
     w.log.clear();
@@ -652,19 +574,19 @@ void ViewTest::probe_ends()
     QFETCH(int, statuses);
     QFETCH(QString, message);
     QFETCH(QString, limit);
-    World w(width, 500);
+    TracedView w(width, 500);
     w.trace.traceState = TraceState::NoImage;
     w.settings.needCalc = true;
     w.widgets.failAtZoom = failAtZoom;
 
-    w.view.startProbe();
+    w.probe();
     for (int tick = 1; tick <= ticks; ++tick) {
         QVERIFY(w.view.probing());
         if (tick > 1)
             QCOMPARE(int(w.trace.zoomFactor), tick);
-        w.view.probeTick();
+        w.probeTick();
     }
-    w.view.probeTick();  // a tick after the end changes nothing
+    w.probeTick();  // a tick after the end changes nothing
 
     QVERIFY(!w.view.probing());
     QVERIFY(!w.widgets.timer);
@@ -681,29 +603,15 @@ void ViewTest::probe_ends()
 
 void ViewTest::probe_unreadableTestImage_startsNothing()
 {
-    World w;
+    TracedView w;
     w.trace.traceState = TraceState::NoImage;
     w.settings.needCalc = true;
     w.testImageReadable = false;
-    w.view.startProbe();
+    w.probe();
     QVERIFY(!w.view.probing());
     QVERIFY(!w.widgets.timer);
     QVERIFY(w.settings.needCalc);
     QCOMPARE(countOf(w.log, "dialog load"), 0);
-}
-
-void ViewTest::recalculate_returnsToZoom1AndProbes()
-{
-    World w;
-    w.zoomTo(3);
-    w.settings.needCalc = false;
-    w.view.recalculateMaxZoom();
-    QCOMPARE(w.log, (Log{"test read", "timer on"}));
-    QVERIFY(w.view.probing());
-    QVERIFY(w.settings.needCalc);
-    QCOMPARE(int(w.trace.zoomFactor), 1);
-    QCOMPARE(w.widgets.width, 700);
-    QVERIFY(!w.view.scrollBarEnabled(Bar::Horizontal));
 }
 
 void ViewTest::refusedStepOutsideTheProbe_keepsTheTrace_data()
@@ -725,7 +633,7 @@ void ViewTest::refusedStepOutsideTheProbe_keepsTheTrace()
     QFETCH(int, failAtZoom);
     QFETCH(int, zoom);
     QFETCH(QString, limit);
-    World w(width, 500);
+    TracedView w(width, 500);
     w.settings.writeLimit(15);
     w.zoomTo(failAtZoom ? failAtZoom - 1 : 13);
     w.widgets.failAtZoom = failAtZoom;
@@ -759,7 +667,7 @@ void ViewTest::windowResized_setsNeedCalcOnlyWithoutImage()
     QFETCH(double, width);
     QFETCH(bool, needCalc);
     QFETCH(QString, stored);
-    World w;
+    TracedView w;
     w.trace.traceState = state;
     w.settings.needCalc = false;
     w.view.windowResized(width, 8000);

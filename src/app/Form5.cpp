@@ -109,19 +109,10 @@ Form5::Form5(QSettings& store, trace::ProgramFiles files, WindowPorts handed, QW
     session_ = std::make_unique<trace::TraceSession>(
         document_, settings_, trace::SessionPorts{*messages_, *input_, *status_, *surface_, *this},
         programFiles_.writeFolder);
-    view::ViewHooks hooks;
-    hooks.testRead = [this] { return imageCommand_->testRead(); };
-    hooks.dialogLoad = [this] { imageCommand_->dialogLoad(); };
-    hooks.showNoImageGuidance = [this] { session_->showNoImageGuidance(); };
-    hooks.showMaxZoom = [this](int maximum) { settingsDialog_->setText1FromProbe(QString::number(maximum)); };
-    view_ = std::make_unique<view::View>(document_, settings_, view::ViewPorts{*status_, *messages_, *surface_, *this},
-                                          std::move(hooks));
-    ports::ViewPort& viewPort = *this;
-    image::ImageDisplay& display = *this;
+    view_ = std::make_unique<view::View>(document_, settings_, view::ViewPorts{*status_, *messages_, *surface_, *this});
     imageCommand_ = std::make_unique<image::ImageCommand>(
-        document_, settings_, *session_,
-        image::ImageCommandPorts{*messages_, *status_, *files_, *progress_, viewPort, *input_}, display,
-        programFiles_);
+        document_, settings_, *session_, *view_,
+        image::ImageCommandPorts{*messages_, *status_, *files_, *progress_, *this, *input_}, programFiles_);
     images_ = handed.images ? handed.images : imageCommand_.get();
     connectSurface();
     setAcceptDrops(true);
@@ -210,7 +201,7 @@ void Form5::buildView()
 // Positions cross from pixels to twips in the surface.
 void Form5::connectSurface()
 {
-    auto pixel = [](double x, double y) { return ports::PixelPoint{twipsToPixels(x), twipsToPixels(y)}; };
+    auto pixel = [](double x, double y) { return view::PixelPoint{twipsToPixels(x), twipsToPixels(y)}; };
     connect(surface_, &DrawingSurface::pressed, this,
             [this, pixel](Qt::MouseButton button, int mask, double x, double y) {
                 if (button == Qt::LeftButton)
@@ -222,7 +213,7 @@ void Form5::connectSurface()
     connect(surface_, &DrawingSurface::released, this, [this](Qt::MouseButton button, double x, double y) {
         if (button == Qt::LeftButton)
             view_->areaZoom().bandLeftUp();
-        if (document_.trace().areaZoomArmed && view_->areaZoom().releaseArmed(x, y))
+        if (view_->areaZoom().armed() && view_->areaZoom().releaseArmed(x, y))
             session_->pickPoint(x, y);
     });
     connect(surface_, &DrawingSurface::keyPressed, this, &Form5::routeKey);
@@ -235,8 +226,8 @@ void Form5::connectView()
 {
     connect(hScroll_, &QScrollBar::valueChanged, this, [this](int v) { view_->setScrollValue(Bar::Horizontal, v); });
     connect(vScroll_, &QScrollBar::valueChanged, this, [this](int v) { view_->setScrollValue(Bar::Vertical, v); });
-    connect(probeTimer_, &QTimer::timeout, this, [this] { view_->probeTick(); });
-    connect(settingsDialog_, &Form2::recalculationAccepted, this, [this] { view_->recalculateMaxZoom(); });
+    connect(probeTimer_, &QTimer::timeout, this, [this] { imageCommand_->probeTick(); });
+    connect(settingsDialog_, &Form2::recalculationAccepted, this, [this] { imageCommand_->recalculateMaxZoom(); });
 }
 
 QAction* Form5::addCommand(QMenu* menu, const QString& caption, const QString& name, const QString& key)
@@ -250,7 +241,7 @@ QAction* Form5::addCommand(QMenu* menu, const QString& caption, const QString& n
 void Form5::buildMenu()
 {
     commands_ = {
-        {"新規作成", [this] { session_->newTraceCommand(); }},
+        {"新規作成", [this] { newTrace(); }},
         {"開く", [this] { imageCommand_->openImage(); }},
         {"上書き保存", [this] { mnuOutput(); }},
         {"ﾌﾘｰ多角形", [this] { session_->munRedraw(); }},
@@ -481,9 +472,9 @@ void Form5::layoutView()
         view_->releasePicture();
     view_->viewportResized(viewport_->width(), viewport_->height());
     if (refit)
-        showImage(preparedImage_);
+        view_->showPicture(preparedImage_);
     else
-        drawImageLayer();
+        drawImageLayer(view_->fitRatio(), document_.trace().zoomFactor);
     if (frameKnown_) {
         const QSize outer = frameGeometry().size();
         view_->windowResized(pixelsToTwips(outer.width()), pixelsToTwips(outer.height()));
@@ -492,7 +483,7 @@ void Form5::layoutView()
 
 void Form5::surfacePressed(Qt::MouseButton button, int shiftMask, double x, double y)
 {
-    if (!document_.trace().areaZoomArmed) {
+    if (!view_->areaZoom().armed()) {
         session_->mousePressed(traceButton(button), shiftMask, x, y);
         return;
     }
@@ -539,6 +530,14 @@ void Form5::closeEvent(QCloseEvent* event)
 void Form5::mnuOutput()
 {
     trace::mnuOutput(*session_, document_, settings_, trace::ExportPorts{*messages_, *status_, *files_, *progress_});
+}
+
+// New trace from the menu and the toolbar: with elements or a pick in
+// progress, only once the person agrees to discard them.
+void Form5::newTrace()
+{
+    if (session_->discardAgreed(true))
+        imageCommand_->startNewTrace();
 }
 
 void Form5::showSettingsDialog() { settingsDialog_->showModal(); }

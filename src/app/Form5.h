@@ -11,7 +11,6 @@
 #include "view/view.h"
 #include "ports/FileDialogPort.h"
 #include "ports/ViewPort.h"
-#include "ports/ViewWidgetsPort.h"
 #include "trace/imageLoader.h"
 #include "trace/programFiles.h"
 #include "trace/settings.h"
@@ -45,11 +44,10 @@ struct WindowPorts {
 // The main window: builds the widgets, owns the trace, its settings and the
 // Qt forms of the ports, and forwards commands, presses and keys to the
 // trace. What a command does lives in the trace.
-class Form5 : public QMainWindow, private ports::ViewPort, private ports::ViewWidgetsPort, private image::ImageDisplay {
+class Form5 : public QMainWindow, private ports::ViewPort, private view::WidgetsPort {
     Q_OBJECT
 public:
-    using Bar = ports::ViewPort::Bar;
-    using ScrollBar = ports::ViewPort::ScrollBar;
+    using Bar = view::Bar;
 
     Form5(QSettings& store, trace::ProgramFiles files, WindowPorts handed = {}, QWidget* parent = nullptr);
     ~Form5() override;
@@ -97,6 +95,7 @@ private:
     void keepFrameOnScreen();
 
     // Commands.
+    void newTrace();
     void mnuOutput();
     void showSettingsDialog();
     void showHelp();
@@ -105,30 +104,25 @@ private:
     void surfacePressed(Qt::MouseButton button, int shiftMask, double x, double y);
     void routeKey(int keyCode, int shiftMask);
 
-    // What the trace asks of the view.
+    // What the workflows ask of the window.
     void focusMainWindow() override;
     double windowWidthTwips() const override;
     double windowHeightTwips() const override;
-    void removeImage() override;
     void setCrossPointer(bool cross) override;
     void showTraceMode(int mode) override;
-    void endRubberBand() override;
+    void lockWindowSize() override;
+    void setBusy(bool busy) override;
 
     // What the view asks of the widgets.
     void placeSurface(double left, double top, int width, int height) override;
-    void showScrollBar(Bar bar, const ports::ViewPort::ScrollBar& state, bool enabled) override;
-    void showRubberBand(ports::PixelPoint anchor, ports::PixelPoint corner) override;
+    void showScrollBar(Bar bar, const view::ScrollBar& state, bool enabled) override;
+    void showRubberBand(view::PixelPoint anchor, view::PixelPoint corner) override;
     void hideRubberBand() override;
     void focusSurface() override;
     void setProbeTimer(bool running) override;
-    bool drawImageLayer() override;
-
-    // What the image command asks of the picture.
-    void resetView() override;
-    void showImage(const QImage& prepared) override;
-    void lockWindowSize() override;
-    void startZoomProbe() override;
-    void setBusy(bool busy) override;
+    void setPicture(const QImage& picture) override;
+    bool drawImageLayer(float fitRatio, int zoom) override;
+    void showMaxZoom(int maximum) override;
 
     void connectSurface();
     void connectView();

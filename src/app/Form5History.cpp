@@ -53,10 +53,10 @@ void Form5::followDocumentPicture()
     if (picture.cacheKey() == preparedImage_.cacheKey())
         return;
     if (picture.isNull()) {
-        removeImage();
+        view_->removePicture();
     } else {
-        resetView();
-        showImage(picture);
+        view_->graphRet();
+        view_->showPicture(picture);
     }
     session_->munRedraw();
 }

@@ -9,6 +9,7 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include "Form2.h"
 #include "Form5.h"
 #include "drawingSurface.h"
 #include "image/imageDrawing.h"
@@ -20,16 +21,7 @@ double Form5::windowWidthTwips() const { return pixelsToTwips(frameGeometry().wi
 
 double Form5::windowHeightTwips() const { return pixelsToTwips(frameGeometry().height()); }
 
-void Form5::removeImage()
-{
-    preparedImage_ = QImage();
-    view_->releasePicture();
-    surface_->removeImage();
-}
-
 void Form5::setCrossPointer(bool cross) { surface_->setCursor(cross ? Qt::CrossCursor : Qt::ArrowCursor); }
-
-void Form5::endRubberBand() { view_->areaZoom().unhookDragRect(); }
 
 void Form5::placeSurface(double left, double top, int width, int height)
 {
@@ -39,7 +31,7 @@ void Form5::placeSurface(double left, double top, int width, int height)
 
 QScrollBar* Form5::scrollBarWidget(Bar bar) const { return bar == Bar::Horizontal ? hScroll_ : vScroll_; }
 
-void Form5::showScrollBar(Bar bar, const ports::ViewPort::ScrollBar& state, bool enabled)
+void Form5::showScrollBar(Bar bar, const view::ScrollBar& state, bool enabled)
 {
     QScrollBar* widget = scrollBarWidget(bar);
     const QSignalBlocker quiet(widget);
@@ -51,7 +43,7 @@ void Form5::showScrollBar(Bar bar, const ports::ViewPort::ScrollBar& state, bool
 }
 
 // The band is drawn in the viewport, over the surface, from surface pixels.
-void Form5::showRubberBand(ports::PixelPoint anchor, ports::PixelPoint corner)
+void Form5::showRubberBand(view::PixelPoint anchor, view::PixelPoint corner)
 {
     const QPoint origin = surface_->origin();
     rubberBand_->setGeometry(
@@ -69,22 +61,6 @@ void Form5::setProbeTimer(bool running)
         probeTimer_->start();
     else
         probeTimer_->stop();
-}
-
-void Form5::resetView()
-{
-    view_->graphRet();
-    document_.state().zoomFactor = 1;
-}
-
-void Form5::showImage(const QImage& prepared)
-{
-    preparedImage_ = prepared;
-    view_->fitPicture();
-    const view::Viewport viewport = view_->fittedViewport();
-    view_->setFitRatio(image::computeFitRatio(prepared.size(), QSize(viewport.width, viewport.height)));
-    document_.state().zoomFactor = 1;
-    view_->drawImage();
 }
 
 // The view's sizes are worked out for this window size: it keeps it, and
@@ -126,8 +102,6 @@ void Form5::keepFrameOnScreen()
         move(placed.topLeft());
 }
 
-void Form5::startZoomProbe() { view_->startProbe(); }
-
 // Menus, toolbar and picture take nothing while a picture is prepared; the
 // window keeps the keyboard for Escape.
 void Form5::setBusy(bool busy)
@@ -142,16 +116,24 @@ void Form5::setBusy(bool busy)
         surface_->setFocus();
 }
 
+void Form5::setPicture(const QImage& picture)
+{
+    preparedImage_ = picture;
+    if (picture.isNull())
+        surface_->removeImage();
+}
+
 // The prepared image at the current zoom: a transform, never a picture of
 // the zoomed size.
-bool Form5::drawImageLayer()
+bool Form5::drawImageLayer(float fitRatio, int zoom)
 {
     if (preparedImage_.isNull()) {
         surface_->removeImage();
         return true;
     }
-    const image::ImageDrawing drawing =
-        image::imageDrawing(preparedImage_.size(), view_->fitRatio(), document_.trace().zoomFactor);
+    const image::ImageDrawing drawing = image::imageDrawing(preparedImage_.size(), fitRatio, zoom);
     surface_->setImage(preparedImage_, drawing.transform, drawing.size);
     return true;
 }
+
+void Form5::showMaxZoom(int maximum) { settingsDialog_->setText1FromProbe(QString::number(maximum)); }

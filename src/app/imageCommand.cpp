@@ -12,7 +12,6 @@ namespace image {
 namespace {
 
 constexpr char readingStatus[] = "イメージを読み込んでいます・・・しばらくお待ちください";
-constexpr char processingStatus[] = "イメージの加工中・・・しばらくお待ちください";
 constexpr char cancelledStatus[] = "イメージの読み込みを取り消しました";
 constexpr char pageTitle[] = "ページの選択";
 
@@ -21,9 +20,8 @@ constexpr char pageTitle[] = "ページの選択";
 ImageCommand::~ImageCommand() = default;
 
 ImageCommand::ImageCommand(trace::TraceDocument& document, trace::Settings& settings, trace::TraceSession& session,
-                           const ImageCommandPorts& ports, ImageDisplay& display, trace::ProgramFiles files)
-    : document_(document), settings_(settings), session_(session), ports_(ports), display_(display),
-      files_(std::move(files))
+                           view::View& view, const ImageCommandPorts& ports, trace::ProgramFiles files)
+    : document_(document), settings_(settings), session_(session), view_(view), ports_(ports), files_(std::move(files))
 { }
 
 void ImageCommand::openImage() { open(std::nullopt); }
@@ -40,14 +38,51 @@ void ImageCommand::open(std::optional<std::string> givenFile)
     if (!session_.discardAgreed(false))
         return;
     undoOnCancel_ = !asked && trace.traceState != trace::TraceState::NoImage && !shown_.isNull();
-    ports_.view.removeImage();
+    view_.removePicture();
     givenFile_ = std::move(givenFile);
     if (settings_.needCalc) {
-        display_.resetView();
-        display_.startZoomProbe();
+        view_.graphRet();
+        probeMaxZoom();
         return;
     }
     dialogLoad();
+}
+
+void ImageCommand::startNewTrace()
+{
+    view_.startOver();
+    session_.mnuTrace();
+}
+
+// The test picture is shown at zoom 1 while probing, so that a failed
+// drawing of it already ends the probe.
+void ImageCommand::probeMaxZoom()
+{
+    view_.beginProbe();
+    if (testRead())
+        view_.runProbe();
+    else
+        view_.stopProbe();
+    finishProbe();
+}
+
+void ImageCommand::probeTick()
+{
+    view_.probeTick();
+    finishProbe();
+}
+
+void ImageCommand::recalculateMaxZoom()
+{
+    view_.graphRet();
+    settings_.needCalc = true;
+    probeMaxZoom();
+}
+
+void ImageCommand::finishProbe()
+{
+    if (view_.takeProbeEnd())
+        dialogLoad();
 }
 
 void ImageCommand::dialogLoad()
@@ -58,15 +93,11 @@ void ImageCommand::dialogLoad()
         return;
     }
     beginLoad();
-    session_.mnuTrace();
+    startNewTrace();
     loadChosen(*file);
 }
 
-void ImageCommand::beginLoad()
-{
-    display_.resetView();
-    document_.state().zoomFactor = 1;
-}
+void ImageCommand::beginLoad() { view_.graphRet(); }
 
 bool ImageCommand::loadImage(const std::string& path)
 {
@@ -74,7 +105,7 @@ bool ImageCommand::loadImage(const std::string& path)
     if (!path.empty())
         return restore(path);
 
-    session_.mnuTrace();
+    startNewTrace();
     const auto chosen = ports_.files.openFile(trace::imageFileFilter, settings_.imageFolder().toStdString());
     if (!chosen)
         return false;
@@ -97,7 +128,7 @@ bool ImageCommand::loadChosen(const std::string& chosen)
     trace::Trace& trace = document_.startHistory();
     trace.imagePath = chosen;
     trace.picture = prepared.image;
-    display_.lockWindowSize();
+    ports_.window.lockWindowSize();
     session_.startCalibration();
     return true;
 }
@@ -142,8 +173,7 @@ PreparedImage ImageCommand::loadAndShow(const QString& path, bool storeFolder, b
     shown_ = prepared.image;
     workImagePath_ = paintFilePath(files_.writeFolder);
     ports_.status.statusCaption(processingStatus);
-    document_.state().zoomFactor = 1;
-    display_.showImage(prepared.image);
+    view_.showPicture(prepared.image);
     return prepared;
 }
 
@@ -155,8 +185,8 @@ std::optional<int> ImageCommand::choosePage(const QString& path)
     if (pages <= 1)
         return 0;
     const std::string count = " " + std::to_string(pages);
-    const double left = ports_.view.windowWidthTwips() / 2 - 3000;
-    const double top = ports_.view.windowHeightTwips() / 2;
+    const double left = ports_.window.windowWidthTwips() / 2 - 3000;
+    const double top = ports_.window.windowHeightTwips() / 2;
     while (true) {
         const auto text = ports_.input.inputBox("このファイルには" + count +
                                                     " ページあります。\r\n読み込むページの番号を入れてください。",
@@ -179,13 +209,13 @@ PreparedImage ImageCommand::prepareAside(const QString& path, int page, bool can
     const QString folder = files_.writeFolder;
     loading_ = true;
     cancellable_ = cancellable;
-    display_.setBusy(true);
+    ports_.window.setBusy(true);
     PreparedImage prepared = background_.run(
         [&](ports::StatusPort& status, ports::ProgressPort& progress, ReadControl& control) {
             return prepareImage(path, settings, folder, &status, &progress, page, &control);
         },
         ports_.status, ports_.progress);
-    display_.setBusy(false);
+    ports_.window.setBusy(false);
     loading_ = false;
     cancellable_ = false;
     return prepared;
@@ -207,10 +237,10 @@ void ImageCommand::endCancelledLoad()
         shown_ = document_.trace().picture;
         writePaintFile(shown_, files_.writeFolder);
         workImagePath_ = paintFilePath(files_.writeFolder);
-        display_.showImage(shown_);
+        view_.showPicture(shown_);
         session_.munRedraw();
     } else {
-        ports_.view.removeImage();
+        view_.removePicture();
         shown_ = QImage();
     }
     undoOnCancel_ = false;
@@ -222,7 +252,7 @@ void ImageCommand::endFailedLoad(const PreparedImage& prepared, bool tell)
 {
     if (tell)
         ports_.messages.showMessage(prepared.message, loadFailureTitle, ports::Buttons::Ok);
-    ports_.view.removeImage();
+    view_.removePicture();
     shown_ = QImage();
     ports_.status.statusCaption("");
 }

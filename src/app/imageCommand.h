@@ -19,36 +19,16 @@
 #include "trace/settings.h"
 #include "document/traceDocument.h"
 #include "trace/traceSession.h"
+#include "view/view.h"
 
 namespace image {
-
-// What the image command asks of the main window's picture.
-class ImageDisplay {
-public:
-    virtual ~ImageDisplay() = default;
-    // Zoom 1: the drawing surface takes the viewport's size at its top-left
-    // corner (pictureHeight follows), both scroll bars at maximum 0 and off.
-    virtual void resetView() = 0;
-    // The prepared image goes on the work surface and is drawn at zoom 1
-    // (computeFitRatio, imageDrawing), the overlay over it.
-    virtual void showImage(const QImage& prepared) = 0;
-    // From the first image loaded through the dialog on, the window keeps
-    // its size for the rest of the run; a second call changes nothing.
-    virtual void lockWindowSize() = 0;
-    // The maximum zoom must be found first: the probe runs on the test image
-    // and ends in dialogLoad.
-    virtual void startZoomProbe() = 0;
-    // While a picture is prepared the window repaints, but takes no command
-    // but Escape (cancelLoad).
-    virtual void setBusy(bool busy) = 0;
-};
 
 struct ImageCommandPorts {
     ports::MessagePort& messages;
     ports::StatusPort& status;
     ports::FileDialogPort& files;
     ports::ProgressPort& progress;
-    ports::ViewPort& view;
+    ports::ViewPort& window;
     ports::InputBoxPort& input;
 };
 
@@ -59,7 +39,7 @@ struct ImageCommandPorts {
 class ImageCommand : public trace::ImageLoader {
 public:
     ImageCommand(trace::TraceDocument& document, trace::Settings& settings, trace::TraceSession& session,
-                 const ImageCommandPorts& ports, ImageDisplay& display, trace::ProgramFiles files);
+                 view::View& view, const ImageCommandPorts& ports, trace::ProgramFiles files);
     ~ImageCommand() override;
 
     // The image command (menu and toolbar). When the maximum zoom must be
@@ -76,6 +56,15 @@ public:
     // a dialog and leaves the trace in Tracing (the restore). False when no
     // image was loaded.
     bool loadImage(const std::string& path) override;
+
+    // New trace: the trace's side and the view's.
+    void startNewTrace();
+
+    // The maximum-zoom probe on the test picture; its end runs dialogLoad.
+    void probeMaxZoom();
+    void probeTick();
+    // "最高倍率再計算" agreed: back to the unzoomed surface and probe again.
+    void recalculateMaxZoom();
 
     // Loads the delivered "test.bmp" and shows it at zoom 1; the
     // trace and "initName" are left alone. False (after a message) when it
@@ -101,12 +90,13 @@ private:
     bool restore(const std::string& path);
     PreparedImage loadAndShow(const QString& path, bool storeFolder, bool cancellable);
     void endFailedLoad(const PreparedImage& prepared, bool tell);
+    void finishProbe();
 
     trace::TraceDocument& document_;
     trace::Settings& settings_;
     trace::TraceSession& session_;
+    view::View& view_;
     ImageCommandPorts ports_;
-    ImageDisplay& display_;
     trace::ProgramFiles files_;
     QString workImagePath_;
     std::optional<std::string> givenFile_;

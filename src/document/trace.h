@@ -15,7 +15,7 @@ inline constexpr std::size_t pickedCapacity = 501;
 inline constexpr std::size_t vertexCapacity = 3001;
 
 // What the workflow and the view change as the person works: the trace's
-// state, the zoom, the mode flags and the area zoom. Undo keeps none of it,
+// state, the zoom (the view's to change) and the mode flags. Undo keeps none of it,
 // except traceState where an edit sets it as part of what it replaces.
 struct SessionState {
     TraceState traceState = TraceState::Starting;
@@ -23,9 +23,6 @@ struct SessionState {
     std::int16_t pictureHeight = 0;  // pixels of the zoomed picture
     bool lineModeFlag = false;
     std::int16_t closedPolyline = 0;
-    bool areaZoomArmed = false;
-    std::int32_t dragStartX = 0;
-    std::int32_t dragStartY = 0;
     // The crosses of a scale measurement in progress: drawn like the pick's
     // markers, but no part of the trace; they end with the measurement.
     std::vector<TraceElement> calibrationMarkers;

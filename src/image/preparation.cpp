@@ -14,7 +14,6 @@ namespace image {
 namespace {
 
 constexpr char turningStatus[] = "イメージの回転中を行います・・・しばらくお待ちください";
-constexpr char processingStatus[] = "イメージの加工中・・・しばらくお待ちください";
 
 std::string shown(const QString& path) { return QDir::toNativeSeparators(path).toStdString(); }
 

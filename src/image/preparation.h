@@ -18,6 +18,9 @@ struct PreparationSettings {
     int autoturn = 1;  // 0: turn a portrait picture to landscape
 };
 
+// The status while a picture is prepared.
+inline constexpr char processingStatus[] = "イメージの加工中・・・しばらくお待ちください";
+
 enum class LoadFailure { None, NotFound, Unreadable, TooLarge, NotWritable, Cancelled };
 
 // The prepared picture, or why there is none and what to tell the person.

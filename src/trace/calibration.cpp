@@ -36,14 +36,7 @@ void TraceSession::mnuTrace()
     document_.newTrace();
     endMeasurement();
     settings_.readForNewTrace();
-    ports_.view.removeImage();
-    state_.zoomFactor = 1;
     ports_.view.setCrossPointer(true);
-    if (state_.areaZoomArmed)
-        ports_.view.endRubberBand();
-    state_.areaZoomArmed = false;
-    state_.dragStartX = 0;
-    state_.dragStartY = 0;
     clearAndRedraw();
 }
 
@@ -56,12 +49,6 @@ bool TraceSession::discardAgreed(bool pickCounts)
     const std::string text = document_.hasUnexportedElements() ? "確認\r\n" + std::string(unexportedLine) : "確認";
     return ports_.messages.showMessage(text, "\r\nトレースしたデータを破棄しますか？", ports::Buttons::YesNo) !=
            ports::Answer::No;
-}
-
-void TraceSession::newTraceCommand()
-{
-    if (discardAgreed(true))
-        mnuTrace();
 }
 
 void enterCalibration(SessionState& state, ports::StatusPort& status, ports::MessagePort& messages)

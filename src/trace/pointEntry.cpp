@@ -5,6 +5,7 @@
 
 #include "trace/coordinates.h"
 #include "trace/display.h"
+#include "trace/guidance.h"
 #include "trace/traceSession.h"
 
 namespace trace {
@@ -68,14 +69,16 @@ void TraceSession::selectModeByKey(TraceMode command)
     settings_.writeMode(command);
 }
 
-void TraceSession::showNoImageGuidance()
+void showNoImageGuidance(ports::StatusPort& status, ports::MessagePort& messages)
 {
-    ports_.status.statusCaption("ファイルメニューから、イメージ読み込みコマンドで"
-                                "イメージを読み込み、実寸をスケールするとトレースが可能になります ");
-    ports_.messages.showMessage("トレースするイメージを読み込んでください", "イメージが指定されていません",
-                                ports::Buttons::Ok);
-    ports_.status.statusCaption("");
+    status.statusCaption("ファイルメニューから、イメージ読み込みコマンドで"
+                         "イメージを読み込み、実寸をスケールするとトレースが可能になります ");
+    messages.showMessage("トレースするイメージを読み込んでください", "イメージが指定されていません",
+                         ports::Buttons::Ok);
+    status.statusCaption("");
 }
+
+void TraceSession::showNoImageGuidance() { trace::showNoImageGuidance(ports_.status, ports_.messages); }
 
 void TraceSession::mousePressed(MouseButton button, int shiftMask, double x, double y)
 {

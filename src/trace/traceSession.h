@@ -34,10 +34,8 @@ public:
     TraceSession(TraceDocument& document, Settings& settings, const SessionPorts& ports, QString programFolder);
 
     // Commands.
-    void mnuTrace();  // new trace
-    // New trace from the menu and the toolbar: with elements or a pick in
-    // progress, only once the person agrees to discard them.
-    void newTraceCommand();
+    // New trace: the trace's side of it; the view starts over beside it.
+    void mnuTrace();
     // The discard question of a command that starts over, asked only when
     // there are elements (or, when pickCounts, a pick in progress); it says
     // so when elements are not exported yet. True when nothing is lost or

@@ -22,48 +22,38 @@ int areaZoomFactor(double width, double height, const Surface& surface, Viewport
     return std::max(1, static_cast<int>(std::floor(k + 0.5)));
 }
 
+void AreaZoom::arm()
+{
+    hookDragRect();
+    armed_ = true;
+    view_.ports_.widgets.setCrossPointer(false);
+}
+
 void AreaZoom::mnuArea()
 {
-    trace::SessionState& trace = view_.state_;
-    if (view_.needsImage() || trace.areaZoomArmed)
+    if (view_.needsImage() || armed_)
         return;
-    hookDragRect();
-    trace.areaZoomArmed = true;
-    view_.ports_.widgets.setCrossPointer(false);
+    arm();
     view_.ports_.status.statusCaption("拡大する領域を指定してください");
 }
 
 void AreaZoom::toggleAreaZoom()
 {
-    trace::SessionState& trace = view_.state_;
-    ports::ViewWidgetsPort& widgets = view_.ports_.widgets;
-    if (!trace.areaZoomArmed) {
-        hookDragRect();
-        widgets.setCrossPointer(false);
-        trace.areaZoomArmed = true;
+    if (!armed_) {
+        arm();
         view_.ports_.status.statusCaption("標準に戻す");
         return;
     }
-    unhookDragRect();
-    for (View::Bar bar : {View::Bar::Horizontal, View::Bar::Vertical})
-        view_.clearScrollRange(bar, view_.scrollBarEnabled(bar));
-    view_.surface_.left = 0;
-    view_.surface_.top = 0;
-    view_.sizeSurfaceForZoom(1);
-    view_.showSurface();
-    view_.ports_.canvas.clear();
-    widgets.setCrossPointer(true);
-    trace.areaZoomArmed = false;
-    trace.dragStartX = 0;
-    trace.dragStartY = 0;
-    trace.zoomFactor = 1;
+    disarm();
+    view_.graphRet(true);
+    view_.ports_.widgets.setCrossPointer(true);
     view_.ports_.status.statusCaption("");
 }
 
 void AreaZoom::rightClick()
 {
     unhookDragRect();
-    view_.state_.areaZoomArmed = false;
+    armed_ = false;
     view_.ports_.widgets.setCrossPointer(true);
     toggleAreaZoom();
 }
@@ -72,9 +62,9 @@ void AreaZoom::disarm()
 {
     if (hooked_)
         unhookDragRect();
-    view_.state_.areaZoomArmed = false;
-    view_.state_.dragStartX = 0;
-    view_.state_.dragStartY = 0;
+    armed_ = false;
+    dragStartX_ = 0;
+    dragStartY_ = 0;
 }
 
 void AreaZoom::hookDragRect()
@@ -94,7 +84,7 @@ void AreaZoom::unhookDragRect()
     bandVisible_ = false;
 }
 
-void AreaZoom::bandLeftDown(ports::PixelPoint cursor)
+void AreaZoom::bandLeftDown(view::PixelPoint cursor)
 {
     if (!hooked_ || bandPressed_)
         return;
@@ -102,7 +92,7 @@ void AreaZoom::bandLeftDown(ports::PixelPoint cursor)
     anchorPoint_ = cursor;
 }
 
-void AreaZoom::bandMove(ports::PixelPoint cursor)
+void AreaZoom::bandMove(view::PixelPoint cursor)
 {
     if (!hooked_ || !(bandPressed_ || bandVisible_))
         return;
@@ -125,8 +115,8 @@ void AreaZoom::bandLeftUp()
 
 void AreaZoom::press(double x, double y)
 {
-    view_.state_.dragStartX = static_cast<std::int32_t>(std::nearbyint(x));
-    view_.state_.dragStartY = static_cast<std::int32_t>(std::nearbyint(y));
+    dragStartX_ = static_cast<std::int32_t>(std::nearbyint(x));
+    dragStartY_ = static_cast<std::int32_t>(std::nearbyint(y));
 }
 
 bool AreaZoom::releaseArmed(double x, double y)
@@ -134,7 +124,7 @@ bool AreaZoom::releaseArmed(double x, double y)
     unhookDragRect();
     view_.ports_.widgets.setCrossPointer(true);
     view_.ports_.status.statusCaption("");
-    if (x == view_.trace_.dragStartX && y == view_.trace_.dragStartY)
+    if (x == dragStartX_ && y == dragStartY_)
         return true;
     release(x, y);
     return false;
@@ -144,18 +134,17 @@ bool AreaZoom::releaseArmed(double x, double y)
 // nothing and the mode stays armed.
 void AreaZoom::release(double x, double y)
 {
-    trace::SessionState& trace = view_.state_;
-    if (!trace.areaZoomArmed || trace.dragStartX == 0 || trace.dragStartY == 0)
+    if (!armed_ || dragStartX_ == 0 || dragStartY_ == 0)
         return;
-    trace.areaZoomArmed = false;
-    for (View::Bar bar : {View::Bar::Horizontal, View::Bar::Vertical})
+    armed_ = false;
+    for (Bar bar : {Bar::Horizontal, Bar::Vertical})
         view_.setScrollBar(bar, view_.scrollBar(bar), true);
-    if (x == trace.dragStartX || y == trace.dragStartY)
+    if (x == dragStartX_ || y == dragStartY_)
         return;
-    const double startX = trace.dragStartX;
-    const double startY = trace.dragStartY;
-    trace.dragStartX = 0;
-    trace.dragStartY = 0;
+    const double startX = dragStartX_;
+    const double startY = dragStartY_;
+    dragStartX_ = 0;
+    dragStartY_ = 0;
     zoomToRectangle(std::min(x, startX), std::min(y, startY), std::max(x, startX), std::max(y, startY));
 }
 
@@ -222,13 +211,13 @@ void AreaZoom::finishZoom()
     Surface& surface = view_.surface_;
     clampSurface(surface, view_.viewport_);
     view_.showSurface();
-    const int horizontalRange = view_.scrollRange(View::Bar::Horizontal);
-    const int verticalRange = view_.scrollRange(View::Bar::Vertical);
+    const int horizontalRange = view_.scrollRange(Bar::Horizontal);
+    const int verticalRange = view_.scrollRange(Bar::Vertical);
     if (horizontalRange != 0 && verticalRange != 0) {
         view_.setZoomedScrollBars(true);
         view_.showSurfaceOnScrollBars();
     } else {
-        for (View::Bar bar : {View::Bar::Horizontal, View::Bar::Vertical})
+        for (Bar bar : {Bar::Horizontal, Bar::Vertical})
             view_.clearScrollRange(bar, true);
     }
     view_.drawImage();

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
+
 #include "view/viewState.h"
-#include "ports/ViewWidgetsPort.h"
+#include "view/widgetsPort.h"
 
 namespace view {
 
@@ -16,7 +18,7 @@ int areaZoomFactor(double width, double height, const Surface& surface, Viewport
 // viewport. While the mode is armed its hook draws a rubber band from the
 // press point to the pointer; a release removes the hook even where the mode
 // stays armed, and a later drag then zooms without a band. The armed flag and
-// the press position live in the trace.
+// the press position are the area zoom's own.
 class AreaZoom {
 public:
     explicit AreaZoom(View& view) : view_(view) { }
@@ -42,11 +44,15 @@ public:
     void hookDragRect();
     void unhookDragRect();
     bool hooked() const { return hooked_; }
+    bool armed() const { return armed_; }
+    // Where the drag started, in twips of the surface; 0, 0 with no press.
+    std::int32_t dragStartX() const { return dragStartX_; }
+    std::int32_t dragStartY() const { return dragStartY_; }
 
     // The pointer over the surface, reported before the press and release
     // handlers see the same event; only the left button counts.
-    void bandLeftDown(ports::PixelPoint cursor);
-    void bandMove(ports::PixelPoint cursor);
+    void bandLeftDown(view::PixelPoint cursor);
+    void bandMove(view::PixelPoint cursor);
     void bandLeftUp();
     bool bandPressed() const { return bandPressed_; }
     bool bandVisible() const { return bandVisible_; }
@@ -57,12 +63,17 @@ private:
     void enlarge(int k, double cx, double cy);
     void finishZoom();
 
+    void arm();
+
     View& view_;
+    bool armed_ = false;
+    std::int32_t dragStartX_ = 0;
+    std::int32_t dragStartY_ = 0;
     bool hooked_ = false;
     bool bandPressed_ = false;
     bool bandVisible_ = false;
-    ports::PixelPoint anchorPoint_;
-    ports::PixelPoint cornerPoint_;
+    view::PixelPoint anchorPoint_;
+    view::PixelPoint cornerPoint_;
 };
 
 }  // namespace view

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <utility>
 
+#include "image/imageDrawing.h"
 #include "trace/display.h"
+#include "trace/guidance.h"
 
 namespace view {
 
@@ -18,8 +20,8 @@ std::string numberInText(int value) { return " " + std::to_string(value); }
 
 }  // namespace
 
-View::View(trace::TraceDocument& document, trace::Settings& settings, const ViewPorts& ports, ViewHooks hooks)
-    : trace_(document.trace()), state_(document.state()), settings_(settings), ports_(ports), hooks_(std::move(hooks))
+View::View(trace::TraceDocument& document, trace::Settings& settings, const ViewPorts& ports)
+    : trace_(document.trace()), state_(document.state()), settings_(settings), ports_(ports)
 { }
 
 void View::viewportResized(int width, int height)
@@ -50,6 +52,28 @@ void View::releasePicture()
 {
     pictureFitted_ = false;
     fitted_ = viewport_;
+}
+
+void View::showPicture(const QImage& picture)
+{
+    ports_.widgets.setPicture(picture);
+    fitPicture();
+    fitRatio_ = image::computeFitRatio(picture.size(), QSize(fitted_.width, fitted_.height));
+    state_.zoomFactor = 1;
+    drawImage();
+}
+
+void View::removePicture()
+{
+    ports_.widgets.setPicture(QImage());
+    releasePicture();
+}
+
+void View::startOver()
+{
+    removePicture();
+    areaZoom_.disarm();
+    state_.zoomFactor = 1;
 }
 
 // Clicks map through the surface, so it keeps its size and scale: the
@@ -107,7 +131,7 @@ void View::redrawOverlay()
 
 // A new range holds the value inside it without moving the surface; the
 // value is set afterwards.
-void View::setScrollBar(Bar bar, const ports::ViewPort::ScrollBar& state, bool enabled)
+void View::setScrollBar(Bar bar, const view::ScrollBar& state, bool enabled)
 {
     BarState& held = bars_[index(bar)];
     const int value = std::clamp(held.state.value, 0, std::max(0, state.maximum));
@@ -119,7 +143,7 @@ void View::setScrollBar(Bar bar, const ports::ViewPort::ScrollBar& state, bool e
 
 void View::clearScrollRange(Bar bar, bool enabled)
 {
-    ports::ViewPort::ScrollBar range = scrollBar(bar);
+    view::ScrollBar range = scrollBar(bar);
     range.maximum = 0;
     setScrollBar(bar, range, enabled);
 }
@@ -177,7 +201,7 @@ void View::wheel(int notches, bool shift, bool ctrl)
     const Bar bar = shift ? Bar::Horizontal : Bar::Vertical;
     if (!scrollBarEnabled(bar))
         return;
-    const ports::ViewPort::ScrollBar state = scrollBar(bar);
+    const view::ScrollBar state = scrollBar(bar);
     setScrollValue(bar, state.value - notches * 3 * state.smallChange);
 }
 
@@ -185,7 +209,7 @@ bool View::needsImage()
 {
     if (trace_.traceState != trace::TraceState::NoImage)
         return false;
-    hooks_.showNoImageGuidance();
+    trace::showNoImageGuidance(ports_.status, ports_.messages);
     return true;
 }
 
@@ -270,7 +294,7 @@ void View::zoomOut()
         for (Bar bar : {Bar::Horizontal, Bar::Vertical})
             setScrollBar(bar, scrollBar(bar), scrollRange(bar) > 0);
         ports_.status.statusCaption("");
-        if (trace_.areaZoomArmed) {
+        if (areaZoom_.armed()) {
             ports_.widgets.setCrossPointer(false);
             areaZoom_.toggleAreaZoom();
         }
@@ -288,12 +312,13 @@ void View::zoomOut()
     drawImage();
 }
 
-void View::graphRet()
+void View::graphRet(bool barsStayEnabled)
 {
     for (Bar bar : {Bar::Horizontal, Bar::Vertical})
-        clearScrollRange(bar, false);
+        clearScrollRange(bar, barsStayEnabled && scrollBarEnabled(bar));
     surface_.left = 0;
     surface_.top = 0;
+    state_.zoomFactor = 1;
     sizeSurfaceForZoom(1);
     showSurface();
     ports_.canvas.clear();
@@ -304,14 +329,13 @@ void View::mnuAverage()
     graphRet();
     ports_.widgets.setCrossPointer(true);
     areaZoom_.disarm();
-    state_.zoomFactor = 1;
     ports_.status.statusCaption("");
     drawImage();
 }
 
 bool View::drawImage()
 {
-    if (!ports_.widgets.drawImageLayer()) {
+    if (!ports_.widgets.drawImageLayer(fitRatio_, trace_.zoomFactor)) {
         const int maximum = std::max(1, trace_.zoomFactor - 1);
         maximumFound(maximum, "最高倍率を" + numberInText(maximum) + "　にします。");
         return false;
@@ -333,7 +357,7 @@ bool View::scrollByKey(int keyCode, int shiftMask)
     if (keyCode < 37 || keyCode > 40)
         return false;
     const Bar bar = keyCode == 37 || keyCode == 39 ? Bar::Horizontal : Bar::Vertical;
-    const ports::ViewPort::ScrollBar state = scrollBar(bar);
+    const view::ScrollBar state = scrollBar(bar);
     const int change = shiftMask == 1 ? state.largeChange : state.smallChange;
     if (keyCode <= 38)
         setScrollValue(bar, state.value < change ? 0 : state.value - change);

@@ -1,14 +1,15 @@
 #pragma once
 
-#include <functional>
+#include <QImage>
 #include <string>
 
 #include "view/areaZoom.h"
 #include "view/viewState.h"
+#include "view/widgetsPort.h"
 #include "ports/CanvasPort.h"
 #include "ports/MessagePort.h"
 #include "ports/StatusPort.h"
-#include "ports/ViewWidgetsPort.h"
+#include "view/widgetsPort.h"
 #include "trace/settings.h"
 #include "document/traceDocument.h"
 
@@ -18,20 +19,7 @@ struct ViewPorts {
     ports::StatusPort& status;
     ports::MessagePort& messages;
     ports::CanvasPort& canvas;  // the overlay of the drawing surface
-    ports::ViewWidgetsPort& widgets;
-};
-
-// What the view calls elsewhere in the program.
-struct ViewHooks {
-    // Loads "test.bmp" and draws it at zoom 1. False when that failed; the
-    // person has been told.
-    std::function<bool()> testRead;
-    // The image command's dialog load (loading with an empty path).
-    std::function<void()> dialogLoad;
-    // What a command that needs an image says while none is loaded.
-    std::function<void()> showNoImageGuidance;
-    // The settings dialog's maximum-zoom box shows a new maximum.
-    std::function<void(int)> showMaxZoom;
+    WidgetsPort& widgets;
 };
 
 // The view of the image: the zoom, the drawing surface's size and place in
@@ -41,9 +29,7 @@ struct ViewHooks {
 // needCalc in the settings.
 class View {
 public:
-    using Bar = ports::ViewPort::Bar;
-
-    View(trace::TraceDocument& document, trace::Settings& settings, const ViewPorts& ports, ViewHooks hooks);
+    View(trace::TraceDocument& document, trace::Settings& settings, const ViewPorts& ports);
     View(const View&) = delete;
     View& operator=(const View&) = delete;
 
@@ -52,17 +38,21 @@ public:
     // their range and are disabled. With a picture shown, the zoom, the fit
     // and the surface stay as they are: only the scroll range follows.
     void viewportResized(int width, int height);
-    // A picture is shown, fitted to the viewport as it is now: from here the
-    // surface is sized from this viewport, whatever the viewport does later.
-    void fitPicture();
     // The picture is gone: the surface follows the viewport again.
     void releasePicture();
+    // The picture goes on the surface and is drawn at zoom 1, fitted to the
+    // viewport as it is now, the overlay over it.
+    void showPicture(const QImage& picture);
+    // The picture leaves the surface, which follows the viewport again.
+    void removePicture();
+    // A new trace: no picture, zoom 1, the area zoom left.
+    void startOver();
     bool keepsPictureScale() const { return pictureFitted_; }
     // The window's size after a layout: while no image is loaded, a size
     // other than the stored one means the maximum zoom must be probed again.
     void windowResized(double widthTwips, double heightTwips);
 
-    ports::ViewPort::ScrollBar scrollBar(Bar bar) const { return bars_[index(bar)].state; }
+    view::ScrollBar scrollBar(Bar bar) const { return bars_[index(bar)].state; }
     bool scrollBarEnabled(Bar bar) const { return bars_[index(bar)].enabled; }
     // A scroll bar moved (by the person, a key or the wheel): the value is
     // held to the bar's range and, when it changed, moves the surface.
@@ -83,19 +73,23 @@ public:
 
     void zoomIn();
     void zoomOut();
-    // Back to the unzoomed surface; the zoom factor is left to the caller.
-    void graphRet();
+    // Back to the unzoomed surface at the viewport's corner, zoom 1; the bars
+    // lose their range and are disabled unless told to stay as they are.
+    void graphRet(bool barsStayEnabled = false);
     // Draws the image at the current zoom and the overlay over it. False
     // when it could not be drawn: the maximum zoom is lowered.
     bool drawImage();
 
-    // The maximum-zoom probe: loads the test image, then zooms in a step at
-    // each tick of the probe timer until a step fails or the ceiling of 12 is
-    // passed, stores the result and runs the dialog load.
-    void startProbe();
-    // "最高倍率再計算" agreed: back to the unzoomed surface and probe again.
-    void recalculateMaxZoom();
+    // The maximum-zoom probe. From beginProbe on, a failed drawing ends it
+    // with the largest zoom that was drawn; the caller shows the test picture
+    // at zoom 1, then runProbe lets the probe timer zoom in a step at each
+    // tick until a step fails or the ceiling of 12 is passed.
+    void beginProbe();
+    void runProbe();
     void probeTick();
+    void stopProbe();
+    // True once after a probe found and stored its maximum.
+    bool takeProbeEnd();
     bool probing() const { return probing_; }
 
     AreaZoom& areaZoom() { return areaZoom_; }
@@ -106,24 +100,26 @@ public:
     const Surface& surface() const { return surface_; }
     std::int16_t pictureWidth() const { return pictureWidth_; }
     float fitRatio() const { return fitRatio_; }
-    void setFitRatio(float ratio) { fitRatio_ = ratio; }
     bool scrollTracking() const { return scrollTracking_; }
 
 private:
     friend class AreaZoom;
 
     struct BarState {
-        ports::ViewPort::ScrollBar state;
+        view::ScrollBar state;
         bool enabled = false;
     };
     static std::size_t index(Bar bar) { return bar == Bar::Horizontal ? 0 : 1; }
 
+    // From here the surface is sized from the viewport as it is now,
+    // whatever the viewport does later.
+    void fitPicture();
     bool needsImage();
     void setSurfaceSize(int width, int height);
     void sizeSurfaceForZoom(int zoom);
     void showSurface();
     void redrawOverlay();
-    void setScrollBar(Bar bar, const ports::ViewPort::ScrollBar& state, bool enabled);
+    void setScrollBar(Bar bar, const view::ScrollBar& state, bool enabled);
     void clearScrollRange(Bar bar, bool enabled);
     void setZoomedScrollBars(bool enabled);
     int scrollRange(Bar bar) const;
@@ -133,13 +129,11 @@ private:
     void showZoomStatus();
     void refuseZoom();
     void maximumFound(int maximum, const std::string& message);
-    void stopProbe();
 
     const trace::Trace& trace_;
     trace::SessionState& state_;
     trace::Settings& settings_;
     ViewPorts ports_;
-    ViewHooks hooks_;
 
     Viewport viewport_;
     Viewport fitted_;
@@ -149,6 +143,7 @@ private:
     float fitRatio_ = 1;
     bool scrollTracking_ = true;
     bool probing_ = false;
+    bool probeEnded_ = false;
     BarState bars_[2];
     AreaZoom areaZoom_{*this};
 };

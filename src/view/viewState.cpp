@@ -65,20 +65,20 @@ void clampSurface(Surface& surface, Viewport viewport)
     surface.left = clamped(surface.left, surface.width, viewport.width);
 }
 
-ports::ViewPort::ScrollBar zoomInBar(int maximum)
+view::ScrollBar zoomInBar(int maximum)
 {
-    ports::ViewPort::ScrollBar bar;
+    view::ScrollBar bar;
     bar.maximum = maximum;
     bar.largeChange = static_cast<int>(std::nearbyint(maximum / 20.0));
     bar.smallChange = static_cast<int>(std::nearbyint(maximum / 100.0));
     return bar;
 }
 
-ports::ViewPort::ScrollBar zoomOutBar(int maximum)
+view::ScrollBar zoomOutBar(int maximum)
 {
     if (maximum != 0)
         return zoomInBar(maximum);
-    ports::ViewPort::ScrollBar bar;
+    view::ScrollBar bar;
     bar.largeChange = 1;
     bar.smallChange = 1;
     return bar;

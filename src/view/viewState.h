@@ -4,9 +4,24 @@
 // times the zoom, placed at left, top (at most 0) inside the viewport, and
 // two scroll bars move it. All lengths are pixels of the viewport.
 
-#include "ports/ViewPort.h"
-
 namespace view {
+
+enum class Bar { Horizontal, Vertical };
+
+struct ScrollBar {
+    int value = 0;
+    int maximum = 0;
+    int smallChange = 1;
+    int largeChange = 1;
+};
+
+// A position in pixels, as the window reports the pointer.
+struct PixelPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const PixelPoint&) const = default;
+};
+
 
 // Sizes of the surface and the scroll-bar maxima are 16-bit.
 inline constexpr int largestSurfaceLength = 32767;
@@ -53,9 +68,9 @@ void clampSurface(Surface& surface, Viewport viewport);
 
 // A scroll bar over `maximum` pixels after zooming in: large change
 // rnd(maximum / 20), small change rnd(maximum / 100); the value is left at 0.
-ports::ViewPort::ScrollBar zoomInBar(int maximum);
+view::ScrollBar zoomInBar(int maximum);
 
 // The same after zooming out, except that a bar without range steps by 1.
-ports::ViewPort::ScrollBar zoomOutBar(int maximum);
+view::ScrollBar zoomOutBar(int maximum);
 
 }  // namespace view

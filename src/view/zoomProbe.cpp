@@ -1,27 +1,23 @@
 // The maximum-zoom probe: the test image is enlarged a step at each tick of
 // the probe timer until a step cannot be drawn or the ceiling is passed.
 
+#include <utility>
+
 #include "view/view.h"
 
 namespace view {
 
-void View::startProbe()
+void View::beginProbe()
 {
     probing_ = true;
-    // A failed drawing of the test image has already ended the probe.
-    if (!hooks_.testRead()) {
-        stopProbe();
-        return;
-    }
-    if (probing_)
-        ports_.widgets.setProbeTimer(true);
+    probeEnded_ = false;
 }
 
-void View::recalculateMaxZoom()
+// A failed drawing of the test image has already ended the probe.
+void View::runProbe()
 {
-    graphRet();
-    settings_.needCalc = true;
-    startProbe();
+    if (probing_)
+        ports_.widgets.setProbeTimer(true);
 }
 
 void View::probeTick()
@@ -38,9 +34,11 @@ void View::stopProbe()
     ports_.widgets.setProbeTimer(false);
 }
 
+bool View::takeProbeEnd() { return std::exchange(probeEnded_, false); }
+
 // The stored maximum is never below 1: the unzoomed image always shows.
-// Outside the probe the trace stays; only the probe goes on to the image
-// command's dialog load, which starts a new trace.
+// Outside the probe the trace stays; the probe's end is taken by the image
+// command, which goes on to its dialog load.
 void View::maximumFound(int maximum, const std::string& message)
 {
     const bool wasProbing = probing_;
@@ -48,11 +46,10 @@ void View::maximumFound(int maximum, const std::string& message)
     stopProbe();
     settings_.writeLimit(maximum);
     settings_.maxZoom = static_cast<std::int16_t>(maximum);
-    hooks_.showMaxZoom(maximum);
+    ports_.widgets.showMaxZoom(maximum);
     settings_.writeNeedCalc(false);
     settings_.needCalc = false;
-    if (wasProbing)
-        hooks_.dialogLoad();
+    probeEnded_ = wasProbing;
 }
 
 }  // namespace view

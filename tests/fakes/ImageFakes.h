@@ -12,6 +12,7 @@
 #include "imageCommand.h"
 #include "ports/FileDialogPort.h"
 #include "ports/ProgressPort.h"
+#include "fakes/ViewWorld.h"
 
 // Answers open dialogs from a script; no answer left means Cancel.
 class LoggedFiles : public ports::FileDialogPort {
@@ -45,25 +46,4 @@ public:
     void setMaximum(int maximum) override { calls.push_back("maximum " + std::to_string(maximum)); }
     void setValue(int value) override { calls.push_back("value " + std::to_string(value)); }
     void setVisible(bool visible) override { calls.push_back(visible ? "show" : "hide"); }
-};
-
-// The main window's picture: logs what it is told and keeps the image shown.
-class LoggedDisplay : public image::ImageDisplay {
-public:
-    explicit LoggedDisplay(Log& log) : log_(log) { }
-    QImage shown;
-
-    void resetView() override { log_.push_back("display reset"); }
-    void showImage(const QImage& prepared) override
-    {
-        shown = prepared;
-        log_.push_back("display show " + std::to_string(prepared.width()) + "x" + std::to_string(prepared.height()));
-    }
-    void lockWindowSize() override { log_.push_back("display lock"); }
-    void startZoomProbe() override { log_.push_back("display probe"); }
-    void setBusy(bool busy) override { busyCalls.push_back(busy); }
-    std::vector<bool> busyCalls;
-
-private:
-    Log& log_;
 };

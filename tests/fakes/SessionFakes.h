@@ -114,10 +114,11 @@ public:
     void focusMainWindow() override { log_.push_back("view focus"); }
     double windowWidthTwips() const override { return 11500; }
     double windowHeightTwips() const override { return 8000; }
-    void removeImage() override { log_.push_back("view remove image"); }
     void setCrossPointer(bool c) override { cross = c; }
     void showTraceMode(int m) override { mode = m; }
-    void endRubberBand() override { log_.push_back("view end rubber band"); }
+    void lockWindowSize() override { log_.push_back("display lock"); }
+    void setBusy(bool busy) override { busyCalls.push_back(busy); }
+    std::vector<bool> busyCalls;
 
 private:
     Log& log_;

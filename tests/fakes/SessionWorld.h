@@ -22,8 +22,8 @@ struct World {
     LoggedInput input{log};
     LoggedStatus status{log};
     RecordingCanvas canvas;
-    FakeView view{log};
-    TraceSession session{document, settings, SessionPorts{messages, input, status, canvas, view}, dir.path()};
+    FakeView window{log};
+    TraceSession session{document, settings, SessionPorts{messages, input, status, canvas, window}, dir.path()};
 
     World()
     {

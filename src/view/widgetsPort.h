@@ -1,28 +1,21 @@
 #pragma once
 
-#include "ports/ViewPort.h"
+#include <QImage>
 
-namespace ports {
+#include "view/viewState.h"
 
-// A position in pixels, as the window reports the pointer.
-struct PixelPoint {
-    int x = 0;
-    int y = 0;
-    bool operator==(const PixelPoint&) const = default;
-};
+namespace view {
 
 // What the view asks of the widgets around the drawing surface. Positions and
 // sizes are pixels of the viewport; the surface's left and top are at most 0.
-class ViewWidgetsPort {
+class WidgetsPort {
 public:
-    using Bar = ViewPort::Bar;
-
-    virtual ~ViewWidgetsPort() = default;
+    virtual ~WidgetsPort() = default;
 
     // The surface's place in the viewport; the window repaints what shows.
     virtual void placeSurface(double left, double top, int width, int height) = 0;
     // Shows a scroll bar as given, without reporting it back as a change.
-    virtual void showScrollBar(Bar bar, const ViewPort::ScrollBar& state, bool enabled) = 0;
+    virtual void showScrollBar(Bar bar, const ScrollBar& state, bool enabled) = 0;
     // Crosshair pointer (true) or the default arrow (false) on the surface.
     virtual void setCrossPointer(bool cross) = 0;
     // The area zoom's rectangle from the press point to the pointer, in the
@@ -32,9 +25,13 @@ public:
     virtual void focusSurface() = 0;
     // The maximum-zoom probe's timer (500 ms); each tick calls the probe.
     virtual void setProbeTimer(bool running) = 0;
-    // Paints the prepared image at the current zoom into the image layer.
+    // The picture the surface shows (null: none).
+    virtual void setPicture(const QImage& picture) = 0;
+    // Paints the picture at this fit ratio and zoom into the image layer.
     // False when that layer cannot be made.
-    virtual bool drawImageLayer() = 0;
+    virtual bool drawImageLayer(float fitRatio, int zoom) = 0;
+    // The settings dialog's maximum-zoom box shows a newly found maximum.
+    virtual void showMaxZoom(int maximum) = 0;
 };
 
-}  // namespace ports
+}  // namespace view
