@@ -125,6 +125,7 @@ Form5::Form5(QSettings& store, trace::ProgramFiles files, WindowPorts handed, QW
     surface_->setCursor(Qt::CrossCursor);
     status_->statusCaption("");
     settings_.readAtStartUp();
+    showRasterSnap();
     placeWindow();
     showStoredMode();
     for (Bar bar : {Bar::Horizontal, Bar::Vertical})
@@ -213,8 +214,10 @@ void Form5::connectSurface()
     connect(surface_, &DrawingSurface::released, this, [this](Qt::MouseButton button, double x, double y) {
         if (button == Qt::LeftButton)
             view_->areaZoom().bandLeftUp();
-        if (view_->areaZoom().armed() && view_->areaZoom().releaseArmed(x, y))
-            session_->pickPoint(x, y);
+        if (view_->areaZoom().armed() && view_->areaZoom().releaseArmed(x, y)) {
+            const QPointF at = rasterSnapped(0, x, y);
+            session_->pickPoint(at.x(), at.y());
+        }
     });
     connect(surface_, &DrawingSurface::keyPressed, this, &Form5::routeKey);
     connect(surface_, &DrawingSurface::wheeled, this, [this](int notches, Qt::KeyboardModifiers modifiers) {
@@ -289,6 +292,7 @@ void Form5::buildMenu()
     addCommand(modes, QStringLiteral("直線(&L)"), "mnuLine", "直線");
     addCommand(modes, QStringLiteral("開いたポリライン(&O)"), "mnuOpen", "円弧");
     addCommand(modes, QStringLiteral("閉じたポリライン(&C)"), "mnuClose", "楕円");
+    buildRasterSnap(modes);
 
     QMenu* draw = menuBar()->addMenu(QStringLiteral("描画(&W)"));
     draw->setObjectName("mnuWrite2");
@@ -484,7 +488,8 @@ void Form5::layoutView()
 void Form5::surfacePressed(Qt::MouseButton button, int shiftMask, double x, double y)
 {
     if (!view_->areaZoom().armed()) {
-        session_->mousePressed(traceButton(button), shiftMask, x, y);
+        const QPointF at = button == Qt::LeftButton ? rasterSnapped(shiftMask, x, y) : QPointF(x, y);
+        session_->mousePressed(traceButton(button), shiftMask, at.x(), at.y());
         return;
     }
     session_->countPress();

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "imageCommand.h"
+#include "rasterSnapping.h"
 #include "view/view.h"
 #include "ports/FileDialogPort.h"
 #include "ports/ViewPort.h"
@@ -82,6 +83,9 @@ protected:
 private:
     void buildMenu();
     void buildEditMenu();
+    void buildRasterSnap(QMenu* pointTools);
+    void showRasterSnap();
+    QPointF rasterSnapped(int shiftMask, double x, double y);
     void showHistory();
     void followDocumentPicture();
     void buildToolBar();
@@ -148,6 +152,9 @@ private:
     QActionGroup* modeButtons_ = nullptr;
     QAction* undoAction_ = nullptr;
     QAction* redoAction_ = nullptr;
+    QAction* rasterSnapAction_ = nullptr;
+    QLabel* rasterSnapLabel_ = nullptr;
+    RasterSnapping rasterSnapping_;
     std::map<QString, QAction*> toolButtons_;
     std::map<QString, std::function<void()>> commands_;
     Form2* settingsDialog_ = nullptr;
