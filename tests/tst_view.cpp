@@ -378,8 +378,8 @@ void ViewTest::wheel_data()
     QTest::addColumn<QPoint>("values");
     QTest::addColumn<int>("newZoom");
 
-    QTest::newRow("down: three small changes") << 3 << -1 << false << false << QPoint(0, 0) << QPoint(0, 30) << 3;
-    QTest::newRow("shift: horizontal") << 3 << -2 << true << false << QPoint(0, 0) << QPoint(84, 0) << 3;
+    QTest::newRow("down: a tenth of the viewport") << 3 << -1 << false << false << QPoint(0, 0) << QPoint(0, 50) << 3;
+    QTest::newRow("shift: horizontal") << 3 << -2 << true << false << QPoint(0, 0) << QPoint(140, 0) << 3;
     QTest::newRow("up at the top") << 3 << 1 << false << false << QPoint(0, 0) << QPoint(0, 0) << 3;
     QTest::newRow("down near the end") << 3 << -1 << false << false << QPoint(0, 990) << QPoint(0, 1000) << 3;
     QTest::newRow("disabled at zoom 1") << 1 << -1 << false << false << QPoint(0, 0) << QPoint(0, 0) << 1;
@@ -401,7 +401,7 @@ void ViewTest::wheel()
     w.zoomTo(zoom);
     w.view.setScrollValue(Bar::Horizontal, startValues.x());
     w.view.setScrollValue(Bar::Vertical, startValues.y());
-    w.view.wheel(notches, shift, ctrl);
+    w.view.wheel(notches, shift, ctrl, {350, 250});
     QCOMPARE(int(w.trace.zoomFactor), newZoom);
     QCOMPARE(QPoint(w.value(Bar::Horizontal), w.value(Bar::Vertical)), values);
 }

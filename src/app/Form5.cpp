@@ -107,7 +107,7 @@ Form5::Form5(QSettings& store, trace::ProgramFiles files, WindowPorts handed, QW
 
     buildView();
     session_ = std::make_unique<trace::TraceSession>(
-        document_, settings_, trace::SessionPorts{*messages_, *input_, *status_, *surface_, *this},
+        document_, settings_, trace::SessionPorts{*messages_, *input_, *status_, *surface_, *this, *feedback_},
         programFiles_.writeFolder);
     view_ = std::make_unique<view::View>(document_, settings_, view::ViewPorts{*status_, *messages_, *surface_, *this});
     imageCommand_ = std::make_unique<image::ImageCommand>(
@@ -115,6 +115,7 @@ Form5::Form5(QSettings& store, trace::ProgramFiles files, WindowPorts handed, QW
         image::ImageCommandPorts{*messages_, *status_, *files_, *progress_, *this, *input_}, programFiles_);
     images_ = handed.images ? handed.images : imageCommand_.get();
     connectSurface();
+    connectPointer();
     setAcceptDrops(true);
     buildMenu();
     buildToolBar();
@@ -149,6 +150,7 @@ void Form5::start()
     trace::recoverAtStartUp(document_, programFiles_.writeFolder, *images_,
                             trace::RecoveryPorts{*messages_, *status_, *files_});
     session_->munRedraw();
+    session_->showScale();
 }
 
 void Form5::buildView()
@@ -186,6 +188,7 @@ void Form5::buildView()
     statusBar->setFixedHeight(statusBar->sizeHint().height());
     statusLabel_->clear();
     status_ = std::make_unique<StatusLabel>(statusLabel_);
+    buildFeedback(statusBar);
 
     progressBar_ = new QProgressBar(this);
     progressBar_->setObjectName("ProgressBar1");
@@ -195,34 +198,6 @@ void Form5::buildView()
     probeTimer_ = new QTimer(this);
     probeTimer_->setObjectName("Timer2");
     probeTimer_->setInterval(500);
-}
-
-// Presses, moves and releases reach the area zoom's band first; then a
-// press goes to the area zoom while it is armed and to the trace otherwise.
-// Positions cross from pixels to twips in the surface.
-void Form5::connectSurface()
-{
-    auto pixel = [](double x, double y) { return view::PixelPoint{twipsToPixels(x), twipsToPixels(y)}; };
-    connect(surface_, &DrawingSurface::pressed, this,
-            [this, pixel](Qt::MouseButton button, int mask, double x, double y) {
-                if (button == Qt::LeftButton)
-                    view_->areaZoom().bandLeftDown(pixel(x, y));
-                surfacePressed(button, mask, x, y);
-            });
-    connect(surface_, &DrawingSurface::moved, this,
-            [this, pixel](double x, double y) { view_->areaZoom().bandMove(pixel(x, y)); });
-    connect(surface_, &DrawingSurface::released, this, [this](Qt::MouseButton button, double x, double y) {
-        if (button == Qt::LeftButton)
-            view_->areaZoom().bandLeftUp();
-        if (view_->areaZoom().armed() && view_->areaZoom().releaseArmed(x, y)) {
-            const QPointF at = rasterSnapped(0, x, y);
-            session_->pickPoint(at.x(), at.y());
-        }
-    });
-    connect(surface_, &DrawingSurface::keyPressed, this, &Form5::routeKey);
-    connect(surface_, &DrawingSurface::wheeled, this, [this](int notches, Qt::KeyboardModifiers modifiers) {
-        view_->wheel(notches, modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier);
-    });
 }
 
 void Form5::connectView()
@@ -504,16 +479,6 @@ void Form5::routeKey(int keyCode, int shiftMask)
 {
     if (!view_->scrollByKey(keyCode, shiftMask))
         session_->keyPressed(keyCode);
-}
-
-void Form5::keyPressEvent(QKeyEvent* event)
-{
-    if (imageCommand_->isLoading()) {
-        if (event->key() == Qt::Key_Escape)
-            imageCommand_->cancelLoad();
-        return;
-    }
-    routeKey(keyCodeOf(*event), shiftMaskOf(event->modifiers()));
 }
 
 void Form5::closeEvent(QCloseEvent* event)

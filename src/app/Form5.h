@@ -6,9 +6,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "imageCommand.h"
 #include "rasterSnapping.h"
+#include "tracingFeedback.h"
 #include "view/view.h"
 #include "ports/FileDialogPort.h"
 #include "ports/ViewPort.h"
@@ -24,6 +26,7 @@ class QLabel;
 class QProgressBar;
 class QRadioButton;
 class QRubberBand;
+class QStatusBar;
 class QScrollBar;
 class QTextBrowser;
 class QTimer;
@@ -77,6 +80,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -130,6 +134,17 @@ private:
 
     void connectSurface();
     void connectView();
+
+    // What follows the pointer, and the drag of the picture (Form5Feedback.cpp).
+    void buildFeedback(QStatusBar* statusBar);
+    void connectPointer();
+    void pointerMoved(double x, double y, Qt::KeyboardModifiers modifiers);
+    void followPointer();
+    void followModifiers(Qt::KeyboardModifiers modifiers);
+    void holdSpace(bool held);
+    bool startsPan(Qt::MouseButton button) const;
+    void beginPan(Qt::MouseButton button, double x, double y);
+    QPointF inViewport(double x, double y) const;
     QScrollBar* scrollBarWidget(Bar bar) const;
 
     trace::ProgramFiles programFiles_;
@@ -155,6 +170,15 @@ private:
     QAction* rasterSnapAction_ = nullptr;
     QLabel* rasterSnapLabel_ = nullptr;
     RasterSnapping rasterSnapping_;
+    std::unique_ptr<TracingFeedback> feedback_;
+    // The pointer over the viewport, in its pixels, and the keys held with it.
+    struct Pointer {
+        std::optional<QPointF> at;
+        Qt::KeyboardModifiers modifiers;
+        bool spaceHeld = false;
+        Qt::MouseButton panButton = Qt::NoButton;  // the button dragging the picture
+        QPointF panFrom;
+    } pointer_;
     std::map<QString, QAction*> toolButtons_;
     std::map<QString, std::function<void()>> commands_;
     Form2* settingsDialog_ = nullptr;

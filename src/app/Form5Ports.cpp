@@ -21,12 +21,15 @@ double Form5::windowWidthTwips() const { return pixelsToTwips(frameGeometry().wi
 
 double Form5::windowHeightTwips() const { return pixelsToTwips(frameGeometry().height()); }
 
-void Form5::setCrossPointer(bool cross) { surface_->setCursor(cross ? Qt::CrossCursor : Qt::ArrowCursor); }
+void Form5::setCrossPointer(bool cross) { feedback_->setCrossPointer(cross); }
 
+// A pointer that stays while the surface moves under it is over another
+// point of the picture.
 void Form5::placeSurface(double left, double top, int width, int height)
 {
     surface_->setPlacement(QPoint(static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top))),
                            QSize(width, height));
+    followPointer();
 }
 
 QScrollBar* Form5::scrollBarWidget(Bar bar) const { return bar == Bar::Horizontal ? hScroll_ : vScroll_; }

@@ -78,12 +78,45 @@ int keyCodeOf(const QKeyEvent& event)
     }
 }
 
+Qt::KeyboardModifiers modifiersAfter(const QKeyEvent& event, bool pressed)
+{
+    Qt::KeyboardModifiers own;
+    switch (event.key()) {
+    case Qt::Key_Shift: own = Qt::ShiftModifier; break;
+    case Qt::Key_Control: own = Qt::ControlModifier; break;
+    case Qt::Key_Alt: own = Qt::AltModifier; break;
+    default: break;
+    }
+    return pressed ? event.modifiers() | own : event.modifiers() & ~own;
+}
+
+namespace {
+
+bool isModifierKey(const QKeyEvent& event)
+{
+    return event.key() == Qt::Key_Shift || event.key() == Qt::Key_Control || event.key() == Qt::Key_Alt;
+}
+
+// Device pixels that cover a rectangle of logical pixels.
+QRect deviceRect(const QRect& logical, double scale)
+{
+    const int left = static_cast<int>(std::floor(logical.left() * scale));
+    const int top = static_cast<int>(std::floor(logical.top() * scale));
+    const int right = static_cast<int>(std::ceil((logical.right() + 1) * scale));
+    const int bottom = static_cast<int>(std::ceil((logical.bottom() + 1) * scale));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+}  // namespace
+
 DrawingSurface::DrawingSurface(QWidget* viewport) : QWidget(viewport)
 {
     setObjectName("Picture2");
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
     setCursor(Qt::CrossCursor);
+    // What follows the pointer needs its moves without a button held.
+    setMouseTracking(true);
 }
 
 void DrawingSurface::setPlacement(QPoint origin, QSize size)
@@ -211,15 +244,31 @@ void DrawingSurface::invalidateLayer() { layerValid_ = false; }
 
 QPointF DrawingSurface::toSurface(QPointF widgetPosition) const { return widgetPosition - QPointF(origin_); }
 
-void DrawingSurface::paintEvent(QPaintEvent*)
+// Only the part asked for is copied from the layer: a pointer move repaints
+// a few small rectangles. What follows the pointer goes over it.
+void DrawingSurface::paintEvent(QPaintEvent* event)
 {
     repaintRequested_ = false;
     bringLayerUpToDate();
     QPainter painter(this);
     const double scale = layer_.devicePixelRatio();
-    for (const Piece& piece : piecesOf(layer_.rect(), wrap_, layer_.size()))
-        painter.drawImage(QRectF(QPointF(piece.view.topLeft()) / scale, QSizeF(piece.view.size()) / scale), layer_,
-                          QRectF(piece.view.translated(piece.shift)));
+    for (const QRect& dirty : event->region()) {
+        for (const Piece& piece : piecesOf(deviceRect(dirty, scale) & layer_.rect(), wrap_, layer_.size()))
+            painter.drawImage(QRectF(QPointF(piece.view.topLeft()) / scale, QSizeF(piece.view.size()) / scale),
+                              layer_, QRectF(piece.view.translated(piece.shift)));
+    }
+    feedback_.paint(painter, origin_);
+}
+
+QRegion DrawingSurface::showPointerShapes(const FeedbackLayer::PointerShapes& shapes)
+{
+    if (shapes == feedback_.pointerShapes())
+        return {};
+    QRegion dirty = feedback_.pointerRegion(origin_, rect());
+    feedback_.setPointerShapes(shapes);
+    dirty += feedback_.pointerRegion(origin_, rect());
+    update(dirty);
+    return dirty;
 }
 
 void DrawingSurface::changeEvent(QEvent* event)
@@ -354,7 +403,13 @@ void DrawingSurface::mouseReleaseEvent(QMouseEvent* event)
 void DrawingSurface::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF p = toSurface(event->position());
-    emit moved(pixelsToTwips(p.x()), pixelsToTwips(p.y()));
+    emit moved(pixelsToTwips(p.x()), pixelsToTwips(p.y()), event->modifiers());
+}
+
+void DrawingSurface::leaveEvent(QEvent* event)
+{
+    emit left();
+    QWidget::leaveEvent(event);
 }
 
 // Fine-grained wheels and touchpads send parts of a notch: they add up.
@@ -365,11 +420,39 @@ void DrawingSurface::wheelEvent(QWheelEvent* event)
     const int notches = wheelRest_ / 120;
     wheelRest_ -= notches * 120;
     if (notches != 0)
-        emit wheeled(notches, event->modifiers());
+        emit wheeled(notches, event->modifiers(), event->position());
     event->accept();
 }
 
+bool DrawingSurface::event(QEvent* event)
+{
+    if (event->type() == QEvent::NativeGesture) {
+        const auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture)
+            emit pinched(gesture->value(), gesture->position());
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+// Space belongs to the window, which drags the picture while it is held.
 void DrawingSurface::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Space) {
+        event->ignore();
+        return;
+    }
     emit keyPressed(keyCodeOf(*event), shiftMaskOf(event->modifiers()));
+    if (isModifierKey(*event))
+        emit modifiersChanged(modifiersAfter(*event, true));
+}
+
+void DrawingSurface::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space) {
+        event->ignore();
+        return;
+    }
+    if (isModifierKey(*event))
+        emit modifiersChanged(modifiersAfter(*event, false));
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "feedbackLayer.h"
 #include "layerWriter.h"
 #include "ports/CanvasPort.h"
 
@@ -43,6 +44,13 @@ public:
     // is: a scroll step redraws the overlay without repainting it.
     void clear() override;
 
+    // What follows the pointer, over the overlay: only the pixels it left
+    // and the pixels it takes are painted again, which it returns.
+    QRegion showPointerShapes(const FeedbackLayer::PointerShapes& shapes);
+    const FeedbackLayer::PointerShapes& pointerShapes() const { return feedback_.pointerShapes(); }
+    // Elements drawn here show highlighted over the overlay until it is cleared.
+    ports::CanvasPort& highlight() { return feedback_; }
+
     // The surface as a person sees it in the viewport, in the screen's
     // device pixels.
     QImage grabView();
@@ -50,10 +58,15 @@ public:
 signals:
     void pressed(Qt::MouseButton button, int shiftMask, double x, double y);
     void released(Qt::MouseButton button, double x, double y);
-    void moved(double x, double y);
-    // Wheel notches, > 0 away from the person.
-    void wheeled(int notches, Qt::KeyboardModifiers modifiers);
+    void moved(double x, double y, Qt::KeyboardModifiers modifiers);
+    void left();
+    // Wheel notches, > 0 away from the person, at a position of the viewport.
+    void wheeled(int notches, Qt::KeyboardModifiers modifiers, QPointF position);
+    // A pinch on a touchpad: the change of its spread, at a position of the viewport.
+    void pinched(double scale, QPointF position);
     void keyPressed(int keyCode, int shiftMask);
+    // Shift, Ctrl or Alt went down or up: the modifiers held from now on.
+    void modifiersChanged(Qt::KeyboardModifiers modifiers);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -61,8 +74,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     // One overlay primitive in pixels of the surface: a dot (a, b), a line
@@ -112,6 +128,7 @@ private:
     QPoint wrap_;  // view pixel (X, Y) is kept at ((X, Y) + wrap_) modulo the layer's size
     std::size_t layerShapes_ = 0;  // shapes_[0, layerShapes_) are in the layer
     bool repaintRequested_ = false;
+    FeedbackLayer feedback_{*this};
 };
 
 // The program's modifier mask: Shift 1, Ctrl 2, Alt 4.
@@ -119,3 +136,7 @@ int shiftMaskOf(Qt::KeyboardModifiers modifiers);
 
 // The key code the trace expects for a key, 0 for keys it does not know.
 int keyCodeOf(const QKeyEvent& event);
+
+// The modifiers held once a press (or release) of a key has been taken, which
+// the event of a modifier key itself does not always tell.
+Qt::KeyboardModifiers modifiersAfter(const QKeyEvent& event, bool pressed);

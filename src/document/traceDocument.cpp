@@ -96,6 +96,8 @@ void TraceDocument::deleteLastGroup()
     undoStack_.push(new DeleteGroupEdit(trace_, after.elementCount, after.groupNo));
 }
 
+std::int32_t TraceDocument::firstOfLastGroup() const { return lastGroupRemoved(trace_).elementCount; }
+
 void TraceDocument::setScales(double scaleX, double scaleY) { undoStack_.push(new ScaleEdit(trace_, scaleX, scaleY)); }
 
 void TraceDocument::newTrace() { undoStack_.push(new NewTraceEdit(trace_)); }

@@ -37,6 +37,8 @@ public:
     // Removes the elements of the last confirm (the whole store when it
     // holds one element). The caller has checked that there are elements.
     void deleteLastGroup();
+    // The first element deleteLastGroup would remove; it removes the rest.
+    std::int32_t firstOfLastGroup() const;
     // The end of a scale measurement: the scales, and tracing begins.
     void setScales(double scaleX, double scaleY);
     // Empties the stores and the pick, forgets the picture, group 0, NoImage.

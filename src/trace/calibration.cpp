@@ -38,6 +38,7 @@ void TraceSession::mnuTrace()
     settings_.readForNewTrace();
     ports_.view.setCrossPointer(true);
     clearAndRedraw();
+    showScale();
 }
 
 bool TraceSession::discardAgreed(bool pickCounts)
@@ -58,7 +59,11 @@ void enterCalibration(SessionState& state, ports::StatusPort& status, ports::Mes
     messages.showMessage("第１点目を指示ください", measureXTitle, ports::Buttons::Ok);
 }
 
-void TraceSession::startCalibration() { enterCalibration(state_, ports_.status, ports_.messages); }
+void TraceSession::startCalibration()
+{
+    showScale();
+    enterCalibration(state_, ports_.status, ports_.messages);
+}
 
 // The marker of a click at (x, y) of the zoomed picture, in unzoomed twips.
 TraceElement TraceSession::newMarker(double x, double y) const
@@ -129,6 +134,7 @@ void TraceSession::measureX(double x, double y)
     const int z = trace_.zoomFactor;
     if (!secondPointPending_) {
         calibFirst_ = x / z;
+        calibStart_ = markerFromMouse(x, y, z);
         addMarker(x, y);
         secondPointPending_ = true;
         ports_.status.statusCaption("第１点目を取り直したいときは 'DEL' キーでやり直せます");
@@ -174,6 +180,7 @@ void TraceSession::measureY(double x, double y)
             return;
         }
         calibFirst_ = y / z;
+        calibStart_ = markerFromMouse(x, y, z);
         secondPointPending_ = true;
         ports_.messages.showMessage("第２点目を指示ください", "Ｙ方向の測定を行ってください", ports::Buttons::Ok);
         state_.calibrationMarkers.clear();
@@ -208,6 +215,7 @@ void TraceSession::finishCalibration(double scaleY)
     document_.setScales(measuredScaleX_, scaleY);
     clearAndRedraw();
     ports_.status.statusCaption("トレースを始めてください");
+    showScale();
     saveRecovery();
 }
 

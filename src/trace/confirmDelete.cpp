@@ -2,6 +2,7 @@
 // back the last point, or the elements of the last confirm. Each is one edit
 // of the document.
 
+#include "trace/display.h"
 #include "trace/traceSession.h"
 
 namespace trace {
@@ -35,6 +36,7 @@ void TraceSession::mnuKaku()
     }
     clearAndRedraw();
     saveRecovery();
+    settleFeedback();
 }
 
 // Backspace: the last point of the pick, or of a scale measurement.
@@ -55,17 +57,33 @@ void TraceSession::mnuDelete()
     if (!state_.calibrationMarkers.empty() || trace_.pickedCount > 0) {
         dropLastPoint();
         clearAndRedraw();
+        settleFeedback();
         return;
     }
     if (trace_.elementCount == 0) {
         ports_.messages.showMessage("削除する要素がありません", "確認", ports::Buttons::Ok);
         return;
     }
-    if (ports_.messages.showMessage("１要素削除します", "\r\n確認", ports::Buttons::OkCancel) != ports::Answer::Ok)
+    highlightLastGroup();
+    const bool agreed =
+        ports_.messages.showMessage("１要素削除します", "\r\n確認", ports::Buttons::OkCancel) == ports::Answer::Ok;
+    ports_.feedback.highlight().clear();
+    if (!agreed)
         return;
     document_.deleteLastGroup();
     clearAndRedraw();
     saveRecovery();
+    settleFeedback();
+}
+
+// What the question is about: the elements the delete would remove.
+void TraceSession::highlightLastGroup()
+{
+    ports::CanvasPort& highlight = ports_.feedback.highlight();
+    highlight.clear();
+    for (auto i = static_cast<std::size_t>(document_.firstOfLastGroup());
+         i < static_cast<std::size_t>(trace_.elementCount); ++i)
+        drawElement(trace_, i, highlight);
 }
 
 }  // namespace trace

@@ -88,13 +88,17 @@ void redrawAll(const Trace& trace, ports::CanvasPort& canvas)
         return;
     for (std::size_t i = 0; i < markers; ++i)
         drawMarker(trace, i, canvas);
-    for (std::size_t i = 0; i < static_cast<std::size_t>(trace.elementCount); ++i) {
-        switch (trace.elements[i].kind) {
-        case ElementKind::Point: drawPointElement(trace, i, canvas); break;
-        case ElementKind::Line: writeLine(trace, i, canvas); break;
-        case ElementKind::Arc: writeARC(trace, i, canvas); break;
-        case ElementKind::Circle: writeCircle(trace, i, canvas); break;
-        }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(trace.elementCount); ++i)
+        drawElement(trace, i, canvas);
+}
+
+void drawElement(const Trace& trace, std::size_t i, ports::CanvasPort& canvas)
+{
+    switch (trace.elements[i].kind) {
+    case ElementKind::Point: drawPointElement(trace, i, canvas); break;
+    case ElementKind::Line: writeLine(trace, i, canvas); break;
+    case ElementKind::Arc: writeARC(trace, i, canvas); break;
+    case ElementKind::Circle: writeCircle(trace, i, canvas); break;
     }
 }
 

@@ -16,6 +16,9 @@ void drawCross(ports::CanvasPort& canvas, double x, double y, Rgb dotColor, Rgb 
 void redrawAll(const Trace& trace, ports::CanvasPort& canvas);
 inline void Syuturyoku(const Trace& trace, ports::CanvasPort& canvas) { redrawAll(trace, canvas); }
 
+// Element i by its kind; other kinds draw nothing.
+void drawElement(const Trace& trace, std::size_t i, ports::CanvasPort& canvas);
+
 void drawMarker(const Trace& trace, std::size_t i, ports::CanvasPort& canvas);
 void drawMarker(const TraceElement& marker, int zoomFactor, ports::CanvasPort& canvas);
 void drawPointElement(const Trace& trace, std::size_t i, ports::CanvasPort& canvas);

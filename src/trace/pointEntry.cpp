@@ -23,6 +23,7 @@ void TraceSession::selectMode(TraceMode mode, const std::string& status)
     ports_.view.showTraceMode(static_cast<int>(mode));
     settings_.writeMode(mode);
     ports_.status.statusCaption(status);
+    settleFeedback();
 }
 
 void TraceSession::mnuPoint()
@@ -98,6 +99,7 @@ void TraceSession::mousePressed(MouseButton button, int shiftMask, double x, dou
     case TraceState::CalibratingY: measureScale(x, y); break;
     case TraceState::Starting: break;
     }
+    settleFeedback();
 }
 
 void TraceSession::keyPressed(int keyCode)
@@ -114,6 +116,7 @@ void TraceSession::keyPressed(int keyCode)
     case 80: selectModeByKey(TraceMode::PointSequence); break;
     default: break;
     }
+    settleFeedback();
 }
 
 // A full marker buffer refuses the point with a message; nothing changes.
@@ -146,10 +149,12 @@ void TraceSession::pickPoint(double x, double y)
 
 // The nearest start or end point of a confirmed element within c_Area; start
 // points are searched first, and only a strictly nearer point replaces a find.
-void TraceSession::snapPick(double x, double y)
+// The first point of a line or open polyline in progress comes last, so that
+// it is taken only where no element point is as near.
+std::optional<geometry::Point> TraceSession::snapTarget(double x, double y) const
 {
     if (trace_.scaleX == 0)
-        return;
+        return std::nullopt;
     const int z = trace_.zoomFactor;
     const double h = trace_.pictureHeightTwips();
     const geometry::Point click = clickInSnapUnits(x, y, h, trace_.scaleX, trace_.scaleY);
@@ -169,9 +174,28 @@ void TraceSession::snapPick(double x, double y)
         consider(trace_.elements[i].startX, trace_.elements[i].startY);
     for (std::size_t i = 0; i < count; ++i)
         consider(trace_.elements[i].endX, trace_.elements[i].endY);
+    if (closesOnStart())
+        consider(trace_.vertices[0].x, trace_.vertices[0].y);
 
-    if (candidate && best < settings_.c_Area) {
-        pickPoint(candidate->x / trace_.scaleX * z, h - candidate->y / trace_.scaleY * z);
+    if (!candidate || !(best < settings_.c_Area))
+        return std::nullopt;
+    return geometry::Point{candidate->x / trace_.scaleX * z, h - candidate->y / trace_.scaleY * z};
+}
+
+// A line or polyline of two points or more can be closed on its start; a
+// closed polyline closes itself at the confirm.
+bool TraceSession::closesOnStart() const
+{
+    const TraceMode mode = settings_.traceMode;
+    return (mode == TraceMode::Line || mode == TraceMode::OpenPolyline) && trace_.vertexCount >= 2;
+}
+
+void TraceSession::snapPick(double x, double y)
+{
+    if (trace_.scaleX == 0)
+        return;
+    if (const std::optional<geometry::Point> target = snapTarget(x, y)) {
+        pickPoint(target->x, target->y);
         return;
     }
     ports_.messages.showMessage("クリックされた近くに\r\n　要素はありません", "認識不可", ports::Buttons::Ok);

@@ -78,6 +78,8 @@ void TraceSession::followHistory()
         QFile::remove(recoveryFilePath(programFolder_));
     else
         saveRecovery();
+    showScale();
+    settleFeedback();
 }
 
 }  // namespace trace

@@ -2,10 +2,13 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "geometry/primitives.h"
 #include "ports/CanvasPort.h"
+#include "ports/FeedbackPort.h"
 #include "ports/InputBoxPort.h"
 #include "ports/MessagePort.h"
 #include "ports/StatusPort.h"
@@ -22,6 +25,7 @@ struct SessionPorts {
     ports::StatusPort& status;
     ports::CanvasPort& canvas;
     ports::ViewPort& view;
+    ports::FeedbackPort& feedback;
 };
 
 enum class MouseButton { Left, Right, Middle };
@@ -68,6 +72,22 @@ public:
     void measureScale(double x, double y);
     void addMarker(double x, double y);
 
+    // What follows the pointer (pointerFeedback.cpp). The pointer over the
+    // picture in twips, with the modifier mask a click there would carry;
+    // `picking`: a left click there would reach the trace.
+    void pointerMoved(double x, double y, int shiftMask, bool picking);
+    // The pointer left the picture: nothing follows it.
+    void pointerLeft();
+    // After a press, a key or a command the preview and the snap marker go
+    // until the pointer moves again; the readout follows what changed.
+    void settleFeedback();
+    // The scale shown beside the status text, once tracing has one.
+    void showScale();
+    // The picture position (twips) a snapping click at (x, y) takes: the
+    // nearest end point of an element within c_Area, or the first point of
+    // a line or open polyline in progress; nothing when none is in reach.
+    std::optional<geometry::Point> snapTarget(double x, double y) const;
+
     bool secondPointPending() const { return secondPointPending_; }
     std::size_t calibrationMarkerCount() const { return trace_.calibrationMarkers.size(); }
     int clicksSinceSave() const { return clicksSinceSave_; }
@@ -88,6 +108,19 @@ private:
     void selectModeByKey(TraceMode command);
     bool pickIsFull();
     void dropLastPoint();
+    void highlightLastGroup();
+
+    struct Pointer {
+        double x = 0;
+        double y = 0;
+        int shiftMask = 0;
+        bool picking = false;
+    };
+    ports::PointerFeedback feedbackAt(const Pointer& pointer, bool followsPointer) const;
+    std::optional<geometry::Point> previewStart() const;
+    bool closesOnStart() const;
+    bool hasReadout() const;
+    int readoutDecimals() const;
 
     TraceDocument& document_;
     const Trace& trace_;
@@ -98,6 +131,8 @@ private:
 
     bool secondPointPending_ = false;
     double calibFirst_ = 0;
+    geometry::Point calibStart_;  // the first point of a measurement, unzoomed twips
+    std::optional<Pointer> pointer_;
     double calibDistance_ = 0;
     double measuredScaleX_ = 0;
     int clicksSinceSave_ = 0;

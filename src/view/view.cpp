@@ -1,5 +1,6 @@
 // Zoom and scrolling: the drawing surface grows and shrinks around the
-// viewport's centre, and the scroll bars move it.
+// viewport's centre or the pointer, and the scroll bars, the wheel and a drag
+// move it.
 
 #include "view/view.h"
 
@@ -185,25 +186,67 @@ void View::scrollBarChanged(Bar bar)
     ports_.widgets.focusSurface();
 }
 
-void View::wheel(int notches, bool shift, bool ctrl)
+void View::wheel(int notches, bool shift, bool ctrl, ViewportPoint pointer)
 {
     if (notches == 0)
         return;
     if (ctrl) {
-        if (trace_.traceState == trace::TraceState::NoImage || trace_.traceState == trace::TraceState::Starting)
+        if (!zoomAllowed())
             return;
         if (notches > 0)
-            zoomIn();
+            zoomIn(pointer);
         else
-            zoomOut();
+            zoomOut(pointer);
         return;
     }
     const Bar bar = shift ? Bar::Horizontal : Bar::Vertical;
     if (!scrollBarEnabled(bar))
         return;
-    const view::ScrollBar state = scrollBar(bar);
-    setScrollValue(bar, state.value - notches * 3 * state.smallChange);
+    const int length = bar == Bar::Horizontal ? viewport_.width : viewport_.height;
+    const int step = std::max(1, static_cast<int>(std::nearbyint(length / 10.0)));
+    setScrollValue(bar, scrollBar(bar).value - notches * step);
 }
+
+bool View::zoomAllowed() const
+{
+    return trace_.traceState != trace::TraceState::NoImage && trace_.traceState != trace::TraceState::Starting;
+}
+
+void View::pinch(double scale, ViewportPoint pointer)
+{
+    if (!zoomAllowed())
+        return;
+    constexpr double step = 0.25;
+    pinchRest_ += scale;
+    while (pinchRest_ >= step) {
+        pinchRest_ -= step;
+        zoomIn(pointer);
+    }
+    while (pinchRest_ <= -step) {
+        pinchRest_ += step;
+        zoomOut(pointer);
+    }
+}
+
+void View::beginPan()
+{
+    panning_ = true;
+    panStart_[0] = scrollBar(Bar::Horizontal).value;
+    panStart_[1] = scrollBar(Bar::Vertical).value;
+}
+
+// The picture follows the pointer: a drag to the right shows what lies left.
+void View::dragPan(int dx, int dy)
+{
+    if (!panning_)
+        return;
+    if (scrollBarEnabled(Bar::Horizontal))
+        setScrollValue(Bar::Horizontal, panStart_[0] - dx);
+    if (scrollBarEnabled(Bar::Vertical))
+        setScrollValue(Bar::Vertical, panStart_[1] - dy);
+}
+
+void View::endPan() { panning_ = false; }
 
 bool View::needsImage()
 {
@@ -230,7 +273,17 @@ void View::showZoomStatus()
     ports_.status.statusCaption("ただいまの倍率 ： " + numberInText(trace_.zoomFactor) + "倍です。");
 }
 
-void View::zoomIn()
+// The menu's steps keep the viewport's centre; the wheel's and the pinch's
+// keep the picture point under the pointer.
+void View::placeAfterZoom(int oldWidth, int oldHeight, SurfacePoint centre, std::optional<ViewportPoint> pointer)
+{
+    if (pointer)
+        keepUnderPointer(surface_, oldWidth, oldHeight, *pointer);
+    else
+        centreOn(surface_, viewport_, oldWidth, oldHeight, centre);
+}
+
+void View::zoomIn(std::optional<ViewportPoint> pointer)
 {
     const SurfacePoint centre = viewportCentre(surface_, viewport_);
     const int oldZoom = trace_.zoomFactor;
@@ -258,7 +311,7 @@ void View::zoomIn()
     }
 
     sizeSurfaceForZoom(trace_.zoomFactor);
-    centreOn(surface_, viewport_, oldWidth, oldHeight, centre);
+    placeAfterZoom(oldWidth, oldHeight, centre, pointer);
     if (probing_)
         ports_.status.statusCaption("拡大の最高倍率を計算中です");
     else
@@ -273,7 +326,7 @@ void View::zoomIn()
     drawImage();
 }
 
-void View::zoomOut()
+void View::zoomOut(std::optional<ViewportPoint> pointer)
 {
     scrollTracking_ = false;
     const SurfacePoint centre = viewportCentre(surface_, viewport_);
@@ -301,7 +354,7 @@ void View::zoomOut()
     } else {
         showZoomStatus();
         sizeSurfaceForZoom(trace_.zoomFactor);
-        centreOn(surface_, viewport_, oldWidth, oldHeight, centre);
+        placeAfterZoom(oldWidth, oldHeight, centre, pointer);
     }
     clampSurface(surface_, viewport_);
     showSurface();

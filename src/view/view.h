@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <optional>
 #include <string>
 
 #include "view/areaZoom.h"
@@ -9,7 +10,6 @@
 #include "ports/CanvasPort.h"
 #include "ports/MessagePort.h"
 #include "ports/StatusPort.h"
-#include "view/widgetsPort.h"
 #include "trace/settings.h"
 #include "document/traceDocument.h"
 
@@ -61,18 +61,31 @@ public:
     // by its large one with exactly Shift held (mask 1), and stop at its
     // ends. False for any other key.
     bool scrollByKey(int keyCode, int shiftMask);
-    // Wheel over the surface, notches > 0 away from the person: three small
-    // changes of the vertical bar a notch (Shift: the horizontal one), or with
-    // Ctrl one zoom step. Only where the bar or the zoom is enabled.
-    void wheel(int notches, bool shift, bool ctrl);
+    // Wheel over the surface at `pointer`, notches > 0 away from the person:
+    // a tenth of the viewport a notch along the vertical bar (Shift: the
+    // horizontal one), or with Ctrl a zoom step a notch that keeps the picture
+    // point under the pointer. Only where the bar or the zoom is enabled.
+    void wheel(int notches, bool shift, bool ctrl, ViewportPoint pointer);
+    // A pinch on a touchpad: `scale` is the change of its spread (0.1 = a
+    // tenth wider); every quarter zooms a step about the pointer.
+    void pinch(double scale, ViewportPoint pointer);
+
+    // A drag of the picture (middle button, or Space and the left button):
+    // the bars follow the pointer, a drag of n pixels moves them by n.
+    void beginPan();
+    void dragPan(int dx, int dy);  // the whole drag from where it began
+    void endPan();
+    bool panning() const { return panning_; }
 
     // Commands: "拡大", "縮小", "元に戻す".
     void mnuBig();
     void mnuSmall();
     void mnuAverage();
 
-    void zoomIn();
-    void zoomOut();
+    // One step about the viewport's centre, or with a pointer about the
+    // picture point under it.
+    void zoomIn(std::optional<ViewportPoint> pointer = {});
+    void zoomOut(std::optional<ViewportPoint> pointer = {});
     // Back to the unzoomed surface at the viewport's corner, zoom 1; the bars
     // lose their range and are disabled unless told to stay as they are.
     void graphRet(bool barsStayEnabled = false);
@@ -126,6 +139,8 @@ private:
     void followViewport();
     void showSurfaceOnScrollBars();
     void scrollBarChanged(Bar bar);
+    void placeAfterZoom(int oldWidth, int oldHeight, SurfacePoint centre, std::optional<ViewportPoint> pointer);
+    bool zoomAllowed() const;
     void showZoomStatus();
     void refuseZoom();
     void maximumFound(int maximum, const std::string& message);
@@ -145,6 +160,9 @@ private:
     bool probing_ = false;
     bool probeEnded_ = false;
     BarState bars_[2];
+    bool panning_ = false;
+    int panStart_[2] = {0, 0};  // the bars' values where the drag began
+    double pinchRest_ = 0;  // spread not yet a whole step
     AreaZoom areaZoom_{*this};
 };
 

@@ -59,6 +59,16 @@ void centreOn(Surface& surface, Viewport viewport, int oldWidth, int oldHeight, 
     surface.left = -ncx + static_cast<float>(viewport.width) / 2;
 }
 
+void keepUnderPointer(Surface& surface, int oldWidth, int oldHeight, ViewportPoint pointer)
+{
+    if (oldWidth == 0 || oldHeight == 0)
+        return;
+    const double kx = static_cast<double>(surface.width) / oldWidth;
+    const double ky = static_cast<double>(surface.height) / oldHeight;
+    surface.left = static_cast<float>(pointer.x - (pointer.x - surface.left) * kx);
+    surface.top = static_cast<float>(pointer.y - (pointer.y - surface.top) * ky);
+}
+
 void clampSurface(Surface& surface, Viewport viewport)
 {
     surface.top = clamped(surface.top, surface.height, viewport.height);

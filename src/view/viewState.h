@@ -45,6 +45,12 @@ struct SurfacePoint {
     int y = 0;
 };
 
+// A point of the viewport in its pixels, as the pointer lies over it.
+struct ViewportPoint {
+    double x = 0;
+    double y = 0;
+};
+
 // rnd(length x zoom), halves to even.
 int zoomedLength(int length, int zoom);
 
@@ -61,6 +67,11 @@ SurfacePoint viewportCentre(const Surface& surface, Viewport viewport);
 // point `centre` of the old surface comes to the viewport's centre; the
 // ratios are single precision.
 void centreOn(Surface& surface, Viewport viewport, int oldWidth, int oldHeight, SurfacePoint centre);
+
+// Places a surface that was oldWidth x oldHeight before a zoom so that the
+// picture point under `pointer` stays under it. Positions stay unrounded, so
+// that steps in and back out return to where they began.
+void keepUnderPointer(Surface& surface, int oldWidth, int oldHeight, ViewportPoint pointer);
 
 // Pulls the surface back so that it covers the viewport: left and top at most
 // 0, and no further than its far edge allows.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ports/CanvasPort.h"
+#include "ports/FeedbackPort.h"
 #include "ports/InputBoxPort.h"
 #include "ports/MessagePort.h"
 #include "ports/StatusPort.h"
@@ -103,6 +104,38 @@ public:
         drawn.clear();
         ++clears;
     }
+};
+
+// Keeps what follows the pointer, the scale and the highlight. With a log,
+// the highlight's drawing and clearing are logged beside the questions.
+class RecordingFeedback : public ports::FeedbackPort {
+public:
+    class Highlight : public RecordingCanvas {
+    public:
+        Log* log = nullptr;
+        std::vector<Primitive> cleared;  // what the last clear took away
+        void line(double x1, double y1, double x2, double y2, ports::Rgb c) override
+        {
+            RecordingCanvas::line(x1, y1, x2, y2, c);
+            if (log)
+                log->push_back("highlight line");
+        }
+        void clear() override
+        {
+            cleared = drawn;
+            RecordingCanvas::clear();
+            if (log)
+                log->push_back("highlight cleared");
+        }
+    };
+
+    ports::PointerFeedback shown;
+    std::string scale;
+    Highlight highlighted;
+
+    void showPointerFeedback(const ports::PointerFeedback& feedback) override { shown = feedback; }
+    void showScale(const std::string& text) override { scale = text; }
+    ports::CanvasPort& highlight() override { return highlighted; }
 };
 
 class FakeView : public ports::ViewPort {

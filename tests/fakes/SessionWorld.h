@@ -23,7 +23,9 @@ struct World {
     LoggedStatus status{log};
     RecordingCanvas canvas;
     FakeView window{log};
-    TraceSession session{document, settings, SessionPorts{messages, input, status, canvas, window}, dir.path()};
+    RecordingFeedback feedback;
+    TraceSession session{document, settings, SessionPorts{messages, input, status, canvas, window, feedback},
+                         dir.path()};
 
     World()
     {
