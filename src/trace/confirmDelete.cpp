@@ -80,7 +80,6 @@ void TraceSession::mnuDelete()
 void TraceSession::highlightLastGroup()
 {
     ports::CanvasPort& highlight = ports_.feedback.highlight();
-    highlight.clear();
     for (auto i = static_cast<std::size_t>(document_.firstOfLastGroup());
          i < static_cast<std::size_t>(trace_.elementCount); ++i)
         drawElement(trace_, i, highlight);
