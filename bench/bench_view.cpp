@@ -1,12 +1,16 @@
 // The drawing surface under a full element store: a scroll step, a full
-// redraw and the process's memory at zoom 1, 4, 8 and 12. The surface is the
-// real widget, painted offscreen into a viewport-sized pixmap by its own paint
-// code.
+// redraw, a pointer move with its feedback and the process's memory at zoom
+// 1, 4, 8 and 12. The surface is the real widget, painted offscreen into a
+// viewport-sized pixmap by its own paint code.
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QRandomGenerator>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
@@ -19,8 +23,9 @@
 
 #include "drawingSurface.h"
 #include "timing.h"
+#include "tracingFeedback.h"
 #include "trace/display.h"
-#include "document/trace.h"
+#include "trace/traceSession.h"
 
 namespace {
 
@@ -151,13 +156,37 @@ void addPick(trace::Trace& trace)
 {
     QRandomGenerator random(501);
     trace.pickedCount = 36;
+    trace.vertexCount = 36;
     for (int i = 0; i < trace.pickedCount; ++i) {
         trace::TraceElement& marker = trace.pickedPoints[static_cast<std::size_t>(i)];
         marker.startX = random.bounded(imageSize.width()) * 15.0;
         marker.startY = random.bounded(imageSize.height()) * 15.0;
         marker.color = 3;
+        trace.vertices[static_cast<std::size_t>(i)] = {marker.startX * scale, marker.startY * scale};
     }
 }
+
+// The session's other ports: nothing is asked of the person while the
+// pointer moves.
+struct QuietPorts : ports::MessagePort, ports::InputBoxPort, ports::StatusPort, ports::ViewPort {
+    ports::Answer showMessage(const std::string&, const std::string&, ports::Buttons) override
+    {
+        return ports::Answer::Ok;
+    }
+    std::optional<std::string> inputBox(const std::string&, const std::string&, const std::string&, double,
+                                        double) override
+    {
+        return std::nullopt;
+    }
+    void statusCaption(const std::string&) override { }
+    void focusMainWindow() override { }
+    double windowWidthTwips() const override { return 0; }
+    double windowHeightTwips() const override { return 0; }
+    void setCrossPointer(bool) override { }
+    void showTraceMode(int) override { }
+    void lockWindowSize() override { }
+    void setBusy(bool) override { }
+};
 
 double kilobytes(const char* field)
 {
@@ -184,10 +213,22 @@ double median(std::vector<double> times)
 }
 
 struct Bench {
-    trace::Trace trace;
-    QWidget viewport;
+    trace::TraceDocument document;
+    trace::Trace& trace = document.startHistory();
+    QWidget window;
+    QWidget viewport{&window};
     DrawingSurface surface{&viewport};
+    QStatusBar statusBar{&window};
+    QLabel* readout = new QLabel(&statusBar);
+    QLabel* scaleField = new QLabel(&statusBar);
     QPixmap screen{viewportSize};
+    QTemporaryDir dir;
+    QSettings store{dir.filePath("Quorlinetracker.ini"), QSettings::IniFormat};
+    trace::Settings settings{store, dir.path()};
+    QuietPorts quiet;
+    TracingFeedback feedback{surface, *readout, *scaleField};
+    trace::TraceSession session{document, settings,
+                                trace::SessionPorts{quiet, quiet, quiet, surface, quiet, feedback}, dir.path()};
     QImage image = preparedImage();
     QPoint origin;
     QSize size;
@@ -198,9 +239,14 @@ struct Bench {
         trace.scaleX = trace.scaleY = scale;
         ElementMaker(trace).fill();
         addPick(trace);
+        settings.readAtStartUp();
+        window.resize(viewportSize + QSize(0, 24));
         viewport.resize(viewportSize);
         surface.setGeometry(viewport.rect());
-        viewport.show();
+        statusBar.setGeometry(0, viewportSize.height(), viewportSize.width(), 24);
+        statusBar.addPermanentWidget(readout);
+        statusBar.addPermanentWidget(scaleField);
+        window.show();
     }
 
     // What a person sees after the widget repaints.
@@ -244,6 +290,26 @@ struct Bench {
         return horizontal ? QPoint(sign * change, 0) : QPoint(0, sign * change);
     }
 
+    // A pointer move with Shift held while a pick is in progress: the snap
+    // search over every element, the preview, the marker and the readout,
+    // and what the window then paints through its own repaint: the pixels
+    // the feedback left and took, and the status bar's readout.
+    double pointerMoves()
+    {
+        QCoreApplication::processEvents();
+        std::vector<double> times;
+        const QPointF centre(viewportSize.width() / 2.0, viewportSize.height() / 2.0);
+        for (int round = 0; round < rounds; ++round) {
+            const double angle = round * 0.05;
+            const QPointF at = centre + QPointF(std::cos(angle), std::sin(angle)) * (200 + round) - QPointF(origin);
+            times.push_back(millisecondsOf([&] {
+                session.pointerMoved(at.x() * 15, at.y() * 15, 1, true);
+                QCoreApplication::sendPostedEvents();
+            }));
+        }
+        return median(times);
+    }
+
     double scroll(double fraction, bool rebuildOverlay)
     {
         double worst = 0;
@@ -277,10 +343,10 @@ int main(int argc, char** argv)
     std::printf("Drawing surface: %d elements, %d markers, image %dx%d, viewport %dx%d; median of %d runs, ms\n",
                 bench.trace.elementCount, bench.trace.pickedCount, imageSize.width(), imageSize.height(),
                 viewportSize.width(), viewportSize.height(), rounds);
-    std::printf("%-5s %9s %9s %11s %11s %9s %9s %9s %9s\n", "zoom", "small", "large", "small+ovl", "large+ovl", "edit",
-                "zoom step", "RSS MB", "peak MB");
-    std::printf("%-5s %9s %9s %11s %11s %9s %9s %9s %9s\n", "goal", "<= 1", "<= 1", "", "", "16 | 10", "16 | 10",
-                "flat", "");
+    std::printf("%-5s %9s %9s %11s %11s %9s %9s %9s %9s %9s\n", "zoom", "small", "large", "small+ovl", "large+ovl",
+                "edit", "zoom step", "pointer", "RSS MB", "peak MB");
+    std::printf("%-5s %9s %9s %11s %11s %9s %9s %9s %9s %9s\n", "goal", "<= 1", "<= 1", "", "", "16 | 10", "16 | 10",
+                "<= 1", "flat", "");
     for (int zoom : {1, 4, 8, 12}) {
         std::vector<double> zoomSteps;
         for (int round = 0; round < 9; ++round) {
@@ -294,13 +360,16 @@ int main(int argc, char** argv)
         std::vector<double> edits;
         for (int round = 0; round < rounds; ++round)
             edits.push_back(millisecondsOf([&] { bench.edit(round); }));
-        std::printf("%-5d %9.3f %9.3f %11.3f %11.3f %9.3f %9.3f %9.1f %9.1f\n", zoom, small, large, smallRebuilt,
-                    largeRebuilt, median(edits), median(zoomSteps), kilobytes("VmRSS:") / 1024,
+        const double pointer = bench.pointerMoves();
+        std::printf("%-5d %9.3f %9.3f %11.3f %11.3f %9.3f %9.3f %9.3f %9.1f %9.1f\n", zoom, small, large, smallRebuilt,
+                    largeRebuilt, median(edits), median(zoomSteps), pointer, kilobytes("VmRSS:") / 1024,
                     kilobytes("VmHWM:") / 1024);
     }
-    std::printf("goals: a scroll step at most 1 ms at every zoom; a full redraw (edit, zoom step) at most 16 ms at "
-                "zoom 1 and 10 ms at zoom 4 and above; memory flat across zooms (a few MB apart)\n");
+    std::printf("goals: a scroll step and a pointer move at most 1 ms at every zoom; a full redraw (edit, zoom step) "
+                "at most 16 ms at zoom 1 and 10 ms at zoom 4 and above; memory flat across zooms (a few MB apart)\n");
     std::printf("small/large: the repaint after one small/large scroll-bar change; +ovl: with the overlay cleared "
                 "and drawn again as the view does on every step\n");
+    std::printf("pointer: a move with Shift held during a pick (the snap search over every element, the preview, "
+                "the snap marker and the readout) and the window's repaint of what changed\n");
     return 0;
 }

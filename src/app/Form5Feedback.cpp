@@ -11,10 +11,12 @@
 #include "units.h"
 
 // The readout and the scale sit right of the status text, which keeps its
-// own field; the readout is wide enough for a usual text not to shift the
-// status text at each move.
+// own field and gives way to them where a text is longer than the room left;
+// the readout is wide enough for a usual text not to shift the status text
+// at each move.
 void Form5::buildFeedback(QStatusBar* statusBar)
 {
+    statusLabel_->setMinimumWidth(1);
     auto* readout = new QLabel(statusBar);
     readout->setObjectName("pointerReadout");
     readout->setMinimumWidth(readout->fontMetrics().horizontalAdvance(

@@ -13,7 +13,10 @@ QPointF pixelsOf(ports::SurfaceTwips at) { return QPointF(at.x, at.y) / twipsPer
 
 TracingFeedback::TracingFeedback(DrawingSurface& surface, QLabel& readout, QLabel& scale)
     : surface_(surface), readout_(readout), scale_(scale)
-{ }
+{
+    readout_.hide();
+    scale_.hide();
+}
 
 void TracingFeedback::showPointerFeedback(const ports::PointerFeedback& feedback)
 {
@@ -64,9 +67,12 @@ void TracingFeedback::showPointer()
 }
 
 // Only a changed text is set: the status bar lays itself out again for each.
+// A field without text leaves its room to the status text.
 void TracingFeedback::setText(QLabel& label, const std::string& text)
 {
     const QString shown = QString::fromStdString(text);
-    if (label.text() != shown)
-        label.setText(shown);
+    if (label.text() == shown)
+        return;
+    label.setText(shown);
+    label.setVisible(!shown.isEmpty());
 }
