@@ -472,6 +472,12 @@ void FeedbackTest::window_dragsAndFollowsThePointer()
     QCOMPARE(surface.pointerShapes().preview->p2(), QPointF(250, 150) - QPointF(surface.origin()));
     QVERIFY(!app.find<QLabel>("pointerReadout")->text().isEmpty());
     QCOMPARE(surface.cursor().shape(), Qt::CrossCursor);
+
+    // Shift with no end point in reach: the pointer says so at once.
+    QTest::keyPress(&surface, Qt::Key_Shift);
+    QCOMPARE(surface.cursor().shape(), Qt::ForbiddenCursor);
+    QTest::keyRelease(&surface, Qt::Key_Shift);
+    QCOMPARE(surface.cursor().shape(), Qt::CrossCursor);
 }
 
 QTEST_MAIN(FeedbackTest)

@@ -138,6 +138,7 @@ private slots:
     void clickAtAZoom_keepsTheZoom_data();
     void clickAtAZoom_keepsTheZoom();
     void wholeRoad_knownDrawing_dxfMatchesTheTruth();
+    void pointerPreview_repaintsOnlyWhatItTouches();
     void maximisedBeforeTheLoad_staysWhereItIs();
 };
 
@@ -356,6 +357,53 @@ void WindowTest::wholeRoad_knownDrawing_dxfMatchesTheTruth()
     const double dy = first.values.at(20) - circles[0].values.at(20);
     QVERIFY2(std::abs(dx - 850) <= pixel && std::abs(dy - 400) <= pixel,
              qPrintable(QString("%1, %2").arg(dx).arg(dy)));
+}
+
+namespace {
+
+// The drawing surface as the screen shows it.
+QImage surfaceOnScreen(const DrawingSurface& surface)
+{
+    const QRect area(surface.mapToGlobal(QPoint(0, 0)), surface.size());
+    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+bool redNear(const QImage& image, QPoint at)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (image.pixelColor(at + QPoint(dx, dy)) == QColor(255, 0, 0))
+                return true;
+    return false;
+}
+
+}  // namespace
+
+// The preview follows the real pointer in the pick's colour; where it was,
+// the screen shows the picture again once it moved on or left.
+void WindowTest::pointerPreview_repaintsOnlyWhatItTouches()
+{
+    Window app;
+    app.openAndCalibrate();
+    app.key(Qt::Key_L);
+    const QPointF start(700, 700);
+    app.click(start);
+    settle();
+    DrawingSurface& surface = app.w().surface();
+    const QImage before = surfaceOnScreen(surface);
+    const QPoint from = app.shownAt(start).toPoint();
+
+    for (const QPointF end : {QPointF(1000, 720), QPointF(900, 760)}) {
+        QCursor::setPos(surface.mapToGlobal(app.shownAt(end).toPoint()));
+        QTRY_VERIFY(surface.pointerShapes().preview);
+        settle();
+        const QImage shown = surfaceOnScreen(surface);
+        QVERIFY(redNear(shown, (from + app.shownAt(end).toPoint()) / 2));
+    }
+    QCursor::setPos(app.w().mapToGlobal(QPoint(5, 5)));
+    QTRY_VERIFY(!surface.pointerShapes().preview);
+    settle();
+    QCOMPARE(surfaceOnScreen(surface), before);
 }
 
 // The lock of the first load keeps a maximised window where and as large as
