@@ -24,7 +24,11 @@ public:
     void clear() override { }
 };
 
-class Silent : public ports::MessagePort, public ports::InputBoxPort, public ports::StatusPort, public ports::ViewPort {
+class Silent : public ports::MessagePort,
+               public ports::InputBoxPort,
+               public ports::StatusPort,
+               public ports::ViewPort,
+               public ports::FeedbackPort {
 public:
     ports::Answer showMessage(const std::string&, const std::string&, ports::Buttons) override
     {
@@ -44,6 +48,11 @@ public:
     void showTraceMode(int) override { }
     void lockWindowSize() override { }
     void setBusy(bool) override { }
+    void showPointerFeedback(const ports::PointerFeedback&) override { }
+    void showScale(const std::string&) override { }
+    ports::CanvasPort& highlight() override { return highlighted; }
+
+    CountingCanvas highlighted;
 };
 
 }  // namespace
@@ -80,7 +89,7 @@ int main()
     trace::Settings settings(store, dir.path());
     settings.logTiming = 0;
     Silent silent;
-    trace::TraceSession session(document, settings, {silent, silent, silent, canvas, silent}, dir.path());
+    trace::TraceSession session(document, settings, {silent, silent, silent, canvas, silent, silent}, dir.path());
     const double snap = bestMilliseconds(50, [&](int) {
         // The point the last run took goes, with its edit.
         document.startHistory();

@@ -260,15 +260,14 @@ void DrawingSurface::paintEvent(QPaintEvent* event)
     feedback_.paint(painter, origin_);
 }
 
-QRegion DrawingSurface::showPointerShapes(const FeedbackLayer::PointerShapes& shapes)
+void DrawingSurface::showPointerShapes(const FeedbackLayer::PointerShapes& shapes)
 {
     if (shapes == feedback_.pointerShapes())
-        return {};
+        return;
     QRegion dirty = feedback_.pointerRegion(origin_, rect());
     feedback_.setPointerShapes(shapes);
     dirty += feedback_.pointerRegion(origin_, rect());
     update(dirty);
-    return dirty;
 }
 
 void DrawingSurface::changeEvent(QEvent* event)

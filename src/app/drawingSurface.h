@@ -45,8 +45,8 @@ public:
     void clear() override;
 
     // What follows the pointer, over the overlay: only the pixels it left
-    // and the pixels it takes are painted again, which it returns.
-    QRegion showPointerShapes(const FeedbackLayer::PointerShapes& shapes);
+    // and the pixels it takes are painted again.
+    void showPointerShapes(const FeedbackLayer::PointerShapes& shapes);
     const FeedbackLayer::PointerShapes& pointerShapes() const { return feedback_.pointerShapes(); }
     // Elements drawn here show highlighted over the overlay until it is cleared.
     ports::CanvasPort& highlight() { return feedback_; }
