@@ -2,36 +2,25 @@
 
 #include <QAction>
 #include <QDropEvent>
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMimeData>
-#include <QPainter>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
-#include <cmath>
 
 #include "Form2.h"
 #include "Form5.h"
 #include "drawingSurface.h"
-#include "fakes/FileSizeLimit.h"
+#include "fakes/AppFiles.h"
 #include "fakes/AppFixture.h"
-#include "fakes/Fixtures.h"
 #include "fakes/ScriptedPorts.h"
 #include "fakes/SessionFakes.h"
-#include "frmRight.h"
-#include "image/imageDrawing.h"
 #include "image/probePicture.h"
-#include "qtPorts.h"
 #include "trace/recoveryFile.h"
 #include "windowPlacement.h"
 
@@ -40,63 +29,6 @@ using trace::TraceState;
 namespace {
 
 const std::string guidanceBox = "box OK [イメージが指定されていません] トレースするイメージを読み込んでください";
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A drawing of 600 x 400 pixels: a frame, a diagonal, a circle and a half circle.
-QString makeDrawing(const QString& path)
-{
-    QImage drawing(600, 400, QImage::Format_RGB32);
-    drawing.fill(Qt::white);
-    QPainter painter(&drawing);
-    painter.setPen(QPen(Qt::black, 2));
-    painter.drawRect(50, 50, 500, 300);
-    painter.drawLine(50, 350, 250, 150);
-    painter.drawEllipse(QPointF(350, 200), 80, 80);
-    painter.drawArc(QRectF(420, 120, 120, 120), 0, 180 * 16);
-    painter.end();
-    drawing.save(path, "PNG");
-    return path;
-}
-
-trace::TraceElement element(trace::ElementKind kind, std::int16_t color)
-{
-    trace::TraceElement e;
-    e.kind = kind;
-    e.layer = trace::elementLayer;
-    e.lineType = trace::elementLineType;
-    e.color = color;
-    e.groupNo = 1;
-    return e;
-}
-
-// A recovery file of one element of each kind over the image "drawing.png".
-void writeRecoveryFileOfEachKind(const QString& folder)
-{
-    trace::Trace t;
-    t.scaleX = 0.25;
-    t.scaleY = 0.25;
-    t.imagePath = "drawing.png";
-    auto point = element(trace::ElementKind::Point, 1);
-    point.startX = 10;
-    point.startY = 20;
-    auto line = element(trace::ElementKind::Line, 2);
-    line.endX = 100.5;
-    line.endY = -0.25;
-    auto arc = element(trace::ElementKind::Arc, 3);
-    arc.arc = {10, 0, -90, 90, 10, 0, 0, 0, 0};
-    auto circle = element(trace::ElementKind::Circle, 7);
-    circle.arc.centerX = 50;
-    circle.arc.centerY = 50;
-    circle.arc.radius = 1.0 / 3;
-    for (const auto& e : {point, line, arc, circle})
-        t.elements[static_cast<std::size_t>(t.elementCount++)] = e;
-    QVERIFY(trace::writeRecoveryFile(t, folder));
-}
 
 }  // namespace
 
@@ -109,7 +41,6 @@ private slots:
     void start_withoutSettings_centresDefaultSizeInPointMode();
     void start_withStoredPlacement_usesItAndTheStoredMode();
     void start_positionOffEveryScreen_isBroughtBack();
-    void start_withRecoveryFile_offersRecoveryFirst();
     void frameFromPlacement_keepsAVisibleFrameCentresOthers_data();
     void frameFromPlacement_keepsAVisibleFrameCentresOthers();
     void commands_sameFromToolbarAndMenu_data();
@@ -118,30 +49,14 @@ private slots:
     void commandsNeedingAnImage_showGuidance();
     void pressesAndKeys_reachTheTraceInTwips();
     void resizeBeforeAnyImage_setsNeedCalc();
-    void settingsDialog_fieldsChecksTimersSaveAndCloseBox();
-    void settingsDialog_snapAperture_ownFrameStoredOnSave();
-    void about_showsNameAndVersion();
-    void help_showsThePageAndClosesWithTheWindow();
-    void help_closesWithEscape();
     void newTrace_asksOnlyWhenWorkWouldBeLost_data();
     void newTrace_asksOnlyWhenWorkWouldBeLost();
-    void qtMessageBox_isWideEnoughForItsTitle();
-    void crash_restoresWhatWasConfirmedLast_data();
-    void crash_restoresWhatWasConfirmedLast();
-    void export_restoredTrace_matchesFixture();
-    void export_overExistingFile_noThenYes();
-    void export_writeFailure_keepsOldFileAndSaysSo();
-    void export_standardFormChosenInTheDialog();
     void close_cancelKeepsRecoveryFileOkRemovesIt();
     void close_withUnexportedElements_saysSo();
     void undoRedo_fromTheMenuAndTheKeys_namesTheEdit();
     void probe_runsOnTheTimerThenOpensTheDialog();
-    void wholeRoad_imageCalibrationTraceZoomExport();
     void drop_oneImageFileOpensItOthersAreIgnored_data();
     void drop_oneImageFileOpensItOthersAreIgnored();
-    void restore_loadsTheRecordedImageThroughTheRealLoader();
-    void qtMessageBox_showsTitleTextButtonsAndAnswers();
-    void qtNameFilter_fromProgramFilters();
 };
 
 void AppTest::menu_hasEveryItemWithAccessKey_data()
@@ -268,21 +183,6 @@ void AppTest::start_positionOffEveryScreen_isBroughtBack()
     app.store.setValue("Position/z_yposition", "900000");
     app.open();
     QVERIFY(QGuiApplication::primaryScreen()->geometry().intersects(app.window->frameGeometry()));
-}
-
-void AppTest::start_withRecoveryFile_offersRecoveryFirst()
-{
-    App app;
-    writeRecoveryFileOfEachKind(app.dir.path());
-    app.images.readable = {"drawing.png"};
-    app.open();
-    QVERIFY(!app.log.empty());
-    QCOMPARE(app.log.front(),
-             std::string("box OK [ログファイルが見つかりました] 途中で終了したプロセスの復旧作業を行います"));
-    QCOMPARE(app.images.loaded, std::vector<std::string>{"drawing.png"});
-    QCOMPARE(app.window->trace().traceState, TraceState::Tracing);
-    QCOMPARE(app.window->trace().elementCount, 4);
-    QCOMPARE(app.window->statusText(), QString("復旧しました・・・トレースを続けてください"));
 }
 
 void AppTest::frameFromPlacement_keepsAVisibleFrameCentresOthers_data()
@@ -418,130 +318,6 @@ void AppTest::resizeBeforeAnyImage_setsNeedCalc()
     QCOMPARE(app.store.value("Set/needCalc").toString(), QString("True"));
 }
 
-void AppTest::settingsDialog_fieldsChecksTimersSaveAndCloseBox()
-{
-    App app;
-    app.open();
-    app.find<QAction>("mnuEdit")->trigger();
-    Form2* dialog = app.window->settingsDialog();
-    QVERIFY(dialog->isVisible());
-    QVERIFY(dialog->isModal());
-    QCOMPARE(dialog->windowTitle(), QString("　設定"));
-    auto field = [dialog](int n) { return dialog->findChild<QLineEdit*>(QString("Text%1").arg(n)); };
-    auto option = [dialog](const char* group, int i) {
-        return dialog->findChild<QRadioButton*>(QString("%1_%2").arg(group).arg(i));
-    };
-    const QStringList fresh = {"6", "20", "50", "1000", "30", "1200", "50"};
-    for (int n = 1; n <= 7; ++n)
-        QCOMPARE(field(n)->text(), fresh[n - 1]);
-    QVERIFY(option("Option1", 0)->isChecked());
-    QVERIFY(option("Option2", 0)->isChecked());
-    QVERIFY(option("Option3", 1)->isChecked());
-    QVERIFY(option("Option4", 0)->isChecked());
-
-    // A press selects the whole field, so typing replaces it.
-    QTest::mouseClick(field(2), Qt::LeftButton);
-    QCOMPARE(field(2)->selectedText(), QString("20"));
-    QTest::keyClicks(field(2), "120");
-    QCOMPARE(field(2)->text(), QString("100"));
-
-    QTest::mouseClick(field(5), Qt::LeftButton);
-    QTest::keyClicks(field(5), "3");
-    QCOMPARE(field(5)->text(), QString("3"));
-    QTRY_COMPARE_WITH_TIMEOUT(field(5)->text(), QString("5"), 3000);
-
-    field(6)->selectAll();
-    QTest::keyClicks(field(6), "0800");
-    QTRY_COMPARE_WITH_TIMEOUT(field(6)->text(), QString("800"), 3000);
-
-    QTest::mouseClick(option("Option1", 2), Qt::LeftButton);
-    dialog->findChild<QPushButton*>("Command1")->click();
-    QVERIFY(!dialog->isVisible());
-    QCOMPARE(app.store.value("jouken/rad").toString(), QString("1"));
-    QCOMPARE(app.store.value("jouken/c_Area").toString(), QString("5"));
-    QCOMPARE(app.store.value("jouken/pixel").toString(), QString("800"));
-    QCOMPARE(app.store.value("jouken/graph").toString(), QString("2"));
-    QCOMPARE(app.window->settings().c_Area, 10);
-
-    // Shown again as it was left, without reading the store.
-    field(7)->setText("77");
-    app.find<QAction>("mnuEdit")->trigger();
-    QCOMPARE(field(7)->text(), QString("77"));
-
-    // The close box keeps some values in memory only; the next opening reads the store.
-    QTest::mouseClick(field(3), Qt::LeftButton);
-    QTest::keyClicks(field(3), "40");
-    dialog->close();
-    QVERIFY(!dialog->isVisible());
-    QCOMPARE(app.window->settings().offset, 0.4);
-    QCOMPARE(app.store.value("jouken/offset").toString(), QString("0.5"));
-    app.find<QAction>("mnuEdit")->trigger();
-    QCOMPARE(field(3)->text(), QString("50"));
-    QCOMPARE(field(7)->text(), QString("50"));
-}
-
-void AppTest::settingsDialog_snapAperture_ownFrameStoredOnSave()
-{
-    App app;
-    app.open();
-    app.find<QAction>("mnuEdit")->trigger();
-    Form2* dialog = app.window->settingsDialog();
-    auto* field = dialog->findChild<QLineEdit*>("Text8");
-    QVERIFY(field);
-    auto* box = qobject_cast<QGroupBox*>(field->parentWidget());
-    QVERIFY(box);
-    QCOMPARE(box->title(), QString("ラスタスナップの範囲"));
-    QCOMPARE(field->text(), QString("6"));
-
-    QTest::mouseClick(field, Qt::LeftButton);
-    QTest::keyClicks(field, "45");
-    QCOMPARE(field->text(), QString("45"));
-    dialog->findChild<QPushButton*>("Command1")->click();
-    QCOMPARE(app.store.value("jouken/snapAperture").toString(), QString("30"));
-    QCOMPARE(app.window->settings().snapAperture, 30);
-    QCOMPARE(field->text(), QString("30"));
-}
-
-void AppTest::about_showsNameAndVersion()
-{
-    App app;
-    app.open();
-    app.find<QAction>("mnuVersion")->trigger();
-    auto* about = app.find<frmRight>("frmRight");
-    QVERIFY(about && about->isVisible() && about->isModal());
-    QCOMPARE(about->findChild<QLabel*>("programName")->text(), QString("クオーライン"));
-    QVERIFY(QRegularExpression(R"(バージョン \d+\.\d+\.\d+)")
-                .match(about->findChild<QLabel*>("programVersion")->text())
-                .hasMatch());
-    about->findChild<QPushButton*>()->click();
-    QTRY_VERIFY(!app.find<frmRight>("frmRight"));
-}
-
-void AppTest::help_showsThePageAndClosesWithTheWindow()
-{
-    App app;
-    QVERIFY(QFile::copy(QFINDTESTDATA("../src/app/help_q.html"), app.path("help_q.html")));
-    app.open();
-    app.find<QAction>("mnuHelp")->trigger();
-    QPointer<QTextBrowser> help = app.window->findChild<QTextBrowser*>("helpWindow");
-    QVERIFY(help && help->isVisible());
-    QVERIFY(help->toPlainText().contains("DXF"));
-    app.window->close();  // the scripted answer is OK
-    QTRY_VERIFY(!help || !help->isVisible());
-}
-
-void AppTest::help_closesWithEscape()
-{
-    App app;
-    app.open();
-    app.find<QAction>("mnuHelp")->trigger();
-    QPointer<QTextBrowser> help = app.window->findChild<QTextBrowser*>("helpWindow");
-    QVERIFY(help && help->isVisible());
-    help->activateWindow();
-    QTest::keyClick(help, Qt::Key_Escape);
-    QTRY_VERIFY(!help || !help->isVisible());
-}
-
 void AppTest::newTrace_asksOnlyWhenWorkWouldBeLost_data()
 {
     QTest::addColumn<bool>("confirmed");
@@ -584,139 +360,6 @@ void AppTest::newTrace_asksOnlyWhenWorkWouldBeLost()
     QCOMPARE(app.window->trace().elementCount, kept ? elements : 0);
     QCOMPARE(app.window->trace().pickedCount, kept ? picks : 0);
     QCOMPARE(app.window->trace().traceState, kept ? TraceState::Tracing : TraceState::NoImage);
-}
-
-void AppTest::qtMessageBox_isWideEnoughForItsTitle()
-{
-    QWidget owner;
-    QtMessageBox port(&owner);
-    int width = 0;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        QVERIFY(box);
-        width = box->width();
-        box->button(QMessageBox::No)->click();
-    });
-    const QString title = "トレースしたデータを破棄しますか？";
-    port.showMessage("\r\n確認", title.toStdString(), ports::Buttons::YesNo);
-    QFont bold = QApplication::font();
-    bold.setBold(true);
-    QVERIFY2(width > QFontMetrics(bold).horizontalAdvance(title) + 100, qPrintable(QString::number(width)));
-}
-
-void AppTest::export_restoredTrace_matchesFixture()
-{
-    App app;
-    writeRecoveryFileOfEachKind(app.dir.path());
-    app.images.readable = {"drawing.png"};
-    app.open();
-    app.log.clear();
-    const QString out = app.path("out.dxf");
-    app.files.answers = {out.toStdString()};
-    app.find<QAction>("mnuOutput")->trigger();
-
-    QCOMPARE(app.files.shown.size(), std::size_t(1));
-    QCOMPARE(app.files.shown[0].filter, std::string("DXFファイル (*.dxf)|*.dxf"));
-    QCOMPARE(app.files.shown[0].startFolder, (app.dir.path() + "/").toStdString());
-    QCOMPARE(app.files.shown[0].fileName, std::string("無題.dxf"));
-    QCOMPARE(app.log, Log{"box OK [完了] 要素数は 4です"});
-    QCOMPARE(app.store.value("Path/initsave").toString(), app.dir.path() + "/");
-    QVERIFY(!app.find<QProgressBar>("ProgressBar1")->isVisible());
-
-    compareWithFixture(readAll(out), QFINDTESTDATA("data/restored_trace.dxf"));
-}
-
-void AppTest::export_overExistingFile_noThenYes()
-{
-    App app;
-    app.openTracing();
-    app.window->session().mnuKaku();
-    app.log.clear();
-    QDir(app.dir.path()).mkdir("plans");
-    const QString old = app.path("plans/old.dxf");
-    QFile file(old);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("old");
-    file.close();
-
-    app.files.answers = {old.toStdString(), old.toStdString()};
-    app.messages.answers = {ports::Answer::No, ports::Answer::Yes};
-    app.find<QAction>("mnuOutput")->trigger();
-
-    QCOMPARE(app.files.shown.size(), std::size_t(2));
-    QCOMPARE(app.files.shown[1].startFolder, (app.dir.path() + "/plans/").toStdString());
-    QCOMPARE(app.files.shown[1].fileName, std::string("無題.dxf"));
-    const Log expected = {"box Yes/No [\r\n確認] 上書きしますか？", "box Yes/No [\r\n確認] 上書きしますか？",
-                          "box OK [完了] 要素数は 2です"};
-    QCOMPARE(app.log, expected);
-    QVERIFY(readAll(old).startsWith("  0\r\nSECTION\r\n"));
-}
-
-void AppTest::export_writeFailure_keepsOldFileAndSaysSo()
-{
-    App app;
-    app.openTracing();
-    app.window->session().mnuKaku();
-    app.log.clear();
-    const QString old = app.path("old.dxf");
-    QFile file(old);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("old");
-    file.close();
-    app.files.answers = {old.toStdString()};
-
-    {
-        FileSizeLimit fullDisk(100);
-        app.find<QAction>("mnuOutput")->trigger();
-    }
-
-    QCOMPARE(app.log.size(), std::size_t(2));
-    const QString shown = QString::fromStdString(app.log[1]);
-    QVERIFY2(shown.startsWith("box OK [DXF出力エラー] DXFファイルを書き込めませんでした。\r\n" + old + "\r\n"),
-             qPrintable(shown));
-    QVERIFY(shown.endsWith("元のファイルはそのまま残っています。"));
-    QCOMPARE(readAll(old), QByteArray("old"));
-    QVERIFY(!app.find<QProgressBar>("ProgressBar1")->isVisible());
-    QCOMPARE(QDir(app.dir.path()).entryList({"old.dxf*"}, QDir::Files), QStringList{"old.dxf"});
-}
-
-// The form is chosen in the settings dialog, kept in the store, and written
-// by the next export with the same progress and messages.
-void AppTest::export_standardFormChosenInTheDialog()
-{
-    App app;
-    app.openTracing();
-    app.window->session().mnuKaku();
-    app.find<QAction>("mnuEdit")->trigger();
-    Form2* dialog = app.window->settingsDialog();
-    auto* frame = dialog->findChild<QRadioButton*>("OptionDxf_0")->parentWidget();
-    QCOMPARE(qobject_cast<QGroupBox*>(frame)->title(), QString("DXF形式"));
-    QCOMPARE(dialog->findChild<QRadioButton*>("OptionDxf_0")->text(), QString("従来形式"));
-    QVERIFY(dialog->findChild<QRadioButton*>("OptionDxf_0")->isChecked());
-    QTest::mouseClick(dialog->findChild<QRadioButton*>("OptionDxf_1"), Qt::LeftButton);
-    QCOMPARE(dialog->findChild<QRadioButton*>("OptionDxf_1")->text(), QString("標準形式 (R12)"));
-    dialog->findChild<QPushButton*>("Command1")->click();
-    QCOMPARE(app.store.value("Dxf/Form").toString(), QString("1"));
-    app.log.clear();
-
-    const QString out = app.path("standard.dxf");
-    app.files.answers = {out.toStdString()};
-    app.find<QAction>("mnuOutput")->trigger();
-    QCOMPARE(app.log, Log{"box OK [完了] 要素数は 2です"});
-    QVERIFY(!app.find<QProgressBar>("ProgressBar1")->isVisible());
-    const QByteArray file = readAll(out);
-    QVERIFY(file.startsWith("  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$ACADVER\r\n  1\r\nAC1009\r\n"));
-    QVERIFY(file.contains("\r\nPOINT\r\n  8\r\n1\r\n  6\r\nCONTINUOUS\r\n"));
-    QVERIFY(file.endsWith("\r\nENDSEC\r\n  0\r\nEOF\r\n"));
-
-    // Back to the exact form: the next export is the program's own file again.
-    app.find<QAction>("mnuEdit")->trigger();
-    QTest::mouseClick(dialog->findChild<QRadioButton*>("OptionDxf_0"), Qt::LeftButton);
-    dialog->findChild<QPushButton*>("Command1")->click();
-    app.messages.answers = {ports::Answer::Yes};
-    app.files.answers = {out.toStdString()};
-    app.find<QAction>("mnuOutput")->trigger();
-    QVERIFY(readAll(out).startsWith("  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$EXTMIN\r\n"));
 }
 
 void AppTest::close_cancelKeepsRecoveryFileOkRemovesIt()
@@ -815,90 +458,6 @@ void AppTest::probe_runsOnTheTimerThenOpensTheDialog()
     QCOMPARE(app.window->trace().zoomFactor, std::int16_t(1));
 }
 
-// Image, calibration, the four modes, confirm and delete, an area zoom and a
-// scroll, and the export, all through the real window.
-void AppTest::wholeRoad_imageCalibrationTraceZoomExport()
-{
-    App app;
-    app.store.setValue("Set/needCalc", "False");
-    app.store.setValue("Graph/Limit", "6");
-    app.open();
-    Form5& window = *app.window;
-    const std::string drawing = makeDrawing(app.path("drawing.png")).toStdString();
-    app.files.answers = {drawing};
-    app.find<QAction>("mnuImage")->trigger();
-    QCOMPARE(window.trace().traceState, TraceState::CalibratingX);
-    QCOMPARE(window.trace().imagePath, drawing);
-    QVERIFY(window.minimumSize() == window.maximumSize());
-    QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
-
-    // Clicks at pixels of the drawing, wherever the view shows them.
-    auto click = [&](double x, double y, Qt::KeyboardModifiers modifiers = {}) {
-        const image::ImageDrawing shown =
-            image::imageDrawing(QSize(600, 400), window.view().fitRatio(), window.trace().zoomFactor);
-        const QPointF onSurface = shown.transform.map(QPointF(x, y));
-        QTest::mouseClick(&window.surface(), Qt::LeftButton, modifiers,
-                          onSurface.toPoint() + window.surface().origin());
-    };
-    auto key = [&](Qt::Key k) { QTest::keyClick(&window.surface(), k); };
-
-    // X over the frame's 500 pixels as 250 mm; no Y measurement.
-    app.input.answers = {std::string("250")};
-    click(50, 50);
-    click(550, 50);
-    QCOMPARE(window.trace().traceState, TraceState::Tracing);
-    QVERIFY(window.trace().scaleX > 0);
-
-    key(Qt::Key_L);  // the diagonal
-    click(50, 350);
-    click(250, 150);
-    key(Qt::Key_Return);
-    key(Qt::Key_A);  // the half circle, open
-    for (int degrees = 0; degrees <= 180; degrees += 30)
-        click(480 + 60 * std::cos(degrees * M_PI / 180), 180 - 60 * std::sin(degrees * M_PI / 180));
-    key(Qt::Key_Return);
-    key(Qt::Key_C);  // the circle, closed
-    for (int degrees = 0; degrees < 360; degrees += 30)
-        click(350 + 80 * std::cos(degrees * M_PI / 180), 200 - 80 * std::sin(degrees * M_PI / 180));
-    key(Qt::Key_Return);
-    key(Qt::Key_P);  // two corners as points, then deleted again
-    click(550, 350);
-    click(550, 50);
-    key(Qt::Key_Return);
-    const std::int16_t groupsBeforeDelete = window.trace().groupNo;
-    key(Qt::Key_Delete);
-    QCOMPARE(window.trace().groupNo, std::int16_t(groupsBeforeDelete - 1));
-
-    // An area zoom around the frame's bottom-left corner, a scroll, then the
-    // bottom edge as a line at that zoom.
-    app.find<QAction>("mnuArea")->trigger();
-    QVERIFY(window.view().areaZoom().armed());
-    const image::ImageDrawing unzoomed = image::imageDrawing(QSize(600, 400), window.view().fitRatio(), 1);
-    const QPoint from = unzoomed.transform.map(QPointF(20, 230)).toPoint() + window.surface().origin();
-    const QPoint to = unzoomed.transform.map(QPointF(220, 380)).toPoint() + window.surface().origin();
-    QTest::mousePress(&window.surface(), Qt::LeftButton, {}, from);
-    QTest::mouseMove(&window.surface(), to);
-    QTest::mouseRelease(&window.surface(), Qt::LeftButton, {}, to);
-    QVERIFY(window.trace().zoomFactor > 1);
-    const int zoom = window.trace().zoomFactor;
-    auto* horizontal = app.find<QScrollBar>("HScroll1");
-    QVERIFY(horizontal->isEnabled());
-    horizontal->setValue(horizontal->value() + horizontal->singleStep());
-    key(Qt::Key_L);
-    click(60, 350);
-    click(150, 350);
-    key(Qt::Key_Return);
-    QCOMPARE(window.trace().zoomFactor, std::int16_t(zoom));
-
-    app.log.clear();
-    const QString out = app.path("road.dxf");
-    app.files.answers = {out.toStdString()};
-    app.find<QAction>("mnuOutput")->trigger();
-    QCOMPARE(app.log.back(), "box OK [完了] 要素数は " + std::to_string(window.trace().elementCount) + "です");
-
-    compareWithFixture(readAll(out), QFINDTESTDATA("data/whole_road.dxf"));
-}
-
 void AppTest::drop_oneImageFileOpensItOthersAreIgnored_data()
 {
     QTest::addColumn<QStringList>("files");
@@ -932,170 +491,6 @@ void AppTest::drop_oneImageFileOpensItOthersAreIgnored()
     QVERIFY(app.files.shown.empty());
     QCOMPARE(app.window->trace().traceState, opened ? TraceState::CalibratingX : TraceState::NoImage);
     QCOMPARE(QString::fromStdString(app.window->trace().imagePath), opened ? app.path("drawing.png") : QString());
-}
-
-void AppTest::restore_loadsTheRecordedImageThroughTheRealLoader()
-{
-    App app;
-    trace::Trace t;
-    t.scaleX = t.scaleY = 0.5;
-    t.imagePath = makeDrawing(app.path("drawing.png")).toStdString();
-    t.elements[0] = element(trace::ElementKind::Line, 1);
-    t.elements[0].endX = 100;
-    t.elementCount = 1;
-    QVERIFY(trace::writeRecoveryFile(t, app.dir.path()));
-
-    app.window = std::make_unique<Form5>(app.store, trace::ProgramFiles::allIn(app.dir.path()),
-                                         WindowPorts{&app.messages, &app.input, &app.files, nullptr});
-    app.window->show();
-    app.window->start();
-    QCOMPARE(app.window->trace().traceState, TraceState::Tracing);
-    QCOMPARE(app.window->trace().elementCount, 1);
-    QVERIFY(QFile::exists(app.path("paint.bmp")));
-    // The drawing shows: its frame is dark where it lies on the view.
-    const image::ImageDrawing shown = image::imageDrawing(QSize(600, 400), app.window->view().fitRatio(), 1);
-    const QPoint frame = shown.transform.map(QPointF(300, 50)).toPoint();
-    QVERIFY(qGray(app.window->surface().grabView().pixel(frame)) < 128);
-
-    // The window is not locked after a restore: a new size keeps the zoom and
-    // the picture's scale; the scroll bars reach the rest.
-    app.find<QAction>("mnuBig")->trigger();
-    QCOMPARE(app.window->trace().zoomFactor, std::int16_t(2));
-    const QSize surface = app.window->surface().surfaceSize();
-    const float fit = app.window->view().fitRatio();
-    auto* viewport = app.find<QWidget>("Picture3");
-    const QSize oldViewport = viewport->size();
-    app.window->resize(app.window->width() + 40, app.window->height() + 30);
-    QTRY_VERIFY(viewport->size() != oldViewport);
-    QCOMPARE(app.window->trace().zoomFactor, std::int16_t(2));
-    QCOMPARE(app.window->view().fitRatio(), fit);
-    QCOMPARE(app.window->surface().surfaceSize(), surface);
-    QCOMPARE(app.find<QScrollBar>("HScroll1")->maximum(), surface.width() - viewport->width());
-    QCOMPARE(app.find<QScrollBar>("VScroll1")->maximum(), surface.height() - viewport->height());
-}
-
-void AppTest::crash_restoresWhatWasConfirmedLast_data()
-{
-    QTest::addColumn<QString>("moment");
-    for (const char* moment : {"after a confirm", "after a delete", "mid-pick", "after a new picture",
-                               "after a new trace", "after an image command cancelled"})
-        QTest::newRow(moment) << moment;
-}
-
-// The program is killed at a moment of the work (the window goes without
-// its closing procedure) and started again on the same folder: what comes
-// back is what was confirmed last, never an older trace.
-void AppTest::crash_restoresWhatWasConfirmedLast()
-{
-    QFETCH(QString, moment);
-    App app;
-    app.store.setValue("Set/needCalc", "False");
-    auto start = [&] {
-        app.window = std::make_unique<Form5>(app.store, trace::ProgramFiles::allIn(app.dir.path()),
-                                             WindowPorts{&app.messages, &app.input, &app.files, nullptr});
-        app.window->show();
-        app.window->start();
-    };
-    start();
-    auto click = [&](double x, double y) {
-        Form5& w = *app.window;
-        const image::ImageDrawing shown = image::imageDrawing(QSize(600, 400), w.view().fitRatio(), 1);
-        QTest::mouseClick(&w.surface(), Qt::LeftButton, {},
-                          shown.transform.map(QPointF(x, y)).toPoint() + w.surface().origin());
-    };
-    auto key = [&](Qt::Key k) { QTest::keyClick(&app.window->surface(), k); };
-    auto confirmLine = [&](double y) {
-        key(Qt::Key_L);
-        click(50, y);
-        click(550, y);
-        key(Qt::Key_Return);
-    };
-    const std::string drawing = makeDrawing(app.path("drawing.png")).toStdString();
-    app.files.answers = {drawing};
-    app.find<QAction>("mnuImage")->trigger();
-    app.input.answers = {std::string("250")};
-    click(50, 50);
-    click(550, 50);
-    QCOMPARE(app.window->trace().traceState, TraceState::Tracing);
-
-    confirmLine(100);
-    std::vector<trace::TraceElement> confirmed;
-    auto snapshot = [&] {
-        const auto& t = app.window->trace();
-        confirmed.assign(t.elements.begin(), t.elements.begin() + t.elementCount);
-    };
-    snapshot();
-    if (moment == "after a delete") {
-        confirmLine(200);
-        key(Qt::Key_Delete);
-        snapshot();
-    } else if (moment == "mid-pick") {
-        key(Qt::Key_L);
-        click(50, 300);
-        click(550, 300);
-    } else if (moment == "after a new picture") {
-        app.files.answers = {makeDrawing(app.path("second.png")).toStdString()};
-        app.find<QAction>("mnuImage")->trigger();
-        click(50, 50);
-        confirmed.clear();
-    } else if (moment == "after a new trace") {
-        app.find<QAction>("mnuTrace")->trigger();
-        confirmed.clear();
-    } else if (moment == "after an image command cancelled") {
-        app.messages.answers = {ports::Answer::No};
-        app.find<QAction>("mnuImage")->trigger();
-    }
-    QCOMPARE(app.window->trace().elementCount, std::int32_t(confirmed.size()));
-
-    app.window.reset();
-    app.log.clear();
-    start();
-    const auto& t = app.window->trace();
-    QCOMPARE(t.elementCount, std::int32_t(confirmed.size()));
-    for (std::size_t i = 0; i < confirmed.size(); ++i) {
-        QCOMPARE(t.elements[i].kind, confirmed[i].kind);
-        QCOMPARE(t.elements[i].startX, confirmed[i].startX);
-        QCOMPARE(t.elements[i].startY, confirmed[i].startY);
-        QCOMPARE(t.elements[i].endX, confirmed[i].endX);
-        QCOMPARE(t.elements[i].endY, confirmed[i].endY);
-    }
-    if (confirmed.empty()) {
-        QCOMPARE(t.traceState, TraceState::NoImage);
-        QVERIFY(app.log.empty());
-    } else {
-        QCOMPARE(t.traceState, TraceState::Tracing);
-        QCOMPARE(t.imagePath, drawing);
-    }
-}
-
-void AppTest::qtMessageBox_showsTitleTextButtonsAndAnswers()
-{
-    QWidget owner;
-    QtMessageBox port(&owner);
-    QString title, text;
-    QStringList buttons;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        QVERIFY(box);
-        title = box->windowTitle();
-        text = box->text();
-        for (QAbstractButton* button : box->buttons())
-            buttons << button->text();
-        box->button(QMessageBox::No)->click();
-    });
-    const ports::Answer answer = port.showMessage("上書きしますか？\r\n二行目", "\r\n確認", ports::Buttons::YesNo);
-    QCOMPARE(answer, ports::Answer::No);
-    QCOMPARE(title, QString("確認"));
-    QCOMPARE(text, QString("上書きしますか？\n二行目"));
-    buttons.sort();
-    QCOMPARE(buttons, (QStringList{"いいえ(&N)", "はい(&Y)"}));
-}
-
-void AppTest::qtNameFilter_fromProgramFilters()
-{
-    QCOMPARE(qtNameFilter("DXFファイル (*.dxf)|*.dxf"), QString("DXFファイル (*.dxf)"));
-    QCOMPARE(qtNameFilter("ピクチャ (*.bmp;*.jpg;*.png;*.gif)|*.bmp;*.jpg;*.png;*.gif"),
-             QString("ピクチャ (*.bmp *.jpg *.png *.gif)"));
 }
 
 QTEST_MAIN(AppTest)

@@ -5,6 +5,7 @@
 
 #include "conversion/polylineConverter.h"
 #include "conversion/stages.h"
+#include "fakes/ConversionChains.h"
 #include "fakes/ScriptedMessagePort.h"
 #include "geometry/inkAngle.h"
 
@@ -14,103 +15,10 @@ using trace::TraceElement;
 using trace::TraceMode;
 using trace::TraceVertex;
 
-using Chain = std::vector<TraceVertex>;
-Q_DECLARE_METATYPE(Chain)
 Q_DECLARE_METATYPE(TraceMode)
 Q_DECLARE_METATYPE(ConversionResult)
 
 namespace {
-
-struct Converted {
-    ConversionResult result;
-    std::vector<TraceElement> elements;
-};
-
-Converted convert(PolylineConverter& converter, const Chain& chain, TraceMode mode, ScriptedMessagePort& messages,
-                  ConversionSettings settings = {}, std::int16_t groupNo = 4, std::size_t capacity = 20001)
-{
-    std::vector<TraceElement> store(capacity);
-    std::int32_t count = 0;
-    PolylinePick pick;
-    pick.vertices = chain;
-    pick.mode = mode;
-    pick.closedPolyline = mode == TraceMode::ClosedPolyline;
-    pick.lineModeFlag = mode == TraceMode::Line;
-    pick.groupNo = groupNo;
-    const ConversionResult result = converter.convertPolyline(pick, settings, store, count, messages);
-    store.resize(static_cast<std::size_t>(count));
-    return {result, store};
-}
-
-Converted convert(const Chain& chain, TraceMode mode, ConversionSettings settings = {})
-{
-    PolylineConverter converter;
-    ScriptedMessagePort messages;
-    return convert(converter, chain, mode, messages, settings);
-}
-
-// Kinds as letters: P point, L line, A arc, C circle.
-QString kindsOf(const std::vector<TraceElement>& elements)
-{
-    QString kinds;
-    for (const TraceElement& e : elements)
-        kinds += QString("PLAC").at(static_cast<int>(e.kind));
-    return kinds;
-}
-
-Chain circleChain(double cx, double cy, double r, int clicks, double fromDegrees, double toDegrees, double noise,
-                  std::mt19937& random)
-{
-    std::uniform_real_distribution<double> jitter(-noise, noise);
-    Chain chain;
-    for (int i = 0; i < clicks; ++i) {
-        const double a = (fromDegrees + (toDegrees - fromDegrees) * i / (clicks - 1)) * M_PI / 180;
-        chain.push_back({cx + r * std::cos(a) + jitter(random), cy + r * std::sin(a) + jitter(random)});
-    }
-    return chain;
-}
-
-// An arc row as arc fitting makes it, on the given circle.
-TraceElement arcRow(double cx, double cy, double r, double fromDegrees, double toDegrees)
-{
-    TraceElement row;
-    row.kind = ElementKind::Arc;
-    row.layer = trace::elementLayer;
-    row.lineType = trace::elementLineType;
-    row.color = 1;
-    auto at = [&](double degrees) {
-        return geometry::Point{cx + r * std::cos(degrees * M_PI / 180), cy + r * std::sin(degrees * M_PI / 180)};
-    };
-    const auto s = at(fromDegrees), m = at((fromDegrees + toDegrees) / 2), e = at(toDegrees);
-    row.startX = s.x;
-    row.startY = s.y;
-    row.midX = m.x;
-    row.midY = m.y;
-    row.endX = e.x;
-    row.endY = e.y;
-    row.arc.centerX = cx;
-    row.arc.centerY = cy;
-    row.arc.radius = r;
-    row.arc.startAngle = fromDegrees;
-    row.arc.endAngle = toDegrees;
-    row.arc.bulge = std::tan((toDegrees - fromDegrees) * M_PI / 180 / 4);
-    row.arc.pathLength = r * (toDegrees - fromDegrees) * M_PI / 180;
-    return row;
-}
-
-TraceElement lineRow(double x1, double y1, double x2, double y2)
-{
-    TraceElement row;
-    row.kind = ElementKind::Line;
-    row.startX = x1;
-    row.startY = y1;
-    row.endX = x2;
-    row.endY = y2;
-    row.midX = (x1 + x2) / 2;
-    row.midY = (y1 + y2) / 2;
-    row.arc.pathLength = std::hypot(x2 - x1, y2 - y1);
-    return row;
-}
 
 bool near(double a, double b) { return std::fabs(a - b) < 1e-9; }
 
@@ -130,17 +38,6 @@ private slots:
     void openChain_endSegmentsTakeTheirOneShareWhole();
     void longestChain_givesOneRowPerSegmentWithoutMessage();
     void tooManySegments_isRefusedWithFlowError003();
-
-    void mergeArcRuns_data();
-    void mergeArcRuns();
-    void mergeArcRuns_closedChainOnOneCircle_becomesOneCircle();
-
-    void nearestInnerSample_skipsTheEndsAndTakesTheEarlierOnATie();
-    void closeLoop_data();
-    void closeLoop();
-
-    void groupShortElements_data();
-    void groupShortElements();
 
     void entityCount_refusesThe5001stLineOrArc_data();
     void entityCount_refusesThe5001stLineOrArc();
@@ -310,159 +207,6 @@ void ConversionTest::tooManySegments_isRefusedWithFlowError003()
     QCOMPARE(messages.shown.size(), std::size_t(1));
     QCOMPARE(messages.shown[0].text, std::string("出力要素の数が予定数を越えました。"));
     QCOMPARE(messages.shown[0].title, std::string("フローエラー(コード003)"));
-}
-
-using Rows = std::vector<TraceElement>;
-Q_DECLARE_METATYPE(Rows)
-
-void ConversionTest::mergeArcRuns_data()
-{
-    QTest::addColumn<Rows>("rows");
-    QTest::addColumn<QString>("kinds");
-    QTest::addColumn<QList<int>>("rowsPerElement");
-
-    QTest::newRow("lines are copied one by one")
-        << Rows{lineRow(0, 0, 1, 0), lineRow(1, 0, 2, 1), lineRow(2, 1, 3, 0)} << "LLL" << QList<int>{1, 1, 1};
-    QTest::newRow("radius 115 and centre 30 away merge")
-        << Rows{arcRow(0, 0, 100, 0, 20), arcRow(30, 0, 115, 20, 40)} << "A" << QList<int>{2};
-    QTest::newRow("radius 125 does not merge")
-        << Rows{arcRow(0, 0, 100, 0, 20), arcRow(0, 0, 125, 20, 40)} << "AA" << QList<int>{1, 1};
-    QTest::newRow("a run is measured against its first arc")
-        << Rows{arcRow(0, 0, 100, 0, 20), arcRow(0, 0, 118, 20, 40), arcRow(0, 0, 136, 40, 60)} << "AA"
-        << QList<int>{2, 1};
-    QTest::newRow("nearly straight arcs merge whatever their radii")
-        << Rows{arcRow(0, 0, 1500, 0, 1), arcRow(0, 0, 90000, 1, 1.01)} << "L" << QList<int>{2};
-    QTest::newRow("an arc followed by a line")
-        << Rows{arcRow(0, 0, 100, 0, 20), lineRow(94, 34, 120, 60)} << "AL" << QList<int>{1, 1};
-    QTest::newRow("a run ending before the last row")
-        << Rows{arcRow(0, 0, 100, 0, 20), arcRow(0, 0, 101, 20, 40), arcRow(0, 0, 300, 40, 45)} << "AA"
-        << QList<int>{2, 1};
-}
-
-void ConversionTest::mergeArcRuns()
-{
-    QFETCH(Rows, rows);
-    QFETCH(QString, kinds);
-    QFETCH(QList<int>, rowsPerElement);
-    ScriptedMessagePort messages;
-    std::vector<RunSample> samples;
-    const ConversionSettings settings;
-    const StageContext context{settings, messages, samples};
-    Rows merged;
-    conversion::mergeArcRuns(rows, context, merged);
-    QCOMPARE(kindsOf(merged), kinds);
-    // Each element spans its rows: from the first one's start to the last one's end.
-    std::size_t row = 0;
-    for (int i = 0; i < int(merged.size()); ++i) {
-        const std::size_t last = row + static_cast<std::size_t>(rowsPerElement[i]) - 1;
-        const TraceElement& element = merged[static_cast<std::size_t>(i)];
-        QVERIFY(element.startX == rows[row].startX && element.startY == rows[row].startY);
-        QVERIFY(element.endX == rows[last].endX && element.endY == rows[last].endY);
-        row = last + 1;
-    }
-}
-
-void ConversionTest::mergeArcRuns_closedChainOnOneCircle_becomesOneCircle()
-{
-    std::mt19937 random(3);
-    Chain chain = circleChain(5, 5, 50, 13, 0, 360, 0, random);
-    chain.back() = chain.front();
-    const Converted converted = convert(chain, TraceMode::ClosedPolyline);
-    QCOMPARE(kindsOf(converted.elements), QString("C"));
-    const TraceElement& circle = converted.elements[0];
-    QVERIFY(std::fabs(circle.arc.radius - 50) < 1e-6);
-    QVERIFY(std::fabs(circle.arc.centerX - 5) < 1e-6 && std::fabs(circle.arc.centerY - 5) < 1e-6);
-    QVERIFY(circle.startX == chain[0].x && circle.startY == chain[0].y);
-}
-
-void ConversionTest::nearestInnerSample_skipsTheEndsAndTakesTheEarlierOnATie()
-{
-    // Two rows of length 4: samples at 0, 2, 4 | 4, 6, 8.
-    const Rows rows{lineRow(0, 0, 4, 0), lineRow(4, 0, 8, 0)};
-    std::vector<RunSample> samples;
-    QCOMPARE(sampleRun(rows, samples), 8.0);
-    QCOMPARE(samples.size(), std::size_t(6));
-    // The middle, 4, is both the end of row 0 (sample 2) and the start of row 1 (sample 3).
-    QCOMPARE(&nearestInnerSample(samples, 4), &samples[2]);
-    // 3 lies between samples 1 and 2: the earlier wins.
-    QCOMPARE(&nearestInnerSample(samples, 3), &samples[1]);
-    // The run's own ends never count.
-    QCOMPARE(&nearestInnerSample(samples, 0), &samples[1]);
-    QCOMPARE(&nearestInnerSample(samples, 8), &samples[4]);
-}
-
-void ConversionTest::closeLoop_data()
-{
-    QTest::addColumn<Rows>("rows");
-    QTest::addColumn<bool>("closed");
-    QTest::addColumn<int>("count");
-
-    const Rows sameCircle{arcRow(0, 0, 100, 0, 90), lineRow(0, 100, -100, 0), arcRow(0, 0, 100, 270, 360)};
-    QTest::newRow("closed, last and first on one circle") << sameCircle << true << 2;
-    QTest::newRow("open is never joined") << sameCircle << false << 3;
-    QTest::newRow("centres 25 apart are too far here")
-        << Rows{arcRow(0, 0, 100, 0, 90), lineRow(0, 100, -75, 0), arcRow(25, 0, 100, 270, 360)} << true << 3;
-    QTest::newRow("a single element") << Rows{arcRow(0, 0, 100, 0, 360)} << true << 1;
-}
-
-void ConversionTest::closeLoop()
-{
-    QFETCH(Rows, rows);
-    QFETCH(bool, closed);
-    QFETCH(int, count);
-    ScriptedMessagePort messages;
-    std::vector<RunSample> samples;
-    const ConversionSettings settings;
-    const StageContext context{settings, messages, samples};
-    Rows merged = rows;
-    conversion::closeLoop(closed, context, merged);
-    QCOMPARE(int(merged.size()), count);
-    if (count < int(rows.size())) {
-        // The joined arc runs from the former last element's start to the first one's end.
-        QCOMPARE(merged[0].kind, ElementKind::Arc);
-        QVERIFY(merged[0].startX == rows.back().startX && merged[0].startY == rows.back().startY);
-        QVERIFY(merged[0].endX == rows.front().endX && merged[0].endY == rows.front().endY);
-        QVERIFY(std::fabs(merged[0].arc.radius - 100) < 1e-9);
-    }
-}
-
-void ConversionTest::groupShortElements_data()
-{
-    QTest::addColumn<Rows>("rows");
-    QTest::addColumn<int>("lim");
-    QTest::addColumn<QString>("kinds");
-
-    QTest::newRow("lim 0 passes everything of positive length")
-        << Rows{arcRow(0, 0, 10, 0, 30), lineRow(8, 5, 20, 5), arcRow(0, 0, 30, 10, 40)} << 0 << "ALA";
-    QTest::newRow("lim 0 joins a zero-length element with the next")
-        << Rows{lineRow(10, 0, 10, 0), arcRow(0, 0, 10, 0, 30)} << 0 << "L";
-    QTest::newRow("lim 10 joins 4, 4, 4 and copies 20")
-        << Rows{lineRow(0, 0, 4, 0), lineRow(4, 0, 8, 0), lineRow(8, 0, 12, 0), lineRow(12, 0, 32, 0)} << 10 << "LL";
-    QTest::newRow("lim 10 copies 12 and the last 3")
-        << Rows{arcRow(0, 0, 10, 0, 70), lineRow(3.42, 9.4, 5, 12)} << 10 << "AL";
-    QTest::newRow("a trailing zero-length group passes each element")
-        << Rows{arcRow(0, 0, 10, 0, 30), lineRow(8.66, 5, 8.66, 5), lineRow(8.66, 5, 8.66, 5)} << 0 << "ALL";
-}
-
-void ConversionTest::groupShortElements()
-{
-    QFETCH(Rows, rows);
-    QFETCH(int, lim);
-    QFETCH(QString, kinds);
-    ScriptedMessagePort messages;
-    std::vector<RunSample> samples;
-    ConversionSettings settings;
-    settings.lim = static_cast<std::int16_t>(lim);
-    const StageContext context{settings, messages, samples};
-    Rows grouped;
-    conversion::groupShortElements(rows, context, grouped);
-    QCOMPARE(kindsOf(grouped), kinds);
-    if (grouped.size() == rows.size()) {
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            QVERIFY(grouped[i].startX == rows[i].startX && grouped[i].endY == rows[i].endY);
-            QVERIFY(grouped[i].arc.radius == rows[i].arc.radius && grouped[i].arc.endAngle == rows[i].arc.endAngle);
-        }
-    }
 }
 
 void ConversionTest::entityCount_refusesThe5001stLineOrArc_data()
