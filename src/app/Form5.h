@@ -89,6 +89,7 @@ private:
     void buildEditMenu();
     void buildRasterSnap(QMenu* pointTools);
     void showRasterSnap();
+    std::optional<RasterSnapping::Result> rasterSnap(int shiftMask, double x, double y);
     QPointF rasterSnapped(int shiftMask, double x, double y);
     void showHistory();
     void followDocumentPicture();

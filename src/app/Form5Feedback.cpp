@@ -115,8 +115,17 @@ void Form5::followPointer()
         return;
     const QPointF onSurface = *pointer_.at - QPointF(surface_->origin());
     const bool picking = !view_->areaZoom().armed() && pointer_.panButton == Qt::NoButton && !pointer_.spaceHeld;
-    session_->pointerMoved(pixelsToTwips(onSurface.x()), pixelsToTwips(onSurface.y()),
-                           shiftMaskOf(pointer_.modifiers), picking);
+    const int shiftMask = shiftMaskOf(pointer_.modifiers);
+    QPointF at(pixelsToTwips(onSurface.x()), pixelsToTwips(onSurface.y()));
+    // Raster snap moves the pointer's feedback where it moves the click.
+    const auto snapped = picking ? rasterSnap(shiftMask, at.x(), at.y()) : std::nullopt;
+    if (snapped) {
+        at = snapped->twips;
+        feedback_->setRasterMark(TracingFeedback::RasterMark{snapped->twips / twipsPerPixel, snapped->kind});
+    } else {
+        feedback_->setRasterMark(std::nullopt);
+    }
+    session_->pointerMoved(at.x(), at.y(), shiftMask, picking);
 }
 
 void Form5::followModifiers(Qt::KeyboardModifiers modifiers)

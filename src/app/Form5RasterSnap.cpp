@@ -7,6 +7,8 @@
 #include <QStatusBar>
 
 #include "Form5.h"
+#include "tracingFeedback.h"
+#include "units.h"
 
 void Form5::buildRasterSnap(QMenu* pointTools)
 {
@@ -20,9 +22,12 @@ void Form5::buildRasterSnap(QMenu* pointTools)
         settings_.rasterSnap = on;
         settings_.writeRasterSnap(on);
         showRasterSnap();
+        followPointer();
     });
     rasterSnapLabel_ = new QLabel(statusBar());
     rasterSnapLabel_->setObjectName("rasterSnapField");
+    rasterSnapLabel_->setContentsMargins(0, 0, 4, 0);
+    rasterSnapLabel_->setToolTip(QStringLiteral("ラスタスナップ（R キーで切り替え）"));
     statusBar()->addPermanentWidget(rasterSnapLabel_);
 }
 
@@ -30,21 +35,25 @@ void Form5::showRasterSnap()
 {
     const QSignalBlocker quiet(rasterSnapAction_);
     rasterSnapAction_->setChecked(settings_.rasterSnap);
-    rasterSnapLabel_->setText(settings_.rasterSnap ? QStringLiteral("ラスタスナップ オン")
-                                                   : QStringLiteral("ラスタスナップ オフ"));
+    // Short, so that the readouts beside it keep their room in the window.
+    rasterSnapLabel_->setText(settings_.rasterSnap ? QStringLiteral("ラスタ オン") : QStringLiteral("ラスタ オフ"));
 }
 
 // A click of a pick or of the scale measurement lands on the stroke drawn
 // near it; the element snap (Shift) goes first and finds its own point.
-QPointF Form5::rasterSnapped(int shiftMask, double x, double y)
+std::optional<RasterSnapping::Result> Form5::rasterSnap(int shiftMask, double x, double y)
 {
     const trace::Trace& trace = document_.trace();
     const bool picking = trace.traceState == trace::TraceState::Tracing ||
                          trace.traceState == trace::TraceState::CalibratingX ||
                          trace.traceState == trace::TraceState::CalibratingY;
     if (!settings_.rasterSnap || shiftMask != 0 || !picking)
-        return {x, y};
-    const auto snapped =
-        rasterSnapping_.snap(trace.picture, view_->fitRatio(), trace.zoomFactor, {x, y}, settings_.snapAperture);
+        return std::nullopt;
+    return rasterSnapping_.snap(trace.picture, view_->fitRatio(), trace.zoomFactor, {x, y}, settings_.snapAperture);
+}
+
+QPointF Form5::rasterSnapped(int shiftMask, double x, double y)
+{
+    const auto snapped = rasterSnap(shiftMask, x, y);
     return snapped ? snapped->twips : QPointF(x, y);
 }

@@ -14,6 +14,8 @@ namespace {
 // A colour no element is drawn in, so that what a delete would take stands out.
 const QColor highlightColor(255, 128, 0, 200);
 const QColor snapColor(255, 128, 0);
+// Raster snap's marker is of another colour than the element snap's square.
+const QColor rasterColor(0, 150, 0);
 constexpr int highlightWidth = 5;
 constexpr double snapHalf = 6;  // pixels from the snap point to its square's sides
 
@@ -74,10 +76,11 @@ QRegion FeedbackLayer::pointerRegion(QPoint origin, const QRect& visible) const
             region += piece.normalized().adjusted(-2, -2, 2, 2).toAlignedRect() & visible;
         }
     }
-    if (pointer_.snapMarker) {
+    for (const std::optional<QPointF>& marker : {pointer_.snapMarker, pointer_.rasterMarker}) {
+        if (!marker)
+            continue;
         const double reach = snapHalf + 2;
-        const QRectF square(*pointer_.snapMarker + QPointF(origin) - QPointF(reach, reach),
-                            QSizeF(2 * reach, 2 * reach));
+        const QRectF square(*marker + QPointF(origin) - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach));
         region += square.toAlignedRect() & visible;
     }
     return region;
@@ -121,7 +124,7 @@ void FeedbackLayer::clear()
 
 void FeedbackLayer::paint(QPainter& painter, QPoint origin) const
 {
-    if (highlight_.empty() && !pointer_.preview && !pointer_.snapMarker)
+    if (highlight_.empty() && !pointer_.preview && !pointer_.snapMarker && !pointer_.rasterMarker)
         return;
     painter.save();
     painter.translate(origin);
@@ -163,4 +166,30 @@ void FeedbackLayer::paintPointerShapes(QPainter& painter) const
         const QPointF at = *pointer_.snapMarker;
         painter.drawRect(QRectF(at - QPointF(snapHalf, snapHalf), QSizeF(2 * snapHalf, 2 * snapHalf)));
     }
+    paintRasterMarker(painter);
+}
+
+// A diamond on a corner or crossing, a circle on a stroke's end, a cross on
+// the centre of a stroke.
+void FeedbackLayer::paintRasterMarker(QPainter& painter) const
+{
+    if (!pointer_.rasterMarker)
+        return;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(rasterColor, 2));
+    const QPointF at = *pointer_.rasterMarker;
+    const double h = snapHalf;
+    switch (pointer_.rasterKind) {
+    case image::SnapKind::Corner: {
+        const QPointF diamond[] = {at + QPointF(0, -h), at + QPointF(h, 0), at + QPointF(0, h), at + QPointF(-h, 0)};
+        painter.drawPolygon(diamond, 4);
+        break;
+    }
+    case image::SnapKind::End: painter.drawEllipse(at, h, h); break;
+    case image::SnapKind::Centre:
+        painter.drawLine(at + QPointF(-h, -h), at + QPointF(h, h));
+        painter.drawLine(at + QPointF(-h, h), at + QPointF(h, -h));
+        break;
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
 }

@@ -8,13 +8,14 @@
 #include <optional>
 #include <vector>
 
+#include "image/rasterSnap.h"
 #include "ports/CanvasPort.h"
 
 class QPainter;
 class QWidget;
 
 // What is drawn over the overlay of the drawing surface and never into it:
-// the preview of the next segment, the snap marker, and the elements a
+// the preview of the next segment, the snap markers, and the elements a
 // delete would remove, highlighted. Positions are pixels of the surface; the
 // highlight arrives through the canvas in twips, as the overlay does.
 class FeedbackLayer : public ports::CanvasPort {
@@ -26,6 +27,9 @@ public:
         std::optional<QLineF> preview;
         QRgb previewColor = 0;
         std::optional<QPointF> snapMarker;
+        // Where raster snap takes a click, and what it found there.
+        std::optional<QPointF> rasterMarker;
+        image::SnapKind rasterKind = image::SnapKind::Centre;
         bool operator==(const PointerShapes&) const = default;
     };
     void setPointerShapes(const PointerShapes& shapes) { pointer_ = shapes; }
@@ -55,6 +59,7 @@ private:
     void add(const Shape& shape);
     void paintHighlight(QPainter& painter) const;
     void paintPointerShapes(QPainter& painter) const;
+    void paintRasterMarker(QPainter& painter) const;
 
     QWidget& owner_;
     PointerShapes pointer_;

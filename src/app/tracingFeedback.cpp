@@ -28,6 +28,11 @@ void TracingFeedback::showPointerFeedback(const ports::PointerFeedback& feedback
     }
     if (feedback.snapMarker)
         shapes.snapMarker = pixelsOf(*feedback.snapMarker);
+    if (rasterMark_) {
+        shapes.rasterMarker = rasterMark_->at;
+        shapes.rasterKind = rasterMark_->kind;
+        rasterMark_.reset();
+    }
     surface_.showPointerShapes(shapes);
     setText(readout_, feedback.readout);
     if (feedback.nothingToSnap != nothingToSnap_) {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QPointF>
 #include <QString>
+#include <optional>
+
+#include "image/rasterSnap.h"
 
 #include "ports/FeedbackPort.h"
 
@@ -15,6 +19,13 @@ public:
     TracingFeedback(DrawingSurface& surface, QLabel& readout, QLabel& scale);
 
     void showPointerFeedback(const ports::PointerFeedback& feedback) override;
+    // Where raster snap takes the next click, in pixels of the surface; shown
+    // with the next pointer feedback only, as that follows the pointer.
+    struct RasterMark {
+        QPointF at;
+        image::SnapKind kind;
+    };
+    void setRasterMark(std::optional<RasterMark> mark) { rasterMark_ = mark; }
     void showScale(const std::string& text) override;
     ports::CanvasPort& highlight() override;
 
@@ -35,4 +46,5 @@ private:
     bool cross_ = true;
     bool nothingToSnap_ = false;
     Pan pan_ = Pan::None;
+    std::optional<RasterMark> rasterMark_;
 };
