@@ -14,18 +14,20 @@ constexpr int footSpan = 8;  // stations either side that shape the centreline a
 constexpr double footBothSides = 2;  // clean stations this far both sides of the click let it bend
 constexpr std::size_t footCurvedPoints = 6;
 constexpr double axisStep = 0.25;
-constexpr int endStations = 8;  // clean stations that give an end's direction
+constexpr int endStations = 16;  // clean stations that give an end's direction
 constexpr double endLookBack = 8;  // how far behind the last clean station the stroke's own darkness is read
 constexpr double endLookAhead = 8;
 constexpr double paperFrom = 1.5;  // beyond an end the paper must go on from here ...
 constexpr double paperTo = 4;  // ... to here
-constexpr std::size_t armStations = 12;  // clean stations that give an arm's line at a corner
+constexpr std::size_t armStations = 24;  // clean stations that give an arm's line at a corner
 constexpr std::size_t leastArmStations = 6;  // fewer: no arm, such as the tip where two strokes merge
 constexpr double collinearArm = 1;  // another arm this near the line is the stroke going on
 constexpr double leastCornerAngle = 15 * std::numbers::pi / 180;
 constexpr double meetingBeyond = 3;  // a corner lies this near both strokes' junctions, beyond their widths
 constexpr int clearanceBeyond = 2;  // stations left beside a junction or a kink, beyond half the width
 constexpr int kinkArm = 10;
+constexpr std::size_t leastKinkArm = 5;
+constexpr double straightSlack = 0.05;  // pixels of misfit a longer arm may add and still be straight
 constexpr double kinkSearchBeyond = 3;  // kinks are looked for this far beyond the aperture
 constexpr double leastKinkMisfit = 0.15;  // of a circle through both arms, in pixels
 constexpr double kinkRatio = 0.5;  // the arms must fit this much better than a circle
@@ -183,6 +185,50 @@ std::vector<Vec> cleanCentres(const Stroke& stroke, int from, int to, int clear)
 
 Vec alongStroke(Vec direction, Vec reference) { return dot(direction, reference) < 0 ? direction * -1 : direction; }
 
+// The straight arms either side of a kink at station k, each `length` stations long.
+struct KinkArms {
+    std::vector<Vec> before;
+    std::vector<Vec> after;
+    LineFit a;
+    LineFit b;
+    Vec da;  // along the stroke
+    Vec db;
+};
+
+std::optional<KinkArms> kinkArms(const Stroke& stroke, int k, int gap, int length)
+{
+    KinkArms arms{cleanCentres(stroke, k - gap - length, k - gap, gap),
+                  cleanCentres(stroke, k + gap, k + gap + length, gap), {}, {}, {}, {}};
+    const std::optional<LineFit> a = fitLine(arms.before);
+    const std::optional<LineFit> b = fitLine(arms.after);
+    if (arms.before.size() < leastKinkArm || arms.after.size() < leastKinkArm || !a || !b)
+        return std::nullopt;
+    arms.a = *a;
+    arms.b = *b;
+    arms.da = alongStroke(a->direction, arms.before.back() - arms.before.front());
+    arms.db = alongStroke(b->direction, arms.after.back() - arms.after.front());
+    return arms;
+}
+
+double misfit(const LineFit& line) { return std::sqrt(line.squares / std::max(line.count, 1)); }
+
+// The kink's corner from arms as long as those of a corner of two strokes,
+// each arm only as far as it stays straight: the short ones found the kink,
+// the long ones place it.
+std::optional<Vec> kinkCorner(const Stroke& stroke, int k, int gap)
+{
+    const std::optional<KinkArms> near = kinkArms(stroke, k, gap, kinkArm);
+    const std::optional<KinkArms> far = kinkArms(stroke, k, gap, static_cast<int>(armStations));
+    if (!near)
+        return std::nullopt;
+    auto straight = [](const LineFit& longer, const LineFit& shorter) {
+        return misfit(longer) <= 2 * misfit(shorter) + straightSlack;
+    };
+    const LineFit a = far && straight(far->a, near->a) ? far->a : near->a;
+    const LineFit b = far && straight(far->b, near->b) ? far->b : near->b;
+    return intersection(a, b, leastCornerAngle);
+}
+
 }  // namespace
 
 std::optional<Vec> strokeFoot(const Stroke& stroke, Vec click)
@@ -294,44 +340,39 @@ std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b)
 std::optional<Vec> strokeKink(const Stroke& stroke, Vec click, double aperture)
 {
     const int gap = junctionClearance(stroke);
-    std::optional<Vec> best;
+    std::optional<int> best;
     double bestMisfit = 0;
     for (int k = 0; k < count(stroke); ++k) {
         if (!isInk(at(stroke, k)) || length(at(stroke, k).centre - click) > aperture + kinkSearchBeyond)
             continue;
-        const std::vector<Vec> before = cleanCentres(stroke, k - gap - kinkArm, k - gap, gap);
-        const std::vector<Vec> after = cleanCentres(stroke, k + gap, k + gap + kinkArm, gap);
-        const std::optional<LineFit> a = fitLine(before);
-        const std::optional<LineFit> b = fitLine(after);
-        if (before.size() < 5 || after.size() < 5 || !a || !b)
+        const std::optional<KinkArms> arms = kinkArms(stroke, k, gap, kinkArm);
+        if (!arms || std::acos(std::clamp(dot(arms->da, arms->db), -1.0, 1.0)) < leastCornerAngle)
             continue;
-        const Vec da = alongStroke(a->direction, before.back() - before.front());
-        const Vec db = alongStroke(b->direction, after.back() - after.front());
-        if (std::acos(std::clamp(dot(da, db), -1.0, 1.0)) < leastCornerAngle)
-            continue;
-        std::vector<Vec> both = before;
-        both.insert(both.end(), after.begin(), after.end());
+        std::vector<Vec> both = arms->before;
+        both.insert(both.end(), arms->after.begin(), arms->after.end());
         const std::optional<CircleFit> circle = fitCircle(both);
         const double size = static_cast<double>(both.size());
-        const double armMisfit = std::sqrt((a->squares + b->squares) / size);
+        const double armMisfit = std::sqrt((arms->a.squares + arms->b.squares) / size);
         const double circleMisfit = circle ? std::sqrt(circle->squares / size) : 1e300;
         if (circleMisfit < leastKinkMisfit || armMisfit > kinkRatio * circleMisfit)
             continue;
-        const std::optional<Vec> corner = intersection(*a, *b, leastCornerAngle);
-        if (corner && (!best || armMisfit < bestMisfit)) {
-            best = corner;
+        if (intersection(arms->a, arms->b, leastCornerAngle) && (!best || armMisfit < bestMisfit)) {
+            best = k;
             bestMisfit = armMisfit;
         }
     }
     if (!best)
         return std::nullopt;
+    const std::optional<Vec> corner = kinkCorner(stroke, *best, gap);
+    if (!corner)
+        return std::nullopt;
     double nearestInk = 1e300;
     for (const Station& s : stroke.stations)
         if (isInk(s))
-            nearestInk = std::min(nearestInk, length(s.centre - *best));
+            nearestInk = std::min(nearestInk, length(s.centre - *corner));
     if (nearestInk > stroke.width + 1)
         return std::nullopt;
-    return best;
+    return corner;
 }
 
 }  // namespace image::snap

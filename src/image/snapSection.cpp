@@ -12,6 +12,7 @@ namespace {
 constexpr double sampleStep = 0.5;
 constexpr int mostHalfSamples = static_cast<int>(longestSpan / sampleStep);
 constexpr double flank = 1.5;  // the blurred edge beyond the thresholded run
+constexpr double cutShare = 0.5;
 
 // Darkness sampled along the normal every half pixel, centred on the
 // station. Beyond the picture nothing is drawn: paper.
@@ -22,23 +23,29 @@ public:
     {
         for (int k = 0; k < size(); ++k) {
             const Vec p = at + normal * offset(k);
-            values[static_cast<std::size_t>(k)] = window.inPicture(p) ? window.at(p) : paper;
+            const bool in = window.inPicture(p);
+            values[static_cast<std::size_t>(k)] = in ? window.at(p) : paper;
+            inside[static_cast<std::size_t>(k)] = in;
         }
     }
 
     int size() const { return 2 * half + 1; }
     double offset(int k) const { return (k - half) * sampleStep; }
     double value(int k) const { return values[static_cast<std::size_t>(k)]; }
+    bool inPicture(int k) const { return inside[static_cast<std::size_t>(k)]; }
 
 private:
     int half;
     std::array<double, 2 * mostHalfSamples + 1> values{};
+    std::array<bool, 2 * mostHalfSamples + 1> inside{};
 };
 
 struct Run {
     double from = 0;
     double to = 0;
     bool open = false;  // reaches the end of the profile
+    int first = 0;  // the samples above the threshold
+    int last = 0;
 };
 
 // Where the profile crosses the threshold between two samples.
@@ -56,9 +63,11 @@ std::vector<Run> runsAbove(const Profile& profile, double threshold)
     for (int k = 0; k < profile.size(); ++k) {
         const bool above = profile.value(k) > threshold;
         if (above && !inside)
-            runs.push_back({k == 0 ? profile.offset(0) : crossing(profile, k - 1, threshold), 0, k == 0});
+            runs.push_back({k == 0 ? profile.offset(0) : crossing(profile, k - 1, threshold), 0, k == 0, k, k});
         if (!above && inside)
             runs.back().to = crossing(profile, k - 1, threshold);
+        if (above)
+            runs.back().last = k;
         inside = above;
     }
     if (inside) {
@@ -66,6 +75,20 @@ std::vector<Run> runsAbove(const Profile& profile, double threshold)
         runs.back().open = true;
     }
     return runs;
+}
+
+// The picture's edge cuts the run while it is still at least half as dark
+// as it gets: the stroke goes on beyond the edge. The blurred flank of a
+// stroke beside the edge has faded before it.
+bool cutByEdge(const Profile& profile, const Run& run)
+{
+    double darkest = 0;
+    for (int k = run.first; k <= run.last; ++k)
+        darkest = std::max(darkest, profile.value(k));
+    const bool before = run.first > 0 && !profile.inPicture(run.first - 1);
+    const bool after = run.last + 1 < profile.size() && !profile.inPicture(run.last + 1);
+    return (before && profile.value(run.first) >= cutShare * darkest) ||
+           (after && profile.value(run.last) >= cutShare * darkest);
 }
 
 double distanceFromZero(const Run& run) { return run.from > 0 ? run.from : (run.to < 0 ? -run.to : 0); }
@@ -102,6 +125,7 @@ Section crossSection(const DarknessWindow& window, const InkLevels& levels, Vec 
     section.ink = true;
     section.width = nearest->to - nearest->from;
     section.crowded = nearest->open;
+    section.cut = cutByEdge(profile, *nearest);
     for (const Run& other : runs)
         if (&other != &*nearest && (other.from - nearest->to < crowdingGap && nearest->from - other.to < crowdingGap))
             section.crowded = true;

@@ -33,6 +33,22 @@ double paperSpread(const std::array<double, 256>& histogram, double threshold)
     return std::sqrt(squares / count);
 }
 
+// The paper's level: the median of the class below the threshold, which the
+// blurred edges of strokes in that class pull less than they pull its mean.
+double paperLevel(const std::array<double, 256>& histogram, double threshold)
+{
+    double count = 0;
+    for (std::size_t level = 0; static_cast<double>(level) < threshold; ++level)
+        count += histogram[level];
+    double below = 0;
+    for (std::size_t level = 0; static_cast<double>(level) < threshold; ++level) {
+        if (below + histogram[level] >= count / 2)
+            return static_cast<double>(level) - 0.5 + (count / 2 - below) / histogram[level];
+        below += histogram[level];
+    }
+    return threshold;
+}
+
 }  // namespace
 
 DarknessWindow::DarknessWindow(const GreyView& picture, Vec centre, int halfSize)
@@ -142,6 +158,7 @@ std::optional<InkLevels> inkLevels(const DarknessWindow& window, Vec centre, int
     const double paperNoise = paperSpread(histogram, best.threshold);
     if (best.ink - best.paper < std::max(lowestContrast, lowestContrastToNoise * paperNoise))
         return std::nullopt;
+    best.paper = paperLevel(histogram, best.threshold);
     return best;
 }
 
