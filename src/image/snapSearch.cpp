@@ -14,6 +14,7 @@ constexpr double triedRadius = 3;
 constexpr double ringBeyond = 4;  // past the junction and the stroke's width
 constexpr double ringHalfWidth = 0.75;
 constexpr double ringBeyondAperture = 8;
+constexpr double sameJunction = 4;
 
 // Pixels whose ink a followed stroke already accounts for.
 class Explained {
@@ -134,10 +135,13 @@ std::vector<Ring> junctionRings(const std::vector<Stroke>& strokes, Vec click, d
             bool near = false;
             for (std::size_t i = first; i < last; ++i)
                 near = near || length(stations[i].centre - click) <= aperture + stroke.width + 3;
-            if (near) {
+            const Vec centre = (stations[first].centre + stations[last - 1].centre) * 0.5;
+            // Each stroke through a junction sees it: one ring around it is enough.
+            const bool seen = std::any_of(rings.begin(), rings.end(),
+                                          [&](const Ring& r) { return length(r.centre - centre) <= sameJunction; });
+            if (near && !seen) {
                 const double halfLength = length(stations[last - 1].centre - stations[first].centre) / 2;
-                rings.push_back({(stations[first].centre + stations[last - 1].centre) * 0.5,
-                                 std::min(halfLength + stroke.width + ringBeyond, analysedBeyond)});
+                rings.push_back({centre, std::min(halfLength + stroke.width + ringBeyond, analysedBeyond)});
             }
             first = last;
         }

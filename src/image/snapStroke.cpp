@@ -13,7 +13,7 @@ namespace image::snap {
 namespace {
 
 constexpr double stepLength = 1;
-constexpr double chordStep = 0.5;
+constexpr double chordStep = 1;
 constexpr int probeSteps = 5;
 constexpr double probeReach = 4;
 constexpr int bridgedMisses = 2;  // a faint spot of a stroke is not its end
@@ -31,6 +31,8 @@ constexpr int leastCleanStations = 3;
 constexpr int enoughCleanBeyond = 20;
 constexpr double leastLengthToWidth = 2;  // shorter, it is a blot or the cross of a junction
 constexpr double narrowerRatio = 0.85;
+// Longer than a stroke runs through the band of another where they cross.
+constexpr int knownStations = 12;
 
 double captureReach(double width) { return std::max(1.5, width / 2 + 1); }
 double jumpLimit(double width) { return std::max(1.0, width / 4); }
@@ -132,6 +134,8 @@ private:
         if (entry)
             return resume(centre, section.width);
         lastInkClean = true;
+        if (ranOntoKnown(centre))
+            return stop(StrokeStop::Junction);
         if (leavingAperture(centre) && ++cleanBeyond >= enoughCleanBeyond)
             return stop(StrokeStop::Reach);
         trail.push_back(centre);
@@ -145,6 +149,22 @@ private:
     }
 
     bool steady(const Section& section) const { return section.width <= steadyRatio * width + steadyMargin; }
+
+    // Clean cross-sections on a stroke followed before, one after another:
+    // this side has run onto that stroke and ends where it met it.
+    bool ranOntoKnown(Vec centre)
+    {
+        if (!known(centre)) {
+            knownRun = 0;
+            return false;
+        }
+        if (knownRun++ == 0)
+            knownFrom = side.stations.size();
+        if (knownRun < knownStations)
+            return false;
+        side.stations.resize(knownFrom);
+        return true;
+    }
 
     struct Bend {
         Vec centre;
@@ -264,6 +284,8 @@ private:
     std::vector<Vec> trail;  // the last clean centres
     int misses = 0;
     int cleanBeyond = 0;  // clean stations beyond the aperture since the last junction
+    int knownRun = 0;  // clean stations on known ink in a row
+    std::size_t knownFrom = 0;  // the first of them
     bool lastInkClean = true;
     std::optional<Entry> entry;  // of the junction being crossed
 };
@@ -413,7 +435,7 @@ std::optional<Vec> chordDirection(const DarknessWindow& window, const InkLevels&
         return std::nullopt;
     // A thick stroke fills a fan of directions to the limit: take its middle.
     const int peak = static_cast<int>(best - chords.begin());
-    auto full = [&](int i) { return chords[static_cast<std::size_t>((i + directions) % directions)] >= *best - 0.5; };
+    auto full = [&](int i) { return chords[static_cast<std::size_t>((i + directions) % directions)] >= *best - chordStep; };
     int low = peak;
     int high = peak;
     while (high - low < directions - 1 && full(low - 1))
