@@ -91,24 +91,39 @@ double distanceTo(const std::vector<Vec>& points, Vec p)
     return best;
 }
 
-bool besideJunction(const Stroke& stroke, int i, int reach)
-{
-    for (int j = std::max(0, i - reach); j <= std::min(count(stroke) - 1, i + reach); ++j)
-        if (at(stroke, j).kind == StationKind::Crowded || at(stroke, j).kind == StationKind::Wide)
-            return true;
-    return false;
-}
+bool atJunction(const Station& s) { return s.kind == StationKind::Crowded || s.kind == StationKind::Wide; }
 
 // Stations this near a junction may be drawn aside by the other stroke's blurred edge.
 int junctionClearance(const Stroke& stroke) { return static_cast<int>(std::ceil(stroke.width / 2)) + clearanceBeyond; }
 
+// For each station: clean, and more than `clear` stations from a junction.
+std::vector<char> clearOfJunctions(const Stroke& stroke, int clear)
+{
+    const int n = count(stroke);
+    std::vector<int> sinceJunction(static_cast<std::size_t>(n));
+    int since = n + clear + 1;
+    for (int i = 0; i < n; ++i) {
+        since = atJunction(at(stroke, i)) ? 0 : since + 1;
+        sinceJunction[static_cast<std::size_t>(i)] = since;
+    }
+    std::vector<char> clearOf(static_cast<std::size_t>(n));
+    int until = n + clear + 1;
+    for (int i = n - 1; i >= 0; --i) {
+        until = atJunction(at(stroke, i)) ? 0 : until + 1;
+        clearOf[static_cast<std::size_t>(i)] =
+            isClean(at(stroke, i)) && std::min(until, sinceJunction[static_cast<std::size_t>(i)]) > clear;
+    }
+    return clearOf;
+}
+
 // Runs of clean stations clear of junctions, long enough to give a line.
 std::vector<std::vector<Vec>> arms(const Stroke& stroke)
 {
+    const std::vector<char> usable = clearOfJunctions(stroke, junctionClearance(stroke));
     std::vector<std::vector<Vec>> found;
     std::vector<Vec> run;
     for (int i = 0; i <= count(stroke); ++i) {
-        if (i < count(stroke) && isClean(at(stroke, i)) && !besideJunction(stroke, i, junctionClearance(stroke))) {
+        if (i < count(stroke) && usable[static_cast<std::size_t>(i)]) {
             run.push_back(at(stroke, i).centre);
             continue;
         }
@@ -173,12 +188,12 @@ double axisDarkness(const DarknessWindow& window, Vec p, Vec normal, double acro
     return (window.at(p - normal * across) + window.at(p) + window.at(p + normal * across)) / 3;
 }
 
-// Clean centres from..to, leaving out those within `clear` stations of a junction.
-std::vector<Vec> cleanCentres(const Stroke& stroke, int from, int to, int clear)
+// The centres from..to of the stations marked usable.
+std::vector<Vec> usableCentres(const Stroke& stroke, const std::vector<char>& usable, int from, int to)
 {
     std::vector<Vec> centres;
     for (int i = std::max(from, 0); i <= std::min(to, count(stroke) - 1); ++i)
-        if (isClean(at(stroke, i)) && !besideJunction(stroke, i, clear))
+        if (usable[static_cast<std::size_t>(i)])
             centres.push_back(at(stroke, i).centre);
     return centres;
 }
@@ -195,10 +210,10 @@ struct KinkArms {
     Vec db;
 };
 
-std::optional<KinkArms> kinkArms(const Stroke& stroke, int k, int gap, int length)
+std::optional<KinkArms> kinkArms(const Stroke& stroke, const std::vector<char>& usable, int k, int gap, int length)
 {
-    KinkArms arms{cleanCentres(stroke, k - gap - length, k - gap, gap),
-                  cleanCentres(stroke, k + gap, k + gap + length, gap), {}, {}, {}, {}};
+    KinkArms arms{usableCentres(stroke, usable, k - gap - length, k - gap),
+                  usableCentres(stroke, usable, k + gap, k + gap + length), {}, {}, {}, {}};
     const std::optional<LineFit> a = fitLine(arms.before);
     const std::optional<LineFit> b = fitLine(arms.after);
     if (arms.before.size() < leastKinkArm || arms.after.size() < leastKinkArm || !a || !b)
@@ -210,15 +225,28 @@ std::optional<KinkArms> kinkArms(const Stroke& stroke, int k, int gap, int lengt
     return arms;
 }
 
+// The chords of the arms either side of station k turn by less than half a
+// corner: no kink there, and no need to fit the arms.
+bool straightAcross(const Stroke& stroke, int k, int gap)
+{
+    const int first = k - gap - kinkArm;
+    const int last = k + gap + kinkArm;
+    if (first < 0 || last >= count(stroke))
+        return false;
+    const Vec before = normalised(at(stroke, k - gap).centre - at(stroke, first).centre);
+    const Vec after = normalised(at(stroke, last).centre - at(stroke, k + gap).centre);
+    return dot(before, after) > std::cos(leastCornerAngle / 2);
+}
+
 double misfit(const LineFit& line) { return std::sqrt(line.squares / std::max(line.count, 1)); }
 
 // The kink's corner from arms as long as those of a corner of two strokes,
 // each arm only as far as it stays straight: the short ones found the kink,
 // the long ones place it.
-std::optional<Vec> kinkCorner(const Stroke& stroke, int k, int gap)
+std::optional<Vec> kinkCorner(const Stroke& stroke, const std::vector<char>& usable, int k, int gap)
 {
-    const std::optional<KinkArms> near = kinkArms(stroke, k, gap, kinkArm);
-    const std::optional<KinkArms> far = kinkArms(stroke, k, gap, static_cast<int>(armStations));
+    const std::optional<KinkArms> near = kinkArms(stroke, usable, k, gap, kinkArm);
+    const std::optional<KinkArms> far = kinkArms(stroke, usable, k, gap, static_cast<int>(armStations));
     if (!near)
         return std::nullopt;
     auto straight = [](const LineFit& longer, const LineFit& shorter) {
@@ -340,12 +368,14 @@ std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b)
 std::optional<Vec> strokeKink(const Stroke& stroke, Vec click, double aperture)
 {
     const int gap = junctionClearance(stroke);
+    const std::vector<char> usable = clearOfJunctions(stroke, gap);
     std::optional<int> best;
     double bestMisfit = 0;
     for (int k = 0; k < count(stroke); ++k) {
-        if (!isInk(at(stroke, k)) || length(at(stroke, k).centre - click) > aperture + kinkSearchBeyond)
+        if (!isInk(at(stroke, k)) || length(at(stroke, k).centre - click) > aperture + kinkSearchBeyond ||
+            straightAcross(stroke, k, gap))
             continue;
-        const std::optional<KinkArms> arms = kinkArms(stroke, k, gap, kinkArm);
+        const std::optional<KinkArms> arms = kinkArms(stroke, usable, k, gap, kinkArm);
         if (!arms || std::acos(std::clamp(dot(arms->da, arms->db), -1.0, 1.0)) < leastCornerAngle)
             continue;
         std::vector<Vec> both = arms->before;
@@ -363,7 +393,7 @@ std::optional<Vec> strokeKink(const Stroke& stroke, Vec click, double aperture)
     }
     if (!best)
         return std::nullopt;
-    const std::optional<Vec> corner = kinkCorner(stroke, *best, gap);
+    const std::optional<Vec> corner = kinkCorner(stroke, usable, *best, gap);
     if (!corner)
         return std::nullopt;
     double nearestInk = 1e300;

@@ -15,6 +15,7 @@ constexpr double ringBeyond = 4;  // past the junction and the stroke's width
 constexpr double ringHalfWidth = 0.75;
 constexpr double ringBeyondAperture = 8;
 constexpr double sameJunction = 4;
+constexpr double nearInk = 2;
 
 // Pixels whose ink a followed stroke already accounts for.
 class Explained {
@@ -86,11 +87,14 @@ std::vector<Seed> inkSeeds(const DarknessWindow& window, const InkLevels& levels
     const int x1 = std::min(window.right - 1, static_cast<int>(std::floor(region.centre.x + region.outer)));
     const int y0 = std::max(window.top, static_cast<int>(std::floor(region.centre.y - region.outer)));
     const int y1 = std::min(window.bottom - 1, static_cast<int>(std::floor(region.centre.y + region.outer)));
+    const double inner = region.inner * region.inner;
+    const double outer = region.outer * region.outer;
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
             const Vec at{x + 0.5, y + 0.5};
-            const double fromCentre = length(at - region.centre);
-            if (fromCentre >= region.inner && fromCentre <= region.outer && window.pixel(x, y) > levels.threshold)
+            const Vec fromCentre = at - region.centre;
+            const double squared = dot(fromCentre, fromCentre);
+            if (squared >= inner && squared <= outer && window.pixel(x, y) > levels.threshold)
                 seeds.push_back({length(at - click), x, y});
         }
     std::sort(seeds.begin(), seeds.end(), [](const Seed& a, const Seed& b) { return a.distance < b.distance; });
@@ -189,6 +193,10 @@ public:
 
 std::vector<Stroke> strokesInReach(const DarknessWindow& window, const InkLevels& levels, Vec click, double aperture)
 {
+    // Every point a click can land on lies on the ink or within a pixel of
+    // it: with no ink this near, the click stays, and nothing need be followed.
+    if (inkSeeds(window, levels, click, {click, 0, aperture + nearInk}).empty())
+        return {};
     StrokeSearch search(window, levels, click, aperture);
     // Seeds on a ring beyond the aperture first: there the strokes that
     // meet near the click have drawn apart.
