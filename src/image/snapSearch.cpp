@@ -101,6 +101,21 @@ std::vector<Seed> inkSeeds(const DarknessWindow& window, const InkLevels& levels
     return seeds;
 }
 
+bool inkWithin(const DarknessWindow& window, const InkLevels& levels, Vec centre, double radius)
+{
+    const int x0 = std::max(window.left, static_cast<int>(std::floor(centre.x - radius)));
+    const int x1 = std::min(window.right - 1, static_cast<int>(std::floor(centre.x + radius)));
+    const int y0 = std::max(window.top, static_cast<int>(std::floor(centre.y - radius)));
+    const int y1 = std::min(window.bottom - 1, static_cast<int>(std::floor(centre.y + radius)));
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const Vec off = Vec{x + 0.5, y + 0.5} - centre;
+            if (dot(off, off) <= radius * radius && window.pixel(x, y) > levels.threshold)
+                return true;
+        }
+    return false;
+}
+
 bool atJunction(const Station& s) { return s.kind == StationKind::Crowded || s.kind == StationKind::Wide; }
 
 // Directions of strokes already followed through a junction at the seed, so
@@ -195,7 +210,7 @@ std::vector<Stroke> strokesInReach(const DarknessWindow& window, const InkLevels
 {
     // Every point a click can land on lies on the ink or within a pixel of
     // it: with no ink this near, the click stays, and nothing need be followed.
-    if (inkSeeds(window, levels, click, {click, 0, aperture + nearInk}).empty())
+    if (!inkWithin(window, levels, click, aperture + nearInk))
         return {};
     StrokeSearch search(window, levels, click, aperture);
     // Seeds on a ring beyond the aperture first: there the strokes that
