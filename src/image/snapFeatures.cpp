@@ -212,8 +212,9 @@ struct KinkArms {
 
 std::optional<KinkArms> kinkArms(const Stroke& stroke, const std::vector<char>& usable, int k, int gap, int length)
 {
-    KinkArms arms{usableCentres(stroke, usable, k - gap - length, k - gap),
-                  usableCentres(stroke, usable, k + gap, k + gap + length), {}, {}, {}, {}};
+    KinkArms arms;
+    arms.before = usableCentres(stroke, usable, k - gap - length, k - gap);
+    arms.after = usableCentres(stroke, usable, k + gap, k + gap + length);
     const std::optional<LineFit> a = fitLine(arms.before);
     const std::optional<LineFit> b = fitLine(arms.after);
     if (arms.before.size() < leastKinkArm || arms.after.size() < leastKinkArm || !a || !b)

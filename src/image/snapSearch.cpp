@@ -14,8 +14,8 @@ constexpr double triedRadius = 3;
 constexpr double ringBeyond = 4;  // past the junction and the stroke's width
 constexpr double ringHalfWidth = 0.75;
 constexpr double ringBeyondAperture = 8;
-constexpr double sameJunction = 4;
-constexpr double nearInk = 2;
+constexpr double sameJunction = 4;  // junction runs whose middles lie this near are one junction
+constexpr double nearInk = 2;  // beyond the aperture: how far from the ink a point to land on may lie
 
 // Pixels whose ink a followed stroke already accounts for.
 class Explained {
@@ -101,6 +101,7 @@ std::vector<Seed> inkSeeds(const DarknessWindow& window, const InkLevels& levels
     return seeds;
 }
 
+// Whether any pixel within `radius` of `centre` is ink.
 bool inkWithin(const DarknessWindow& window, const InkLevels& levels, Vec centre, double radius)
 {
     const int x0 = std::max(window.left, static_cast<int>(std::floor(centre.x - radius)));

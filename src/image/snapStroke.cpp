@@ -68,10 +68,11 @@ struct Side {
 };
 
 // Steps from a start station along a heading until the ink ends, the picture
-// ends or the analysed disc ends. Clean stations steer. Crowded and merged
-// ones are a junction, crossed on the line the stroke had; beyond it the
-// stroke goes on only if clean stations resume on that line, else it ended
-// in the junction.
+// ends or the analysed disc ends. Clean stations steer, and where the stroke
+// bends the heading turns with it. Crowded and merged ones are a junction,
+// crossed on the line the stroke had; beyond it the stroke goes on only if
+// clean stations resume on that line, else it ended in the junction. A side
+// that runs onto a stroke followed before ends where it met it.
 class SideTracker {
 public:
     SideTracker(const DarknessWindow& window, const InkLevels& levels, const Station& start, Vec heading, double width,
@@ -435,7 +436,9 @@ std::optional<Vec> chordDirection(const DarknessWindow& window, const InkLevels&
         return std::nullopt;
     // A thick stroke fills a fan of directions to the limit: take its middle.
     const int peak = static_cast<int>(best - chords.begin());
-    auto full = [&](int i) { return chords[static_cast<std::size_t>((i + directions) % directions)] >= *best - chordStep; };
+    auto full = [&](int i) {
+        return chords[static_cast<std::size_t>((i + directions) % directions)] >= *best - chordStep;
+    };
     int low = peak;
     int high = peak;
     while (high - low < directions - 1 && full(low - 1))

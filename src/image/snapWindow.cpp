@@ -68,8 +68,8 @@ DarknessWindow::DarknessWindow(const GreyView& picture, Vec centre, int halfSize
     std::vector<std::uint8_t> line(static_cast<std::size_t>(columns) + 2);
     std::array<std::vector<std::uint16_t>, 3> across;
     auto acrossRow = [&](int y, std::vector<std::uint16_t>& out) {
-        const std::uint8_t* in = picture.pixels + static_cast<std::ptrdiff_t>(clamped(y, 0, picture.height - 1)) *
-                                                      picture.stride;
+        const std::uint8_t* in =
+            picture.pixels + static_cast<std::ptrdiff_t>(clamped(y, 0, picture.height - 1)) * picture.stride;
         line.front() = in[clamped(left - 1, 0, picture.width - 1)];
         std::copy(in + left, in + right, line.begin() + 1);
         line.back() = in[clamped(right, 0, picture.width - 1)];
