@@ -306,9 +306,14 @@ void measure(Tally& tally, const Scene& scene, double reach, bool verbose, const
         if (kind != click.expected) {
             ++tally.wrong;
             tally.innerWrong += inner ? 1 : 0;
-            if (verbose)
-                std::printf("  wrong %s: click (%.2f, %.2f) %.2f from the truth took %s\n", label.c_str(), click.at.x,
-                            click.at.y, click.error(click.at), kindName(kind));
+            if (verbose && snap)
+                std::printf("  wrong %s: click (%.2f, %.2f) %.2f from the truth took %s at (%.2f, %.2f), %.2f from the "
+                            "click\n",
+                            label.c_str(), click.at.x, click.at.y, click.error(click.at), kindName(kind), snap->point.x,
+                            snap->point.y, norm(P{snap->point.x, snap->point.y} - click.at));
+            else if (verbose)
+                std::printf("  wrong %s: click (%.2f, %.2f) %.2f from the truth took none\n", label.c_str(), click.at.x,
+                            click.at.y, click.error(click.at));
             continue;
         }
         if (snap) {

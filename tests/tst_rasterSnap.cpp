@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "image/rasterSnap.h"
+#include "image/snapStroke.h"
 #include "trace/settings.h"
 
 using image::GreyView;
@@ -63,6 +64,28 @@ std::function<void(QPainter&)> longLine(QPointF through, double angle, double wi
     return line(through - along, through + along, width);
 }
 
+// Two straight strokes meeting at `at`, one coming in at `from` degrees, the
+// other leaving at `to` degrees.
+std::function<void(QPainter&)> bent(QPointF at, double from, double to, double width, Qt::PenJoinStyle join)
+{
+    return [=](QPainter& p) {
+        p.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::FlatCap, join));
+        QPainterPath path(at + QPointF(std::cos(from * degrees), std::sin(from * degrees)) * 3 * side);
+        path.lineTo(at);
+        path.lineTo(at + QPointF(std::cos(to * degrees), std::sin(to * degrees)) * 3 * side);
+        p.drawPath(path);
+    };
+}
+
+// A bar through `at` at `bar` degrees and a stroke from `at` leaving at `stem` degrees.
+std::function<void(QPainter&)> tee(QPointF at, double bar, double stem, double width)
+{
+    return [=](QPainter& p) {
+        longLine(at, bar, width)(p);
+        p.drawLine(at, at + QPointF(std::cos(stem * degrees), std::sin(stem * degrees)) * 3 * side);
+    };
+}
+
 // The foot of the perpendicular from `p` on the line through `through` at `angle`.
 SnapPoint foot(QPointF through, double angle, QPointF p)
 {
@@ -93,6 +116,7 @@ private slots:
     void clickLandsOnTheDrawing_data();
     void clickLandsOnTheDrawing();
     void degenerateInput_noSnap();
+    void strokeMetFarAway_isFollowedToTheClick();
 };
 
 void RasterSnapTest::clickLandsOnTheDrawing_data()
@@ -126,6 +150,20 @@ void RasterSnapTest::clickLandsOnTheDrawing_data()
     };
     QTest::newRow("L corner") << std::function<void(QPainter&)>(corner) << QPointF(34.0, 27.0)
                               << std::optional(SnapKind::Corner) << QPointF(30.3, 30.6);
+
+    // A turn this gentle widens the cross-sections only a little: the stroke
+    // is followed round it and the corner found between its straight arms.
+    const QPointF vertex(30.4, 33.2);
+    QTest::newRow("corner turning 45 degrees")
+        << bent(vertex, 197, 62, 2, Qt::RoundJoin) << vertex + QPointF(1.0, -1.73) << std::optional(SnapKind::Corner)
+        << vertex;
+    QTest::newRow("thick corner turning 45 degrees")
+        << bent(vertex, 197, 62, 6, Qt::MiterJoin) << vertex + QPointF(2.0, 0) << std::optional(SnapKind::Corner)
+        << vertex;
+    // The stem runs out of the picture on a slant: where the edge cuts it,
+    // its cross-sections are cut short too and must not bend its line.
+    QTest::newRow("sharp T whose stem leaves the picture")
+        << tee(vertex, 8, 158, 6) << vertex + QPointF(-3.76, 1.37) << std::optional(SnapKind::Corner) << vertex;
 
     const auto crossing = [](QPainter& p) {
         longLine({32.4, 31.8}, 10, 2)(p);
@@ -188,6 +226,28 @@ void RasterSnapTest::degenerateInput_noSnap()
     QVERIFY(!snapAt(blank, {30, 30}, 6));
     blank.fill(0);
     QVERIFY(!snapAt(blank, {30, 30}, 6));
+}
+
+void RasterSnapTest::strokeMetFarAway_isFollowedToTheClick()
+{
+    // A stroke first met on the far side of the analysed disc is followed
+    // back past the click, not cut off after the stations beyond the aperture
+    // that suffice on the way out.
+    namespace snap = image::snap;
+    const QImage picture = drawing(longLine({0, 30.4}, 0, 2));
+    const GreyView view{picture.constBits(), picture.width(), picture.height(), picture.bytesPerLine()};
+    const snap::Vec click{10.2, 30.4};
+    const snap::DarknessWindow window(view, click, side);
+    const std::optional<snap::InkLevels> levels = snap::inkLevels(window, click, 12);
+    QVERIFY(levels);
+    const snap::TrackArea area{click, 6, 36};
+    const std::optional<snap::Stroke> stroke =
+        snap::trackStroke(window, *levels, {45.5, 30.5}, {1, 0}, area, [](snap::Vec) { return false; });
+    QVERIFY(stroke);
+    double nearest = 1e300;
+    for (const snap::Station& station : stroke->stations)
+        nearest = std::min(nearest, snap::length(station.centre - click));
+    QVERIFY2(nearest < 1, qPrintable(QString("nearest station %1 px from the click").arg(nearest)));
 }
 
 QTEST_GUILESS_MAIN(RasterSnapTest)

@@ -14,18 +14,20 @@ constexpr int footSpan = 8;  // stations either side that shape the centreline a
 constexpr double footBothSides = 2;  // clean stations this far both sides of the click let it bend
 constexpr std::size_t footCurvedPoints = 6;
 constexpr double axisStep = 0.25;
-constexpr int endStations = 8;  // clean stations that give an end's direction
+constexpr int endStations = 16;  // clean stations that give an end's direction
 constexpr double endLookBack = 8;  // how far behind the last clean station the stroke's own darkness is read
 constexpr double endLookAhead = 8;
 constexpr double paperFrom = 1.5;  // beyond an end the paper must go on from here ...
 constexpr double paperTo = 4;  // ... to here
-constexpr std::size_t armStations = 12;  // clean stations that give an arm's line at a corner
+constexpr std::size_t armStations = 24;  // clean stations that give an arm's line at a corner
 constexpr std::size_t leastArmStations = 6;  // fewer: no arm, such as the tip where two strokes merge
 constexpr double collinearArm = 1;  // another arm this near the line is the stroke going on
 constexpr double leastCornerAngle = 15 * std::numbers::pi / 180;
 constexpr double meetingBeyond = 3;  // a corner lies this near both strokes' junctions, beyond their widths
 constexpr int clearanceBeyond = 2;  // stations left beside a junction or a kink, beyond half the width
 constexpr int kinkArm = 10;
+constexpr std::size_t leastKinkArm = 5;
+constexpr double straightSlack = 0.05;  // pixels of misfit a longer arm may add and still be straight
 constexpr double kinkSearchBeyond = 3;  // kinks are looked for this far beyond the aperture
 constexpr double leastKinkMisfit = 0.15;  // of a circle through both arms, in pixels
 constexpr double kinkRatio = 0.5;  // the arms must fit this much better than a circle
@@ -89,24 +91,39 @@ double distanceTo(const std::vector<Vec>& points, Vec p)
     return best;
 }
 
-bool besideJunction(const Stroke& stroke, int i, int reach)
-{
-    for (int j = std::max(0, i - reach); j <= std::min(count(stroke) - 1, i + reach); ++j)
-        if (at(stroke, j).kind == StationKind::Crowded || at(stroke, j).kind == StationKind::Wide)
-            return true;
-    return false;
-}
+bool atJunction(const Station& s) { return s.kind == StationKind::Crowded || s.kind == StationKind::Wide; }
 
 // Stations this near a junction may be drawn aside by the other stroke's blurred edge.
 int junctionClearance(const Stroke& stroke) { return static_cast<int>(std::ceil(stroke.width / 2)) + clearanceBeyond; }
 
+// For each station: clean, and more than `clear` stations from a junction.
+std::vector<char> clearOfJunctions(const Stroke& stroke, int clear)
+{
+    const int n = count(stroke);
+    std::vector<int> sinceJunction(static_cast<std::size_t>(n));
+    int since = n + clear + 1;
+    for (int i = 0; i < n; ++i) {
+        since = atJunction(at(stroke, i)) ? 0 : since + 1;
+        sinceJunction[static_cast<std::size_t>(i)] = since;
+    }
+    std::vector<char> clearOf(static_cast<std::size_t>(n));
+    int until = n + clear + 1;
+    for (int i = n - 1; i >= 0; --i) {
+        until = atJunction(at(stroke, i)) ? 0 : until + 1;
+        clearOf[static_cast<std::size_t>(i)] =
+            isClean(at(stroke, i)) && std::min(until, sinceJunction[static_cast<std::size_t>(i)]) > clear;
+    }
+    return clearOf;
+}
+
 // Runs of clean stations clear of junctions, long enough to give a line.
 std::vector<std::vector<Vec>> arms(const Stroke& stroke)
 {
+    const std::vector<char> usable = clearOfJunctions(stroke, junctionClearance(stroke));
     std::vector<std::vector<Vec>> found;
     std::vector<Vec> run;
     for (int i = 0; i <= count(stroke); ++i) {
-        if (i < count(stroke) && isClean(at(stroke, i)) && !besideJunction(stroke, i, junctionClearance(stroke))) {
+        if (i < count(stroke) && usable[static_cast<std::size_t>(i)]) {
             run.push_back(at(stroke, i).centre);
             continue;
         }
@@ -171,17 +188,75 @@ double axisDarkness(const DarknessWindow& window, Vec p, Vec normal, double acro
     return (window.at(p - normal * across) + window.at(p) + window.at(p + normal * across)) / 3;
 }
 
-// Clean centres from..to, leaving out those within `clear` stations of a junction.
-std::vector<Vec> cleanCentres(const Stroke& stroke, int from, int to, int clear)
+// The centres from..to of the stations marked usable.
+std::vector<Vec> usableCentres(const Stroke& stroke, const std::vector<char>& usable, int from, int to)
 {
     std::vector<Vec> centres;
     for (int i = std::max(from, 0); i <= std::min(to, count(stroke) - 1); ++i)
-        if (isClean(at(stroke, i)) && !besideJunction(stroke, i, clear))
+        if (usable[static_cast<std::size_t>(i)])
             centres.push_back(at(stroke, i).centre);
     return centres;
 }
 
 Vec alongStroke(Vec direction, Vec reference) { return dot(direction, reference) < 0 ? direction * -1 : direction; }
+
+// The straight arms either side of a kink at station k, each `length` stations long.
+struct KinkArms {
+    std::vector<Vec> before;
+    std::vector<Vec> after;
+    LineFit a;
+    LineFit b;
+    Vec da;  // along the stroke
+    Vec db;
+};
+
+std::optional<KinkArms> kinkArms(const Stroke& stroke, const std::vector<char>& usable, int k, int gap, int length)
+{
+    KinkArms arms;
+    arms.before = usableCentres(stroke, usable, k - gap - length, k - gap);
+    arms.after = usableCentres(stroke, usable, k + gap, k + gap + length);
+    const std::optional<LineFit> a = fitLine(arms.before);
+    const std::optional<LineFit> b = fitLine(arms.after);
+    if (arms.before.size() < leastKinkArm || arms.after.size() < leastKinkArm || !a || !b)
+        return std::nullopt;
+    arms.a = *a;
+    arms.b = *b;
+    arms.da = alongStroke(a->direction, arms.before.back() - arms.before.front());
+    arms.db = alongStroke(b->direction, arms.after.back() - arms.after.front());
+    return arms;
+}
+
+// The chords of the arms either side of station k turn by less than half a
+// corner: no kink there, and no need to fit the arms.
+bool straightAcross(const Stroke& stroke, int k, int gap)
+{
+    const int first = k - gap - kinkArm;
+    const int last = k + gap + kinkArm;
+    if (first < 0 || last >= count(stroke))
+        return false;
+    const Vec before = normalised(at(stroke, k - gap).centre - at(stroke, first).centre);
+    const Vec after = normalised(at(stroke, last).centre - at(stroke, k + gap).centre);
+    return dot(before, after) > std::cos(leastCornerAngle / 2);
+}
+
+double misfit(const LineFit& line) { return std::sqrt(line.squares / std::max(line.count, 1)); }
+
+// The kink's corner from arms as long as those of a corner of two strokes,
+// each arm only as far as it stays straight: the short ones found the kink,
+// the long ones place it.
+std::optional<Vec> kinkCorner(const Stroke& stroke, const std::vector<char>& usable, int k, int gap)
+{
+    const std::optional<KinkArms> near = kinkArms(stroke, usable, k, gap, kinkArm);
+    const std::optional<KinkArms> far = kinkArms(stroke, usable, k, gap, static_cast<int>(armStations));
+    if (!near)
+        return std::nullopt;
+    auto straight = [](const LineFit& longer, const LineFit& shorter) {
+        return misfit(longer) <= 2 * misfit(shorter) + straightSlack;
+    };
+    const LineFit a = far && straight(far->a, near->a) ? far->a : near->a;
+    const LineFit b = far && straight(far->b, near->b) ? far->b : near->b;
+    return intersection(a, b, leastCornerAngle);
+}
 
 }  // namespace
 
@@ -294,44 +369,41 @@ std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b)
 std::optional<Vec> strokeKink(const Stroke& stroke, Vec click, double aperture)
 {
     const int gap = junctionClearance(stroke);
-    std::optional<Vec> best;
+    const std::vector<char> usable = clearOfJunctions(stroke, gap);
+    std::optional<int> best;
     double bestMisfit = 0;
     for (int k = 0; k < count(stroke); ++k) {
-        if (!isInk(at(stroke, k)) || length(at(stroke, k).centre - click) > aperture + kinkSearchBeyond)
+        if (!isInk(at(stroke, k)) || length(at(stroke, k).centre - click) > aperture + kinkSearchBeyond ||
+            straightAcross(stroke, k, gap))
             continue;
-        const std::vector<Vec> before = cleanCentres(stroke, k - gap - kinkArm, k - gap, gap);
-        const std::vector<Vec> after = cleanCentres(stroke, k + gap, k + gap + kinkArm, gap);
-        const std::optional<LineFit> a = fitLine(before);
-        const std::optional<LineFit> b = fitLine(after);
-        if (before.size() < 5 || after.size() < 5 || !a || !b)
+        const std::optional<KinkArms> arms = kinkArms(stroke, usable, k, gap, kinkArm);
+        if (!arms || std::acos(std::clamp(dot(arms->da, arms->db), -1.0, 1.0)) < leastCornerAngle)
             continue;
-        const Vec da = alongStroke(a->direction, before.back() - before.front());
-        const Vec db = alongStroke(b->direction, after.back() - after.front());
-        if (std::acos(std::clamp(dot(da, db), -1.0, 1.0)) < leastCornerAngle)
-            continue;
-        std::vector<Vec> both = before;
-        both.insert(both.end(), after.begin(), after.end());
+        std::vector<Vec> both = arms->before;
+        both.insert(both.end(), arms->after.begin(), arms->after.end());
         const std::optional<CircleFit> circle = fitCircle(both);
         const double size = static_cast<double>(both.size());
-        const double armMisfit = std::sqrt((a->squares + b->squares) / size);
+        const double armMisfit = std::sqrt((arms->a.squares + arms->b.squares) / size);
         const double circleMisfit = circle ? std::sqrt(circle->squares / size) : 1e300;
         if (circleMisfit < leastKinkMisfit || armMisfit > kinkRatio * circleMisfit)
             continue;
-        const std::optional<Vec> corner = intersection(*a, *b, leastCornerAngle);
-        if (corner && (!best || armMisfit < bestMisfit)) {
-            best = corner;
+        if (intersection(arms->a, arms->b, leastCornerAngle) && (!best || armMisfit < bestMisfit)) {
+            best = k;
             bestMisfit = armMisfit;
         }
     }
     if (!best)
         return std::nullopt;
+    const std::optional<Vec> corner = kinkCorner(stroke, usable, *best, gap);
+    if (!corner)
+        return std::nullopt;
     double nearestInk = 1e300;
     for (const Station& s : stroke.stations)
         if (isInk(s))
-            nearestInk = std::min(nearestInk, length(s.centre - *best));
+            nearestInk = std::min(nearestInk, length(s.centre - *corner));
     if (nearestInk > stroke.width + 1)
         return std::nullopt;
-    return best;
+    return corner;
 }
 
 }  // namespace image::snap

@@ -14,6 +14,8 @@ constexpr double triedRadius = 3;
 constexpr double ringBeyond = 4;  // past the junction and the stroke's width
 constexpr double ringHalfWidth = 0.75;
 constexpr double ringBeyondAperture = 8;
+constexpr double sameJunction = 4;  // junction runs whose middles lie this near are one junction
+constexpr double nearInk = 2;  // beyond the aperture: how far from the ink a point to land on may lie
 
 // Pixels whose ink a followed stroke already accounts for.
 class Explained {
@@ -85,15 +87,34 @@ std::vector<Seed> inkSeeds(const DarknessWindow& window, const InkLevels& levels
     const int x1 = std::min(window.right - 1, static_cast<int>(std::floor(region.centre.x + region.outer)));
     const int y0 = std::max(window.top, static_cast<int>(std::floor(region.centre.y - region.outer)));
     const int y1 = std::min(window.bottom - 1, static_cast<int>(std::floor(region.centre.y + region.outer)));
+    const double inner = region.inner * region.inner;
+    const double outer = region.outer * region.outer;
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
             const Vec at{x + 0.5, y + 0.5};
-            const double fromCentre = length(at - region.centre);
-            if (fromCentre >= region.inner && fromCentre <= region.outer && window.pixel(x, y) > levels.threshold)
+            const Vec fromCentre = at - region.centre;
+            const double squared = dot(fromCentre, fromCentre);
+            if (squared >= inner && squared <= outer && window.pixel(x, y) > levels.threshold)
                 seeds.push_back({length(at - click), x, y});
         }
     std::sort(seeds.begin(), seeds.end(), [](const Seed& a, const Seed& b) { return a.distance < b.distance; });
     return seeds;
+}
+
+// Whether any pixel within `radius` of `centre` is ink.
+bool inkWithin(const DarknessWindow& window, const InkLevels& levels, Vec centre, double radius)
+{
+    const int x0 = std::max(window.left, static_cast<int>(std::floor(centre.x - radius)));
+    const int x1 = std::min(window.right - 1, static_cast<int>(std::floor(centre.x + radius)));
+    const int y0 = std::max(window.top, static_cast<int>(std::floor(centre.y - radius)));
+    const int y1 = std::min(window.bottom - 1, static_cast<int>(std::floor(centre.y + radius)));
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const Vec off = Vec{x + 0.5, y + 0.5} - centre;
+            if (dot(off, off) <= radius * radius && window.pixel(x, y) > levels.threshold)
+                return true;
+        }
+    return false;
 }
 
 bool atJunction(const Station& s) { return s.kind == StationKind::Crowded || s.kind == StationKind::Wide; }
@@ -134,10 +155,13 @@ std::vector<Ring> junctionRings(const std::vector<Stroke>& strokes, Vec click, d
             bool near = false;
             for (std::size_t i = first; i < last; ++i)
                 near = near || length(stations[i].centre - click) <= aperture + stroke.width + 3;
-            if (near) {
+            const Vec centre = (stations[first].centre + stations[last - 1].centre) * 0.5;
+            // Each stroke through a junction sees it: one ring around it is enough.
+            const bool seen = std::any_of(rings.begin(), rings.end(),
+                                          [&](const Ring& r) { return length(r.centre - centre) <= sameJunction; });
+            if (near && !seen) {
                 const double halfLength = length(stations[last - 1].centre - stations[first].centre) / 2;
-                rings.push_back({(stations[first].centre + stations[last - 1].centre) * 0.5,
-                                 std::min(halfLength + stroke.width + ringBeyond, analysedBeyond)});
+                rings.push_back({centre, std::min(halfLength + stroke.width + ringBeyond, analysedBeyond)});
             }
             first = last;
         }
@@ -185,6 +209,10 @@ public:
 
 std::vector<Stroke> strokesInReach(const DarknessWindow& window, const InkLevels& levels, Vec click, double aperture)
 {
+    // Every point a click can land on lies on the ink or within a pixel of
+    // it: with no ink this near, the click stays, and nothing need be followed.
+    if (!inkWithin(window, levels, click, aperture + nearInk))
+        return {};
     StrokeSearch search(window, levels, click, aperture);
     // Seeds on a ring beyond the aperture first: there the strokes that
     // meet near the click have drawn apart.

@@ -8,6 +8,7 @@ namespace image::snap {
 struct Section {
     bool ink = false;
     bool crowded = false;  // other ink lies close beside the stroke
+    bool cut = false;  // the picture's edge cuts the stroke across
     double offset = 0;  // of the stroke's centre along the normal
     double width = 0;  // where the profile is above the threshold
 };

@@ -13,7 +13,7 @@ namespace image::snap {
 namespace {
 
 constexpr double stepLength = 1;
-constexpr double chordStep = 0.5;
+constexpr double chordStep = 1;
 constexpr int probeSteps = 5;
 constexpr double probeReach = 4;
 constexpr int bridgedMisses = 2;  // a faint spot of a stroke is not its end
@@ -31,6 +31,8 @@ constexpr int leastCleanStations = 3;
 constexpr int enoughCleanBeyond = 20;
 constexpr double leastLengthToWidth = 2;  // shorter, it is a blot or the cross of a junction
 constexpr double narrowerRatio = 0.85;
+// Longer than a stroke runs through the band of another where they cross.
+constexpr int knownStations = 12;
 
 double captureReach(double width) { return std::max(1.5, width / 2 + 1); }
 double jumpLimit(double width) { return std::max(1.0, width / 4); }
@@ -66,15 +68,16 @@ struct Side {
 };
 
 // Steps from a start station along a heading until the ink ends, the picture
-// ends or the analysed disc ends. Clean stations steer. Crowded and merged
-// ones are a junction, crossed on the line the stroke had; beyond it the
-// stroke goes on only if clean stations resume on that line, else it ended
-// in the junction.
+// ends or the analysed disc ends. Clean stations steer, and where the stroke
+// bends the heading turns with it. Crowded and merged ones are a junction,
+// crossed on the line the stroke had; beyond it the stroke goes on only if
+// clean stations resume on that line, else it ended in the junction. A side
+// that runs onto a stroke followed before ends where it met it.
 class SideTracker {
 public:
     SideTracker(const DarknessWindow& window, const InkLevels& levels, const Station& start, Vec heading, double width,
-                const TrackArea& area)
-        : window(window), levels(levels), area(area), width(width), position(start.centre),
+                const TrackArea& area, const KnownInk& known)
+        : window(window), levels(levels), area(area), known(known), width(width), position(start.centre),
           heading(heading), recent{start.centre}, lastInkClean(start.kind == StationKind::Clean)
     { }
 
@@ -110,29 +113,97 @@ private:
         if (length(predicted - area.click) > area.reach || travelled > 2 * area.reach)
             return stop(StrokeStop::Reach);
         const Vec normal = perpendicular(heading);
-        const Section section =
-            crossSection(window, levels, predicted, normal, captureReach(width), profileSpan(width));
-        const StationKind kind = kindOf(section, width);
+        Section section = crossSection(window, levels, predicted, normal, captureReach(width), profileSpan(width));
+        StationKind kind = kindOf(section, width);
         // A centre that jumps aside is other ink.
         if (!section.ink || (kind != StationKind::Wide && std::abs(section.offset) > jumpLimit(width)))
             return miss(predicted);
+        // Where the picture's edge cuts the stroke aslant, its centre is unknown.
+        if (section.cut)
+            return stop(StrokeStop::Edge);
         misses = 0;
-        const Vec centre = predicted + normal * section.offset;
+        Vec centre = predicted + normal * section.offset;
+        if (!steady(section) && !entry)
+            if (const std::optional<Bend> bent = bendAt(centre)) {
+                centre = bent->centre;
+                section = bent->section;
+                kind = StationKind::Clean;
+                turn(bent->heading);
+            }
         if (kind != StationKind::Clean)
             return junction(centre, predicted, section.width, kind);
         if (entry)
             return resume(centre, section.width);
         lastInkClean = true;
-        if (length(centre - area.click) > area.aperture + 1 && ++cleanBeyond >= enoughCleanBeyond)
+        if (ranOntoKnown(centre))
+            return stop(StrokeStop::Junction);
+        if (leavingAperture(centre) && ++cleanBeyond >= enoughCleanBeyond)
             return stop(StrokeStop::Reach);
         trail.push_back(centre);
         if (trail.size() > trailPoints)
             trail.erase(trail.begin());
-        if (section.width <= steadyRatio * width + steadyMargin)
+        if (steady(section))
             steer(centre);
         side.stations.push_back({centre, heading, section.width, kind});
         position = centre;
         return true;
+    }
+
+    bool steady(const Section& section) const { return section.width <= steadyRatio * width + steadyMargin; }
+
+    // Clean cross-sections on a stroke followed before, one after another:
+    // this side has run onto that stroke and ends where it met it.
+    bool ranOntoKnown(Vec centre)
+    {
+        if (!known(centre)) {
+            knownRun = 0;
+            return false;
+        }
+        if (knownRun++ == 0)
+            knownFrom = side.stations.size();
+        if (knownRun < knownStations)
+            return false;
+        side.stations.resize(knownFrom);
+        return true;
+    }
+
+    struct Bend {
+        Vec centre;
+        Vec heading;
+        Section section;
+    };
+
+    // Where the stroke bends, the heading lags and its cross-section, cut
+    // aslant, looks wider than the stroke: cut square to the way the centres
+    // went, it is the stroke's own again.
+    std::optional<Bend> bendAt(Vec centre) const
+    {
+        const Vec along = normalised(centre - position);
+        const Vec normal = perpendicular(along);
+        const Section section = crossSection(window, levels, centre, normal, captureReach(width), profileSpan(width));
+        if (!section.ink || !steady(section) || kindOf(section, width) != StationKind::Clean ||
+            std::abs(section.offset) > jumpLimit(width))
+            return std::nullopt;
+        // Bending onto a stroke followed before is meeting it in a junction.
+        const Vec bentCentre = centre + normal * section.offset;
+        if (known(bentCentre))
+            return std::nullopt;
+        return Bend{bentCentre, along, section};
+    }
+
+    // The centres before a bend tell nothing of the heading after it.
+    void turn(Vec along)
+    {
+        heading = along;
+        recent = {position};
+        trail.clear();
+    }
+
+    // Beyond the aperture and going away from the click: a side that comes
+    // towards it from afar still has the stroke's part near the click ahead.
+    bool leavingAperture(Vec centre) const
+    {
+        return length(centre - area.click) > area.aperture + 1 && dot(centre - area.click, heading) > 0;
     }
 
     bool miss(Vec predicted)
@@ -205,6 +276,7 @@ private:
     const DarknessWindow& window;
     const InkLevels& levels;
     const TrackArea& area;
+    const KnownInk& known;
     const double width;
     Side side;
     Vec position;
@@ -213,6 +285,8 @@ private:
     std::vector<Vec> trail;  // the last clean centres
     int misses = 0;
     int cleanBeyond = 0;  // clean stations beyond the aperture since the last junction
+    int knownRun = 0;  // clean stations on known ink in a row
+    std::size_t knownFrom = 0;  // the first of them
     bool lastInkClean = true;
     std::optional<Entry> entry;  // of the junction being crossed
 };
@@ -278,8 +352,8 @@ bool mostlyKnown(const std::vector<Station>& stations, const KnownInk& known)
 std::optional<Stroke> trackFrom(const Station& start, double width, const DarknessWindow& window,
                                 const InkLevels& levels, const TrackArea& area, const KnownInk& known)
 {
-    const Side forward = SideTracker(window, levels, start, start.direction, width, area).run();
-    const Side backward = SideTracker(window, levels, start, start.direction * -1, width, area).run();
+    const Side forward = SideTracker(window, levels, start, start.direction, width, area, known).run();
+    const Side backward = SideTracker(window, levels, start, start.direction * -1, width, area, known).run();
     Stroke stroke;
     stroke.width = width;
     stroke.startStop = backward.stop;
@@ -362,7 +436,9 @@ std::optional<Vec> chordDirection(const DarknessWindow& window, const InkLevels&
         return std::nullopt;
     // A thick stroke fills a fan of directions to the limit: take its middle.
     const int peak = static_cast<int>(best - chords.begin());
-    auto full = [&](int i) { return chords[static_cast<std::size_t>((i + directions) % directions)] >= *best - 0.5; };
+    auto full = [&](int i) {
+        return chords[static_cast<std::size_t>((i + directions) % directions)] >= *best - chordStep;
+    };
     int low = peak;
     int high = peak;
     while (high - low < directions - 1 && full(low - 1))

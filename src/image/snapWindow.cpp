@@ -33,6 +33,22 @@ double paperSpread(const std::array<double, 256>& histogram, double threshold)
     return std::sqrt(squares / count);
 }
 
+// The paper's level: the median of the class below the threshold, which the
+// blurred edges of strokes in that class pull less than they pull its mean.
+double paperLevel(const std::array<double, 256>& histogram, double threshold)
+{
+    double count = 0;
+    for (std::size_t level = 0; static_cast<double>(level) < threshold; ++level)
+        count += histogram[level];
+    double below = 0;
+    for (std::size_t level = 0; static_cast<double>(level) < threshold; ++level) {
+        if (below + histogram[level] >= count / 2)
+            return static_cast<double>(level) - 0.5 + (count / 2 - below) / histogram[level];
+        below += histogram[level];
+    }
+    return threshold;
+}
+
 }  // namespace
 
 DarknessWindow::DarknessWindow(const GreyView& picture, Vec centre, int halfSize)
@@ -46,61 +62,43 @@ DarknessWindow::DarknessWindow(const GreyView& picture, Vec centre, int halfSize
     bottom = clamped(cy + halfSize + 1, top, picture.height);
     const int columns = right - left;
     const int rows = bottom - top;
-    // The square with a border of one pixel, the picture's edge repeated.
-    const int wide = columns + 2;
-    std::vector<float> raw(static_cast<std::size_t>(wide) * static_cast<std::size_t>(rows + 2));
-    for (int r = 0; r < rows + 2; ++r) {
-        const std::uint8_t* line =
-            picture.pixels + static_cast<std::ptrdiff_t>(clamped(top + r - 1, 0, picture.height - 1)) * picture.stride;
-        float* out = raw.data() + static_cast<std::ptrdiff_t>(r) * wide;
-        for (int c = 0; c < wide; ++c)
-            out[c] = 255.0f - line[clamped(left + c - 1, 0, picture.width - 1)];
-    }
-    // Across, then down.
-    std::vector<float> across(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows + 2));
-    for (int r = 0; r < rows + 2; ++r) {
-        const float* in = raw.data() + static_cast<std::ptrdiff_t>(r) * wide;
-        float* out = across.data() + static_cast<std::ptrdiff_t>(r) * columns;
-        for (int c = 0; c < columns; ++c)
-            out[c] = in[c] + 2 * in[c + 1] + in[c + 2];
-    }
     values.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+    // Across each row of the square and its border of one pixel, the
+    // picture's edge repeated; then down, three of those rows at a time.
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(columns) + 2);
+    std::array<std::vector<std::uint16_t>, 3> across;
+    auto acrossRow = [&](int y, std::vector<std::uint16_t>& out) {
+        const std::uint8_t* in =
+            picture.pixels + static_cast<std::ptrdiff_t>(clamped(y, 0, picture.height - 1)) * picture.stride;
+        line.front() = in[clamped(left - 1, 0, picture.width - 1)];
+        std::copy(in + left, in + right, line.begin() + 1);
+        line.back() = in[clamped(right, 0, picture.width - 1)];
+        out.resize(static_cast<std::size_t>(columns));
+        for (std::size_t c = 0; c < out.size(); ++c)
+            out[c] = static_cast<std::uint16_t>(line[c] + 2 * line[c + 1] + line[c + 2]);
+    };
+    acrossRow(top - 1, across[0]);
+    acrossRow(top, across[1]);
     for (int r = 0; r < rows; ++r) {
-        const float* above = across.data() + static_cast<std::ptrdiff_t>(r) * columns;
+        acrossRow(top + r + 1, across[static_cast<std::size_t>((r + 2) % 3)]);
+        const std::uint16_t* above = across[static_cast<std::size_t>(r % 3)].data();
+        const std::uint16_t* middle = across[static_cast<std::size_t>((r + 1) % 3)].data();
+        const std::uint16_t* below = across[static_cast<std::size_t>((r + 2) % 3)].data();
         float* out = values.data() + static_cast<std::ptrdiff_t>(r) * columns;
         for (int c = 0; c < columns; ++c)
-            out[c] = (above[c] + 2 * above[c + columns] + above[c + 2 * columns]) / 16;
+            out[c] = 255.0f - static_cast<float>(above[c] + 2 * middle[c] + below[c]) / 16;
     }
 }
 
-double DarknessWindow::at(Vec p) const
+double DarknessWindow::atBorder(int x, int y, double du, double dv) const
 {
-    const double u = p.x - 0.5;
-    const double v = p.y - 0.5;
-    const double fu = std::floor(u);
-    const double fv = std::floor(v);
-    const double du = u - fu;
-    const double dv = v - fv;
-    int x0 = static_cast<int>(fu);
-    int y0 = static_cast<int>(fv);
-    int x1 = x0 + 1;
-    int y1 = y0 + 1;
-    if (x0 < left || y0 < top || x1 >= right || y1 >= bottom) {
-        x0 = clamped(x0, left, right - 1);
-        x1 = clamped(x1, left, right - 1);
-        y0 = clamped(y0, top, bottom - 1);
-        y1 = clamped(y1, top, bottom - 1);
-    }
-    const float* upper = values.data() + index(left, y0);
-    const float* lower = values.data() + index(left, y1);
-    const int c0 = x0 - left;
-    const int c1 = x1 - left;
-    return (upper[c0] * (1 - du) + upper[c1] * du) * (1 - dv) + (lower[c0] * (1 - du) + lower[c1] * du) * dv;
-}
-
-bool DarknessWindow::inPicture(Vec p) const
-{
-    return p.x >= 0 && p.y >= 0 && p.x < pictureWidth && p.y < pictureHeight;
+    const int x0 = clamped(x, left, right - 1);
+    const int x1 = clamped(x + 1, left, right - 1);
+    const int y0 = clamped(y, top, bottom - 1);
+    const int y1 = clamped(y + 1, top, bottom - 1);
+    const double above = pixel(x0, y0) + (pixel(x1, y0) - pixel(x0, y0)) * du;
+    const double below = pixel(x0, y1) + (pixel(x1, y1) - pixel(x0, y1)) * du;
+    return above + (below - above) * dv;
 }
 
 std::optional<InkLevels> inkLevels(const DarknessWindow& window, Vec centre, int halfSize)
@@ -142,6 +140,7 @@ std::optional<InkLevels> inkLevels(const DarknessWindow& window, Vec centre, int
     const double paperNoise = paperSpread(histogram, best.threshold);
     if (best.ink - best.paper < std::max(lowestContrast, lowestContrastToNoise * paperNoise))
         return std::nullopt;
+    best.paper = paperLevel(histogram, best.threshold);
     return best;
 }
 

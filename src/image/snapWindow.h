@@ -37,10 +37,27 @@ public:
     DarknessWindow(const GreyView& picture, Vec centre, int halfSize);
 
     // Bilinear between pixel centres; beyond the square its border repeats.
-    double at(Vec p) const;
+    // Inline: the profile of every cross-section reads it many times.
+    double at(Vec p) const
+    {
+        const double u = p.x - 0.5;
+        const double v = p.y - 0.5;
+        int x = static_cast<int>(u);
+        int y = static_cast<int>(v);
+        x -= u < x ? 1 : 0;
+        y -= v < y ? 1 : 0;
+        if (x < left || y < top || x + 1 >= right || y + 1 >= bottom)
+            return atBorder(x, y, u - x, v - y);
+        const float* upper = values.data() + index(x, y);
+        const float* lower = upper + (right - left);
+        const double du = u - x;
+        const double above = upper[0] + (upper[1] - upper[0]) * du;
+        const double below = lower[0] + (lower[1] - lower[0]) * du;
+        return above + (below - above) * (v - y);
+    }
     // Of a pixel inside the square.
     double pixel(int x, int y) const { return values[index(x, y)]; }
-    bool inPicture(Vec p) const;
+    bool inPicture(Vec p) const { return p.x >= 0 && p.y >= 0 && p.x < pictureWidth && p.y < pictureHeight; }
     bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
     std::size_t index(int x, int y) const
     {
@@ -56,6 +73,10 @@ public:
     int bottom = 0;
 
 private:
+    // Bilinear from pixel (x, y) and the next ones, those beyond the square
+    // taken from its border.
+    double atBorder(int x, int y, double du, double dv) const;
+
     std::vector<float> values;
     int pictureWidth = 0;
     int pictureHeight = 0;
