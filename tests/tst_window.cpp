@@ -6,11 +6,13 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -52,6 +54,27 @@ QString makeDrawing(const QString& path)
     return path;
 }
 
+// The same drawing as a greyscale scan: grey paper, dark grey ink, the
+// strokes blurred over a few pixels, noise, and JPEG's losses.
+QString makeScan(const QString& path)
+{
+    QImage drawing(makeDrawing(path + ".png"));
+    QImage grey = drawing.convertToFormat(QImage::Format_Grayscale8);
+    grey = grey.scaled(grey.size() / 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+               .scaled(grey.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    quint32 noise = 12345;
+    for (int y = 0; y < grey.height(); ++y) {
+        uchar* row = grey.scanLine(y);
+        for (int x = 0; x < grey.width(); ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const int shade = 50 + row[x] * 175 / 255 + static_cast<int>(noise >> 28) - 8;
+            row[x] = static_cast<uchar>(std::clamp(shade, 0, 255));
+        }
+    }
+    grey.save(path, "JPEG", 75);
+    return path;
+}
+
 void settle()
 {
     for (int i = 0; i < 5; ++i)
@@ -63,21 +86,21 @@ void settle()
 struct Window : App {
     Form5& w() { return *window; }
 
-    void openAndCalibrate()
+    void openAndCalibrate(const QString& drawingFile = {}, QPointF missFrom = {}, QPointF missTo = {})
     {
         store.setValue("Set/needCalc", "False");
         store.setValue("Graph/Limit", "12");
         open();
         QVERIFY(QTest::qWaitForWindowExposed(window.get(), 20000));
         settle();
-        files.answers = {makeDrawing(path("drawing.png")).toStdString()};
+        files.answers = {(drawingFile.isEmpty() ? makeDrawing(path("drawing.png")) : drawingFile).toStdString()};
         find<QAction>("mnuImage")->trigger();
         settle();
         QCOMPARE(w().trace().traceState, TraceState::CalibratingX);
         input.answers = {std::string("500")};
-        click(dimensionFrom);
+        click(dimensionFrom + missFrom);
         settle();
-        click(dimensionTo);
+        click(dimensionTo + missTo);
         settle();
         QCOMPARE(w().trace().traceState, TraceState::Tracing);
     }
@@ -139,6 +162,7 @@ private slots:
     void clickAtAZoom_keepsTheZoom();
     void wholeRoad_knownDrawing_dxfMatchesTheTruth();
     void pointerPreview_repaintsOnlyWhatItTouches();
+    void wholeRoad_rasterSnapOnABlurredScan_dxfMatchesTheTruth();
     void maximisedBeforeTheLoad_staysWhereItIs();
 };
 
@@ -404,6 +428,85 @@ void WindowTest::pointerPreview_repaintsOnlyWhatItTouches()
     QTRY_VERIFY(!surface.pointerShapes().preview);
     settle();
     QCOMPARE(surfaceOnScreen(surface), before);
+}
+
+// Raster snap on, every click a millimetre or two beside the stroke, corner
+// or end it means: the clicks land on the drawing, and the export's lengths
+// and radius are true to a thousandth (a screen pixel here is two).
+void WindowTest::wholeRoad_rasterSnapOnABlurredScan_dxfMatchesTheTruth()
+{
+    Window app;
+    app.store.setValue("Write/rasterSnap", "True");
+    // The dimension's ends are where it meets its ticks: the clicks fall
+    // between the dimension and a tick, inside the angle above it.
+    app.openAndCalibrate(makeScan(app.path("scan.jpg")), QPointF(1.5, -1.5), QPointF(-1.5, -1.5));
+    QVERIFY(app.find<QAction>("mnuRasterSnap")->isChecked());
+
+    app.key(Qt::Key_L);
+    const QPointF misses[] = {{1.5, 1.5}, {-1.5, 1.5}, {-1.5, -1.5}, {1.5, -1.5}};
+    for (int i = 0; i <= 6; ++i) {
+        // The marker shows where the click lands, and what it found there.
+        const QPoint pointer = app.shownAt(lShape[i % 6] + misses[i % 4]).toPoint();
+        QCursor::setPos(app.w().surface().mapToGlobal(pointer));
+        QTRY_VERIFY(app.w().surface().pointerShapes().rasterMarker);
+        settle();
+        const auto shapes = app.w().surface().pointerShapes();
+        QCOMPARE(shapes.rasterKind, image::SnapKind::Corner);
+        app.click(lShape[i % 6] + misses[i % 4]);
+        settle();
+        const auto& t = app.w().trace();
+        const trace::TraceElement& taken = t.pickedPoints[static_cast<std::size_t>(t.pickedCount - 1)];
+        const QPointF takenAt = QPointF(taken.startX, taken.startY) * t.zoomFactor / 15;
+        QVERIFY2(QLineF(takenAt, *shapes.rasterMarker).length() < 1e-6,
+                 qPrintable(QString("%1,%2").arg(takenAt.x()).arg(takenAt.y())));
+    }
+    app.key(Qt::Key_Return);
+    settle();
+
+    app.key(Qt::Key_C);
+    for (int degrees = 0; degrees < 360; degrees += 30) {
+        const double a = degrees * M_PI / 180;
+        const double off = degrees % 60 == 0 ? 1.5 : -1.5;
+        app.click(circleCentre + (circleRadius + off) * QPointF(std::cos(a), -std::sin(a)));
+        settle();
+    }
+    app.key(Qt::Key_Return);
+    settle();
+
+    app.files.answers = {app.path("snapped.dxf").toStdString()};
+    app.w().runToolbarKey("上書き保存");
+    std::vector<double> lines;
+    std::vector<DxfEntity> circles;
+    for (const DxfEntity& e : entitiesOf(app.path("snapped.dxf"))) {
+        if (e.kind == "LINE")
+            lines.push_back(length(e));
+        else if (e.kind == "CIRCLE")
+            circles.push_back(e);
+    }
+    const std::vector<double> truth = {600, 150, 300, 150, 300, 300};
+    QCOMPARE(lines.size(), truth.size());
+    for (std::size_t i = 0; i < truth.size(); ++i)
+        QVERIFY2(std::abs(lines[i] - truth[i]) <= truth[i] / 1000,
+                 qPrintable(QString("line %1: %2 against %3").arg(i).arg(lines[i], 0, 'f', 3).arg(truth[i])));
+    QCOMPARE(circles.size(), std::size_t(1));
+    QVERIFY2(std::abs(circles[0].values.at(40) - circleRadius) <= circleRadius / 1000,
+             qPrintable(QString::number(circles[0].values.at(40), 'f', 3)));
+
+    // R turns it off, for this run and the next; a click then stays where it is.
+    const auto* field = app.find<QLabel>("rasterSnapField");
+    QCOMPARE(field->text(), QString("ラスタ オン"));
+    app.key(Qt::Key_R);
+    QCOMPARE(field->text(), QString("ラスタ オフ"));
+    QCOMPARE(app.store.value("Write/rasterSnap").toString(), QString("False"));
+    app.key(Qt::Key_P);
+    const QPointF beside = circleCentre + QPointF(circleRadius + 1.5, 0);
+    app.click(beside);
+    app.key(Qt::Key_R);
+    app.click(beside);
+    const auto& t = app.w().trace();
+    const trace::TraceVertex raw = t.vertices[0];
+    const trace::TraceVertex snapped = t.vertices[1];
+    QVERIFY2(std::abs(snapped.x - raw.x) > 1, qPrintable(QString("%1 %2").arg(raw.x).arg(snapped.x)));
 }
 
 // The lock of the first load keeps a maximised window where and as large as
