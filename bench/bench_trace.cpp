@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "quietPorts.h"
 #include "timing.h"
 #include "trace/display.h"
 #include "trace/traceSession.h"
@@ -24,30 +25,9 @@ public:
     void clear() override { }
 };
 
-class Silent : public ports::MessagePort,
-               public ports::InputBoxPort,
-               public ports::StatusPort,
-               public ports::ViewPort,
-               public ports::FeedbackPort {
+// Nothing is asked or shown; the feedback is dropped.
+class Silent : public QuietPorts, public ports::FeedbackPort {
 public:
-    ports::Answer showMessage(const std::string&, const std::string&, ports::Buttons) override
-    {
-        return ports::Answer::Ok;
-    }
-    std::optional<std::string> inputBox(const std::string&, const std::string&, const std::string&, double,
-                                        double) override
-    {
-        return std::nullopt;
-    }
-    void statusCaption(const std::string&) override { }
-    void focusMainWindow() override { }
-    double windowWidthTwips() const override { return 11500; }
-    double windowHeightTwips() const override { return 8000; }
-
-    void setCrossPointer(bool) override { }
-    void showTraceMode(int) override { }
-    void lockWindowSize() override { }
-    void setBusy(bool) override { }
     void showPointerFeedback(const ports::PointerFeedback&) override { }
     void showScale(const std::string&) override { }
     ports::CanvasPort& highlight() override { return highlighted; }

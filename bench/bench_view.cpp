@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "drawingSurface.h"
+#include "quietPorts.h"
 #include "timing.h"
 #include "tracingFeedback.h"
 #include "trace/display.h"
@@ -165,28 +166,6 @@ void addPick(trace::Trace& trace)
         trace.vertices[static_cast<std::size_t>(i)] = {marker.startX * scale, marker.startY * scale};
     }
 }
-
-// The session's other ports: nothing is asked of the person while the
-// pointer moves.
-struct QuietPorts : ports::MessagePort, ports::InputBoxPort, ports::StatusPort, ports::ViewPort {
-    ports::Answer showMessage(const std::string&, const std::string&, ports::Buttons) override
-    {
-        return ports::Answer::Ok;
-    }
-    std::optional<std::string> inputBox(const std::string&, const std::string&, const std::string&, double,
-                                        double) override
-    {
-        return std::nullopt;
-    }
-    void statusCaption(const std::string&) override { }
-    void focusMainWindow() override { }
-    double windowWidthTwips() const override { return 0; }
-    double windowHeightTwips() const override { return 0; }
-    void setCrossPointer(bool) override { }
-    void showTraceMode(int) override { }
-    void lockWindowSize() override { }
-    void setBusy(bool) override { }
-};
 
 double kilobytes(const char* field)
 {
