@@ -21,12 +21,12 @@
 #include <time.h>
 #include <vector>
 
-#include "image/rasterSnap.h"
+#include "raster/rasterSnap.h"
 #include "trace/settings.h"
 
-using image::Snap;
-using image::SnapKind;
-using image::SnapPoint;
+using raster::Snap;
+using raster::SnapKind;
+using raster::SnapPoint;
 
 namespace {
 
@@ -291,11 +291,11 @@ const char* kindName(std::optional<SnapKind> kind)
 
 void measure(Tally& tally, const Scene& scene, double reach, bool verbose, const std::string& label)
 {
-    const image::GreyView view{scene.picture.constBits(), scene.picture.width(), scene.picture.height(),
+    const raster::GreyView view{scene.picture.constBits(), scene.picture.width(), scene.picture.height(),
                                scene.picture.bytesPerLine()};
     for (const Click& click : scene.clicks) {
         const double start = threadMicroseconds();
-        const std::optional<Snap> snap = image::rasterSnap(view, {click.at.x, click.at.y}, reach);
+        const std::optional<Snap> snap = raster::rasterSnap(view, {click.at.x, click.at.y}, reach);
         tally.micros.push_back(threadMicroseconds() - start);
         ++tally.clicks;
         const std::optional<SnapKind> kind = snap ? std::optional(snap->kind) : std::nullopt;

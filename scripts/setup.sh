@@ -10,6 +10,8 @@ packages=(build-essential cmake pkg-config qt6-base-dev qt6-translations-l10n li
           xvfb openbox x11-utils fonts-noto-cjk python3-ezdxf)
 # The icons are drawn from their SVG; the installed program is tried in a real
 # window under Xvfb, and its menu entry and metadata are validated.
+# ccache lets the second build and a fresh clone reuse what was compiled.
+packages+=(ccache)
 packages+=(qt6-svg-dev xauth xdotool desktop-file-utils appstream)
 
 missing=()

@@ -8,14 +8,14 @@
 #include <numbers>
 #include <optional>
 
-#include "image/rasterSnap.h"
-#include "image/snapStroke.h"
+#include "raster/rasterSnap.h"
+#include "raster/snapStroke.h"
 #include "trace/settings.h"
 
-using image::GreyView;
-using image::Snap;
-using image::SnapKind;
-using image::SnapPoint;
+using raster::GreyView;
+using raster::Snap;
+using raster::SnapKind;
+using raster::SnapPoint;
 
 Q_DECLARE_METATYPE(std::optional<SnapKind>)
 Q_DECLARE_METATYPE(std::function<void(QPainter&)>)
@@ -97,7 +97,7 @@ SnapPoint foot(QPointF through, double angle, QPointF p)
 std::optional<Snap> snapAt(const QImage& picture, QPointF click, double aperture)
 {
     const GreyView view{picture.constBits(), picture.width(), picture.height(), picture.bytesPerLine()};
-    return image::rasterSnap(view, {click.x(), click.y()}, aperture);
+    return raster::rasterSnap(view, {click.x(), click.y()}, aperture);
 }
 
 const char* kindName(std::optional<SnapKind> kind)
@@ -216,11 +216,11 @@ void RasterSnapTest::degenerateInput_noSnap()
 {
     const QImage picture = drawing(longLine({0, 20.3}, 0, 1));
     const GreyView view{picture.constBits(), picture.width(), picture.height(), picture.bytesPerLine()};
-    QVERIFY(!image::rasterSnap(GreyView{}, {30, 20}, 6));
-    QVERIFY(!image::rasterSnap(view, {30, 20}, 0));
-    QVERIFY(!image::rasterSnap(view, {30, 20}, std::nan("")));
-    QVERIFY(!image::rasterSnap(view, {std::nan(""), 20}, 6));
-    QVERIFY(!image::rasterSnap(view, {-500, 20}, 6));
+    QVERIFY(!raster::rasterSnap(GreyView{}, {30, 20}, 6));
+    QVERIFY(!raster::rasterSnap(view, {30, 20}, 0));
+    QVERIFY(!raster::rasterSnap(view, {30, 20}, std::nan("")));
+    QVERIFY(!raster::rasterSnap(view, {std::nan(""), 20}, 6));
+    QVERIFY(!raster::rasterSnap(view, {-500, 20}, 6));
     QImage blank(side, side, QImage::Format_Grayscale8);
     blank.fill(255);
     QVERIFY(!snapAt(blank, {30, 30}, 6));
@@ -233,7 +233,7 @@ void RasterSnapTest::strokeMetFarAway_isFollowedToTheClick()
     // A stroke first met on the far side of the analysed disc is followed
     // back past the click, not cut off after the stations beyond the aperture
     // that suffice on the way out.
-    namespace snap = image::snap;
+    namespace snap = raster::snap;
     const QImage picture = drawing(longLine({0, 30.4}, 0, 2));
     const GreyView view{picture.constBits(), picture.width(), picture.height(), picture.bytesPerLine()};
     const snap::Vec click{10.2, 30.4};

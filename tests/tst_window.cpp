@@ -451,7 +451,7 @@ void WindowTest::wholeRoad_rasterSnapOnABlurredScan_dxfMatchesTheTruth()
         QTRY_VERIFY(app.w().surface().pointerShapes().rasterMarker);
         settle();
         const auto shapes = app.w().surface().pointerShapes();
-        QCOMPARE(shapes.rasterKind, image::SnapKind::Corner);
+        QCOMPARE(shapes.rasterKind, raster::SnapKind::Corner);
         app.click(lShape[i % 6] + misses[i % 4]);
         settle();
         const auto& t = app.w().trace();

@@ -180,13 +180,13 @@ void FeedbackLayer::paintRasterMarker(QPainter& painter) const
     const QPointF at = *pointer_.rasterMarker;
     const double h = snapHalf;
     switch (pointer_.rasterKind) {
-    case image::SnapKind::Corner: {
+    case raster::SnapKind::Corner: {
         const QPointF diamond[] = {at + QPointF(0, -h), at + QPointF(h, 0), at + QPointF(0, h), at + QPointF(-h, 0)};
         painter.drawPolygon(diamond, 4);
         break;
     }
-    case image::SnapKind::End: painter.drawEllipse(at, h, h); break;
-    case image::SnapKind::Centre:
+    case raster::SnapKind::End: painter.drawEllipse(at, h, h); break;
+    case raster::SnapKind::Centre:
         painter.drawLine(at + QPointF(-h, -h), at + QPointF(h, h));
         painter.drawLine(at + QPointF(-h, h), at + QPointF(h, -h));
         break;

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "image/rasterSnap.h"
+#include "raster/rasterSnap.h"
 #include "ports/CanvasPort.h"
 
 class QPainter;
@@ -29,7 +29,7 @@ public:
         std::optional<QPointF> snapMarker;
         // Where raster snap takes a click, and what it found there.
         std::optional<QPointF> rasterMarker;
-        image::SnapKind rasterKind = image::SnapKind::Centre;
+        raster::SnapKind rasterKind = raster::SnapKind::Centre;
         bool operator==(const PointerShapes&) const = default;
     };
     void setPointerShapes(const PointerShapes& shapes) { pointer_ = shapes; }

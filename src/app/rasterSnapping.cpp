@@ -23,9 +23,9 @@ std::optional<RasterSnapping::Result> RasterSnapping::snap(const QImage& picture
     if (!invertible)
         return std::nullopt;
     const QImage& grey = greyOf(picture);
-    const image::GreyView view{grey.constBits(), grey.width(), grey.height(), grey.bytesPerLine()};
+    const raster::GreyView view{grey.constBits(), grey.width(), grey.height(), grey.bytesPerLine()};
     const QPointF click = toPicture.map(twips / twipsPerPixel);
-    const std::optional<image::Snap> found = image::rasterSnap(view, {click.x(), click.y()}, aperture);
+    const std::optional<raster::Snap> found = raster::rasterSnap(view, {click.x(), click.y()}, aperture);
     if (!found)
         return std::nullopt;
     const QPointF onSurface = toSurface.map(QPointF(found->point.x, found->point.y));

@@ -4,7 +4,7 @@
 #include <QPointF>
 #include <optional>
 
-#include "image/rasterSnap.h"
+#include "raster/rasterSnap.h"
 
 // Raster snap of a position on the drawing surface: the prepared picture is
 // looked at in its own pixels, whatever the zoom. Positions are twips of the
@@ -13,7 +13,7 @@ class RasterSnapping {
 public:
     struct Result {
         QPointF twips;
-        image::SnapKind kind;
+        raster::SnapKind kind;
     };
 
     // Where a click at `twips` lands on the strokes of `picture` drawn at

@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "image/rasterSnap.h"
+#include "raster/rasterSnap.h"
 
 #include "ports/FeedbackPort.h"
 
@@ -23,7 +23,7 @@ public:
     // with the next pointer feedback only, as that follows the pointer.
     struct RasterMark {
         QPointF at;
-        image::SnapKind kind;
+        raster::SnapKind kind;
     };
     void setRasterMark(std::optional<RasterMark> mark) { rasterMark_ = mark; }
     void showScale(const std::string& text) override;

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "image/snapStroke.h"
+#include "raster/snapStroke.h"
 
 // The points a click can land on, found from followed strokes.
-namespace image::snap {
+namespace raster::snap {
 
 // The foot of the perpendicular from `click` on the stroke's centreline,
 // fitted through the clean cross-sections around it (bent where they bend).
@@ -25,4 +25,4 @@ std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b);
 // that a circle does not fit, crossing within the aperture.
 std::optional<Vec> strokeKink(const Stroke& stroke, Vec click, double aperture);
 
-}  // namespace image::snap
+}  // namespace raster::snap

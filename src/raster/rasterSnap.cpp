@@ -1,13 +1,13 @@
-#include "image/rasterSnap.h"
+#include "raster/rasterSnap.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "image/snapFeatures.h"
-#include "image/snapSearch.h"
-#include "image/snapWindow.h"
+#include "raster/snapFeatures.h"
+#include "raster/snapSearch.h"
+#include "raster/snapWindow.h"
 
-namespace image {
+namespace raster {
 
 namespace {
 
@@ -78,4 +78,4 @@ std::optional<Snap> rasterSnap(const GreyView& picture, SnapPoint click, double 
     return snapTo(strokesInReach(window, *levels, at, aperture), window, *levels, at, aperture);
 }
 
-}  // namespace image
+}  // namespace raster

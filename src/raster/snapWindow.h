@@ -4,11 +4,11 @@
 #include <optional>
 #include <vector>
 
-#include "image/rasterSnap.h"
+#include "raster/rasterSnap.h"
 
 // The raster snap's view of the picture: vectors in picture coordinates and
 // the darkness of the picture around the click.
-namespace image::snap {
+namespace raster::snap {
 
 struct Vec {
     double x = 0;
@@ -94,4 +94,4 @@ struct InkLevels {
 // the two classes are too close to be paper and ink rather than noise.
 std::optional<InkLevels> inkLevels(const DarknessWindow& window, Vec centre, int halfSize);
 
-}  // namespace image::snap
+}  // namespace raster::snap

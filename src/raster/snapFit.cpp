@@ -1,9 +1,9 @@
-#include "image/snapFit.h"
+#include "raster/snapFit.h"
 
 #include <array>
 #include <cmath>
 
-namespace image::snap {
+namespace raster::snap {
 
 namespace {
 
@@ -133,4 +133,4 @@ std::optional<Parabola> fitParabola(const std::vector<Vec>& points, bool curved)
     return Parabola{(*solution)[0], (*solution)[1], (*solution)[2]};
 }
 
-}  // namespace image::snap
+}  // namespace raster::snap

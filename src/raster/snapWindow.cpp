@@ -1,9 +1,9 @@
-#include "image/snapWindow.h"
+#include "raster/snapWindow.h"
 
 #include <algorithm>
 #include <array>
 
-namespace image::snap {
+namespace raster::snap {
 
 namespace {
 
@@ -144,4 +144,4 @@ std::optional<InkLevels> inkLevels(const DarknessWindow& window, Vec centre, int
     return best;
 }
 
-}  // namespace image::snap
+}  // namespace raster::snap

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace image {
+namespace raster {
 
 // A greyscale picture held by someone else: one byte a pixel, 0 black, 255
 // white, `stride` bytes from the start of one row to the next. A colour
@@ -43,4 +43,4 @@ inline constexpr double widestSnapAperture = 30;
 // and ink: the threshold between them is found around the click.
 std::optional<Snap> rasterSnap(const GreyView& picture, SnapPoint click, double aperture);
 
-}  // namespace image
+}  // namespace raster

@@ -3,10 +3,10 @@
 #include <optional>
 #include <vector>
 
-#include "image/snapWindow.h"
+#include "raster/snapWindow.h"
 
 // Least-squares fits of centre points of a stroke.
-namespace image::snap {
+namespace raster::snap {
 
 struct LineFit {
     Vec point;  // the mean of the points
@@ -44,4 +44,4 @@ struct Parabola {
 // Straight when `curved` is false; nothing when the points do not determine it.
 std::optional<Parabola> fitParabola(const std::vector<Vec>& points, bool curved);
 
-}  // namespace image::snap
+}  // namespace raster::snap

@@ -1,11 +1,11 @@
-#include "image/snapSection.h"
+#include "raster/snapSection.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
 
-namespace image::snap {
+namespace raster::snap {
 
 namespace {
 
@@ -186,4 +186,4 @@ Section crossSection(const DarknessWindow& window, const InkLevels& levels, Vec 
     return section;
 }
 
-}  // namespace image::snap
+}  // namespace raster::snap

@@ -1,12 +1,12 @@
-#include "image/snapFeatures.h"
+#include "raster/snapFeatures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "image/snapFit.h"
+#include "raster/snapFit.h"
 
-namespace image::snap {
+namespace raster::snap {
 
 namespace {
 
@@ -406,4 +406,4 @@ std::optional<Vec> strokeKink(const Stroke& stroke, Vec click, double aperture)
     return corner;
 }
 
-}  // namespace image::snap
+}  // namespace raster::snap

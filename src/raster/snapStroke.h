@@ -4,10 +4,10 @@
 #include <optional>
 #include <vector>
 
-#include "image/snapSection.h"
+#include "raster/snapSection.h"
 
 // Following one stroke of the picture by its cross-sections.
-namespace image::snap {
+namespace raster::snap {
 
 enum class StationKind {
     Clean,  // a stroke alone, its centre to be trusted
@@ -59,4 +59,4 @@ std::optional<Stroke> trackStroke(const DarknessWindow& window, const InkLevels&
 std::optional<Vec> chordDirection(const DarknessWindow& window, const InkLevels& levels, Vec seed,
                                   const std::vector<Vec>& avoid);
 
-}  // namespace image::snap
+}  // namespace raster::snap

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "image/snapStroke.h"
+#include "raster/snapStroke.h"
 
-namespace image::snap {
+namespace raster::snap {
 
 // Strokes are followed this far beyond the aperture, so that a corner in it
 // is fitted from arms clear of the junction.
@@ -15,4 +15,4 @@ inline constexpr double analysedBeyond = 30;
 // accounts for.
 std::vector<Stroke> strokesInReach(const DarknessWindow& window, const InkLevels& levels, Vec click, double aperture);
 
-}  // namespace image::snap
+}  // namespace raster::snap

@@ -1,9 +1,9 @@
-#include "image/snapSearch.h"
+#include "raster/snapSearch.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace image::snap {
+namespace raster::snap {
 
 namespace {
 
@@ -229,4 +229,4 @@ std::vector<Stroke> strokesInReach(const DarknessWindow& window, const InkLevels
     return std::move(search.strokes);
 }
 
-}  // namespace image::snap
+}  // namespace raster::snap

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "image/snapWindow.h"
+#include "raster/snapWindow.h"
 
-namespace image::snap {
+namespace raster::snap {
 
 // The cross-section of a stroke along a normal, from the darkness profile.
 struct Section {
@@ -26,4 +26,4 @@ inline constexpr double longestSpan = 12;
 Section crossSection(const DarknessWindow& window, const InkLevels& levels, Vec at, Vec normal, double reach,
                      double span);
 
-}  // namespace image::snap
+}  // namespace raster::snap

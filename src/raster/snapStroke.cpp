@@ -1,14 +1,14 @@
-#include "image/snapStroke.h"
+#include "raster/snapStroke.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
 
-#include "image/snapFit.h"
-#include "image/snapSection.h"
+#include "raster/snapFit.h"
+#include "raster/snapSection.h"
 
-namespace image::snap {
+namespace raster::snap {
 
 namespace {
 
@@ -449,4 +449,4 @@ std::optional<Vec> chordDirection(const DarknessWindow& window, const InkLevels&
     return Vec{std::cos(angle), std::sin(angle)};
 }
 
-}  // namespace image::snap
+}  // namespace raster::snap
