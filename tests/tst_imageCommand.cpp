@@ -178,6 +178,9 @@ void ImageCommandTest::neededProbeRunsFirstThenTheLoad()
 {
     QFETCH(bool, givenFile);
     World world;
+    // At zoom 3 a surface 12000 pixels wide is more than a 16-bit size: the
+    // probe ends there.
+    world.view.viewportResized(12000, 600);
     save(makeProbePicture(), world.dir.filePath("test.bmp"), "bmp");
     world.settings.needCalc = true;
     const std::string chosen = world.picture();
@@ -190,9 +193,7 @@ void ImageCommandTest::neededProbeRunsFirstThenTheLoad()
     QCOMPARE(toList(world.log), toList(probeStart));
     QCOMPARE(world.trace.traceState, TraceState::NoImage);
 
-    // The third step cannot be drawn: the probe ends in the load it was
-    // started for.
-    world.widgets.failAtZoom = 3;
+    // The probe ends in the load it was started for.
     world.command.probeTick();
     QCOMPARE(world.trace.traceState, TraceState::NoImage);
     world.command.probeTick();

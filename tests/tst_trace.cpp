@@ -17,11 +17,11 @@ private slots:
     void colorToRgb_data();
     void colorToRgb();
 
-    void readVertex_dividesByTheZoomAndTurnsYUp();
+    void vertexAt_dividesByTheZoomAndTurnsYUp_data();
+    void vertexAt_dividesByTheZoomAndTurnsYUp();
     void dropLastPick_forgetsOneMarkerAndOneVertex();
 
     void markerFromMouse_isUnzoomedTwips();
-    void vertexFromMouse_matchesReadVertex();
     void elementToPicture_zoom2Line();
     void lengthToPicture_usesTheMeanScale();
     void snapUnits_scaleTheClickAndZoomTheElement();
@@ -100,16 +100,38 @@ void TraceTest::colorToRgb()
     QVERIFY(trace::colorToRgb(color) == (Rgb{red, green, blue}));
 }
 
-void TraceTest::readVertex_dividesByTheZoomAndTurnsYUp()
+void TraceTest::vertexAt_dividesByTheZoomAndTurnsYUp_data()
 {
+    QTest::addColumn<double>("scaleX");
+    QTest::addColumn<double>("scaleY");
+    QTest::addColumn<int>("pictureHeight");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<double>("vertexX");
+    QTest::addColumn<double>("vertexY");
+    // Zoom 3 of a 300-pixel picture: 13500 twips.
+    QTest::newRow("zoom 3") << 0.025 << 0.05 << 900 << 3000.0 << 1500.0 << 3 << 25.0 << (13500 - 1500) * 0.05 / 3;
+    QTest::newRow("zoom 2") << 0.1 << 0.2 << 800 << 450.0 << 3000.0 << 2 << 22.5 << (12000 - 3000) * 0.2 / 2;
+}
+
+void TraceTest::vertexAt_dividesByTheZoomAndTurnsYUp()
+{
+    QFETCH(double, scaleX);
+    QFETCH(double, scaleY);
+    QFETCH(int, pictureHeight);
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(int, zoom);
+    QFETCH(double, vertexX);
+    QFETCH(double, vertexY);
     Trace t;
-    t.scaleX = 0.025;
-    t.scaleY = 0.05;
-    t.pictureHeight = 900;  // zoom 3 of a 300-pixel picture: 13500 twips
-    t.readVertex(3000 * t.scaleX, 1500 * t.scaleY, 3);
-    QCOMPARE(t.vertexCount, std::int16_t(1));
-    QVERIFY(qFuzzyCompare(t.vertices[0].x, 25.0));
-    QVERIFY(qFuzzyCompare(t.vertices[0].y, (13500 - 1500) * 0.05 / 3));
+    t.scaleX = scaleX;
+    t.scaleY = scaleY;
+    t.pictureHeight = static_cast<std::int16_t>(pictureHeight);
+    const TraceVertex v = t.vertexAt(x * scaleX, y * scaleY, zoom);
+    QVERIFY(qFuzzyCompare(v.x, vertexX));
+    QVERIFY(qFuzzyCompare(v.y, vertexY));
 }
 
 void TraceTest::dropLastPick_forgetsOneMarkerAndOneVertex()
@@ -126,18 +148,6 @@ void TraceTest::markerFromMouse_isUnzoomedTwips()
 {
     const auto marker = markerFromMouse(300, 600, 3);
     QVERIFY(marker.x == 100 && marker.y == 200);
-}
-
-void TraceTest::vertexFromMouse_matchesReadVertex()
-{
-    Trace t;
-    t.scaleX = 0.1;
-    t.scaleY = 0.2;
-    t.pictureHeight = 800;
-    t.readVertex(450 * t.scaleX, 3000 * t.scaleY, 2);
-    const auto vertex = vertexFromMouse(450, 3000, 2, t.pictureHeightTwips(), t.scaleX, t.scaleY);
-    QVERIFY(vertex.x == t.vertices[0].x && vertex.y == t.vertices[0].y);
-    QVERIFY(qFuzzyCompare(vertex.y, (12000 - 3000) * 0.2 / 2));
 }
 
 void TraceTest::elementToPicture_zoom2Line()

@@ -32,27 +32,24 @@ private slots:
 void ZoomProbeTest::probe_ends_data()
 {
     QTest::addColumn<int>("width");
-    QTest::addColumn<int>("failAtZoom");
     QTest::addColumn<int>("ticks");
     QTest::addColumn<int>("statuses");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("limit");
 
-    QTest::newRow("ceiling") << 700 << 0 << 12 << 11 << "box OK [設定完了] 最高倍率をソフト最高値の 12　にします。"
+    QTest::newRow("ceiling") << 700 << 12 << 11 << "box OK [設定完了] 最高倍率をソフト最高値の 12　にします。"
                              << "12";
-    QTest::newRow("drawing fails at 5") << 700 << 5 << 4 << 4 << "box OK [設定完了] 最高倍率を 4　にします。"
-                                        << "4";
     // 3000 x 11 pixels is more than a 16-bit size.
-    QTest::newRow("surface too large at 11") << 3000 << 0 << 10 << 9 << "box OK [設定完了] 最高倍率を 10　にします。"
+    QTest::newRow("surface too large at 11") << 3000 << 10 << 9 << "box OK [設定完了] 最高倍率を 10　にします。"
                                              << "10";
-    QTest::newRow("drawing fails at 1") << 700 << 1 << 0 << 0 << "box OK [設定完了] 最高倍率を 1　にします。"
-                                        << "1";
+    // 6600 x 5 pixels: the probe ends at 4.
+    QTest::newRow("surface too large at 5") << 6600 << 4 << 3 << "box OK [設定完了] 最高倍率を 4　にします。"
+                                            << "4";
 }
 
 void ZoomProbeTest::probe_ends()
 {
     QFETCH(int, width);
-    QFETCH(int, failAtZoom);
     QFETCH(int, ticks);
     QFETCH(int, statuses);
     QFETCH(QString, message);
@@ -60,7 +57,6 @@ void ZoomProbeTest::probe_ends()
     TracedView w(width, 500);
     w.trace.traceState = TraceState::NoImage;
     w.settings.needCalc = true;
-    w.widgets.failAtZoom = failAtZoom;
 
     w.probe();
     for (int tick = 1; tick <= ticks; ++tick) {
@@ -100,26 +96,22 @@ void ZoomProbeTest::probe_unreadableTestImage_startsNothing()
 void ZoomProbeTest::refusedStepOutsideTheProbe_keepsTheTrace_data()
 {
     QTest::addColumn<int>("width");
-    QTest::addColumn<int>("failAtZoom");
     QTest::addColumn<int>("zoom");
     QTest::addColumn<QString>("limit");
 
     // 2400 x 14 pixels is more than a 16-bit size; the step is not taken.
-    QTest::newRow("surface too large") << 2400 << 0 << 13 << "13";
-    // A failed drawing keeps the zoom the surface already has.
-    QTest::newRow("drawing fails") << 700 << 4 << 4 << "3";
+    QTest::newRow("surface too large at 14") << 2400 << 13 << "13";
+    QTest::newRow("surface too large at 4") << 9000 << 3 << "3";
 }
 
 void ZoomProbeTest::refusedStepOutsideTheProbe_keepsTheTrace()
 {
     QFETCH(int, width);
-    QFETCH(int, failAtZoom);
     QFETCH(int, zoom);
     QFETCH(QString, limit);
     TracedView w(width, 500);
     w.settings.writeLimit(15);
-    w.zoomTo(failAtZoom ? failAtZoom - 1 : 13);
-    w.widgets.failAtZoom = failAtZoom;
+    w.zoomTo(zoom);
 
     w.view.zoomIn();
 

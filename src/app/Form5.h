@@ -130,7 +130,7 @@ private:
     void focusSurface() override;
     void setProbeTimer(bool running) override;
     void setPicture(const QImage& picture) override;
-    bool drawImageLayer(float fitRatio, int zoom) override;
+    void drawImageLayer(float fitRatio, int zoom) override;
     void showMaxZoom(int maximum) override;
 
     void connectSurface();

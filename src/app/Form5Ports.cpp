@@ -128,15 +128,14 @@ void Form5::setPicture(const QImage& picture)
 
 // The prepared image at the current zoom: a transform, never a picture of
 // the zoomed size.
-bool Form5::drawImageLayer(float fitRatio, int zoom)
+void Form5::drawImageLayer(float fitRatio, int zoom)
 {
     if (preparedImage_.isNull()) {
         surface_->removeImage();
-        return true;
+        return;
     }
     const image::ImageDrawing drawing = image::imageDrawing(preparedImage_.size(), fitRatio, zoom);
     surface_->setImage(preparedImage_, drawing.transform, drawing.size);
-    return true;
 }
 
 void Form5::showMaxZoom(int maximum) { settingsDialog_->setText1FromProbe(QString::number(maximum)); }

@@ -30,12 +30,6 @@ TraceVertex Trace::vertexAt(double x, double y, int scopeLev) const
     return {x / scopeLev, (pictureHeightTwips() * scaleY - y) / scopeLev};
 }
 
-void Trace::readVertex(double x, double y, int scopeLev)
-{
-    vertices[static_cast<std::size_t>(vertexCount)] = vertexAt(x, y, scopeLev);
-    ++vertexCount;
-}
-
 conversion::ConversionResult Trace::convertPolyline(TraceMode mode, const conversion::ConversionSettings& settings,
                                                     ports::MessagePort& messages)
 {

@@ -55,10 +55,8 @@ public:
     void clearPickedPoints();
     void clearVertices();
 
-    // Appends a vertex; x and y are already multiplied by the scales, the
-    // division by the zoom happens here.
-    void readVertex(double x, double y, int scopeLev);
-    // The vertex readVertex would append.
+    // The vertex of a click; x and y are already multiplied by the scales,
+    // the division by the zoom happens here.
     TraceVertex vertexAt(double x, double y, int scopeLev) const;
 
     // Forgets the last marker and the last vertex; nothing is redrawn.

@@ -4,11 +4,6 @@ namespace trace {
 
 geometry::Point markerFromMouse(double x, double y, int z) { return {x / z, y / z}; }
 
-geometry::Point vertexFromMouse(double x, double y, int z, double pictureHeightTwips, double scaleX, double scaleY)
-{
-    return {(x * scaleX) / z, (pictureHeightTwips * scaleY - y * scaleY) / z};
-}
-
 geometry::Point elementToPicture(double x, double y, int z, int pictureHeight, double scaleX, double scaleY)
 {
     return {x / scaleX * z, pictureHeight * twipsPerPixel - y / scaleY * z};

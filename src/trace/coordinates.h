@@ -14,9 +14,6 @@ namespace trace {
 // Mouse position -> marker (twips of the unzoomed picture, y down).
 geometry::Point markerFromMouse(double x, double y, int z);
 
-// Mouse position -> vertex (real-world units, y up).
-geometry::Point vertexFromMouse(double x, double y, int z, double pictureHeightTwips, double scaleX, double scaleY);
-
 // Element point -> picture position for drawing (pictureHeight in pixels).
 geometry::Point elementToPicture(double x, double y, int z, int pictureHeight, double scaleX, double scaleY);
 

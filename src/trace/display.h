@@ -14,7 +14,6 @@ void drawCross(ports::CanvasPort& canvas, double x, double y, Rgb dotColor, Rgb 
 // the current zoom. While the X scale is measured only the markers show;
 // before a scale exists nothing does. The caller clears the overlay first.
 void redrawAll(const Trace& trace, ports::CanvasPort& canvas);
-inline void Syuturyoku(const Trace& trace, ports::CanvasPort& canvas) { redrawAll(trace, canvas); }
 
 // Element i by its kind; other kinds draw nothing.
 void drawElement(const Trace& trace, std::size_t i, ports::CanvasPort& canvas);

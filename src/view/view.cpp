@@ -386,19 +386,14 @@ void View::mnuAverage()
     drawImage();
 }
 
-bool View::drawImage()
+void View::drawImage()
 {
-    if (!ports_.widgets.drawImageLayer(fitRatio_, trace_.zoomFactor)) {
-        const int maximum = std::max(1, trace_.zoomFactor - 1);
-        maximumFound(maximum, "最高倍率を" + numberInText(maximum) + "　にします。");
-        return false;
-    }
+    ports_.widgets.drawImageLayer(fitRatio_, trace_.zoomFactor);
     redrawOverlay();
-    return true;
 }
 
-// A surface larger than a 16-bit size cannot be shown: the step is refused
-// like a failed drawing, with the largest zoom this viewport can hold.
+// A surface larger than a 16-bit size cannot be shown: the step is refused,
+// with the largest zoom this viewport can hold as the new maximum.
 void View::refuseZoom()
 {
     const int maximum = largestZoom(fitted_);

@@ -89,14 +89,12 @@ public:
     // Back to the unzoomed surface at the viewport's corner, zoom 1; the bars
     // lose their range and are disabled unless told to stay as they are.
     void graphRet(bool barsStayEnabled = false);
-    // Draws the image at the current zoom and the overlay over it. False
-    // when it could not be drawn: the maximum zoom is lowered.
-    bool drawImage();
+    // Draws the image at the current zoom and the overlay over it.
+    void drawImage();
 
-    // The maximum-zoom probe. From beginProbe on, a failed drawing ends it
-    // with the largest zoom that was drawn; the caller shows the test picture
-    // at zoom 1, then runProbe lets the probe timer zoom in a step at each
-    // tick until a step fails or the ceiling of 12 is passed.
+    // The maximum-zoom probe. The caller shows the test picture at zoom 1,
+    // then runProbe lets the probe timer zoom in a step at each tick until a
+    // step's surface cannot be represented or the ceiling of 12 is passed.
     void beginProbe();
     void runProbe();
     void probeTick();
@@ -108,12 +106,9 @@ public:
     AreaZoom& areaZoom() { return areaZoom_; }
 
     Viewport viewport() const { return viewport_; }
-    // The viewport the surface is sized from: the one the picture was fitted to.
-    Viewport fittedViewport() const { return fitted_; }
     const Surface& surface() const { return surface_; }
     std::int16_t pictureWidth() const { return pictureWidth_; }
     float fitRatio() const { return fitRatio_; }
-    bool scrollTracking() const { return scrollTracking_; }
 
 private:
     friend class AreaZoom;

@@ -28,8 +28,7 @@ public:
     // The picture the surface shows (null: none).
     virtual void setPicture(const QImage& picture) = 0;
     // Paints the picture at this fit ratio and zoom into the image layer.
-    // False when that layer cannot be made.
-    virtual bool drawImageLayer(float fitRatio, int zoom) = 0;
+    virtual void drawImageLayer(float fitRatio, int zoom) = 0;
     // The settings dialog's maximum-zoom box shows a newly found maximum.
     virtual void showMaxZoom(int maximum) = 0;
 };

@@ -1,5 +1,5 @@
 // The maximum-zoom probe: the test image is enlarged a step at each tick of
-// the probe timer until a step cannot be drawn or the ceiling is passed.
+// the probe timer until a step's surface is too large or the ceiling is passed.
 
 #include <utility>
 
@@ -13,12 +13,7 @@ void View::beginProbe()
     probeEnded_ = false;
 }
 
-// A failed drawing of the test image has already ended the probe.
-void View::runProbe()
-{
-    if (probing_)
-        ports_.widgets.setProbeTimer(true);
-}
+void View::runProbe() { ports_.widgets.setProbeTimer(true); }
 
 void View::probeTick()
 {

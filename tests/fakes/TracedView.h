@@ -26,10 +26,13 @@ struct TracedView : ViewWorld {
     {
         view.beginProbe();
         log.push_back("test read");
-        if (testImageReadable && (view.graphRet(), view.drawImage()))
+        if (testImageReadable) {
+            view.graphRet();
+            view.drawImage();
             view.runProbe();
-        else if (!testImageReadable)
+        } else {
             view.stopProbe();
+        }
         takeProbeEnd();
     }
     void probeTick()

@@ -10,8 +10,7 @@
 #include "view/widgetsPort.h"
 
 // The widgets around the drawing surface: keeps what they show and logs the
-// picture, the rubber band, the probe timer and a new maximum zoom. Drawing
-// the image fails at one zoom when asked to.
+// picture, the rubber band, the probe timer and a new maximum zoom.
 class LoggedWidgets : public view::WidgetsPort {
 public:
     explicit LoggedWidgets(Log& log) : log_(log) { }
@@ -23,7 +22,6 @@ public:
     bool enabled[2] = {false, false};
     bool cross = true;
     bool timer = false;
-    int failAtZoom = 0;
     int imageDraws = 0;
 
     void placeSurface(double l, double t, int w, int h) override
@@ -58,11 +56,7 @@ public:
                                         : "display show " + std::to_string(picture.width()) + "x" +
                                               std::to_string(picture.height()));
     }
-    bool drawImageLayer(float, int zoom) override
-    {
-        ++imageDraws;
-        return zoom != failAtZoom;
-    }
+    void drawImageLayer(float, int) override { ++imageDraws; }
     void showMaxZoom(int maximum) override { log_.push_back("Text1 " + std::to_string(maximum)); }
 
 private:
