@@ -56,20 +56,11 @@ std::optional<bool> takesFirstCandidate(double sx, double sy, double ex, double 
 {
     const double x1 = c.first.x;
     const double y1 = c.first.y;
-    const double chordHeight = c.chordOffset + x1 * c.chordSlope;
-    if (sx < ex && sy != ey)
-        return counterClockwise ? y1 > chordHeight : y1 < chordHeight;
-    if (sx == ex && sy < ey)
-        return counterClockwise ? x1 < sx : x1 > sx;
-    if (ex < sx && sy != ey)
-        return counterClockwise ? y1 < chordHeight : y1 > chordHeight;
-    if (ex < sx && ey == sy)
-        return counterClockwise ? y1 < sy : y1 > sy;
-    if (sx == ex && ey < sy)
-        return counterClockwise ? x1 > sx : x1 < sx;
-    if (sx < ex && ey == sy)
-        return counterClockwise ? y1 > sy : y1 < sy;
-    return std::nullopt;
+    const ChordSide side =
+        chordSide(sx, sy, ex, ey, x1, y1, [&] { return c.chordOffset + x1 * c.chordSlope; });
+    if (side == ChordSide::NoChord)
+        return std::nullopt;
+    return side == (counterClockwise ? ChordSide::Left : ChordSide::Right);
 }
 
 std::optional<Point> midPointBetween(double cx, double cy, double r, double sa, double ea, ports::MessagePort& messages)

@@ -28,27 +28,15 @@ ArcFit noCircleFit()
     return fit;
 }
 
-// Which side of the directed chord S->E the middle point lies on.
+// Which side of the directed chord S->E the middle point lies on: 1 left,
+// 0 right, -1 on the chord or without one.
 int pointDirection(double sx, double sy, double mx, double my, double ex, double ey)
 {
-    auto sideOf = [](double value, double ccwBelow) { return value < ccwBelow ? 0 : value > ccwBelow ? 1 : -1; };
-    auto chordHeight = [&] {
+    const ChordSide side = chordSide(sx, sy, ex, ey, mx, my, [&] {
         const double s = (ey - sy) / (ex - sx);
         return s * mx + (sy - sx * s);
-    };
-    if (sx < ex && sy != ey)
-        return sideOf(my, chordHeight());
-    if (sx == ex && sy < ey)
-        return sideOf(sx, mx);
-    if (ex < sx && sy != ey)
-        return sideOf(chordHeight(), my);
-    if (ex < sx && ey == sy)
-        return sideOf(sy, my);
-    if (sx == ex && ey < sy)
-        return sideOf(mx, sx);
-    if (sx < ex && ey == sy)
-        return sideOf(my, sy);
-    return -1;
+    });
+    return side == ChordSide::Left ? 1 : side == ChordSide::Right ? 0 : -1;
 }
 
 void normaliseAngles(ArcFit& fit)

@@ -41,6 +41,34 @@ int bulgeDirection(double b);
 // Radius of the arc over the chord (x1, y1)-(x2, y2) with bulge b (b != 0).
 double bulgeRadius(double x1, double y1, double x2, double y2, double b);
 
+enum class ChordSide { Left, Right, On, NoChord };
+
+// Which side of the directed chord S->E the point P lies on, y up.
+// heightAt() is the chord's y at P's x, asked only where the chord is sloped:
+// each caller keeps its own form of it, which decides the last digit.
+template <typename Height>
+ChordSide chordSide(double sx, double sy, double ex, double ey, double px, double py, Height heightAt)
+{
+    auto side = [](bool left, bool right) { return left ? ChordSide::Left : right ? ChordSide::Right : ChordSide::On; };
+    if (sx < ex && sy != ey) {
+        const double h = heightAt();
+        return side(py > h, py < h);
+    }
+    if (sx == ex && sy < ey)
+        return side(px < sx, px > sx);
+    if (ex < sx && sy != ey) {
+        const double h = heightAt();
+        return side(py < h, py > h);
+    }
+    if (ex < sx && ey == sy)
+        return side(py < sy, py > sy);
+    if (sx == ex && ey < sy)
+        return side(px > sx, px < sx);
+    if (sx < ex && ey == sy)
+        return side(py > sy, py < sy);
+    return ChordSide::NoChord;
+}
+
 // The point of the circle at angle o (radians), with the kernel's own
 // quadrant rule; no point for an angle that stays outside 0..2pi.
 std::optional<Point> arcPointAt(double cx, double cy, double r, double o);
