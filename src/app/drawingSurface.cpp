@@ -17,13 +17,6 @@ namespace {
 
 QRgb rgbOf(ports::Rgb color) { return qRgb(color.red, color.green, color.blue); }
 
-double px(double twips) { return twips / twipsPerPixel; }
-
-bool allFinite(std::initializer_list<double> values)
-{
-    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
-}
-
 // Held to the range of float, where bounds far off the surface all behave
 // the same.
 float boundOf(double value)

@@ -19,15 +19,8 @@ const QColor rasterColor(0, 150, 0);
 constexpr int highlightWidth = 5;
 constexpr double snapHalf = 6;  // pixels from the snap point to its square's sides
 
-double px(double twips) { return twips / twipsPerPixel; }
-
 // The painter takes sixteenths of a degree, counter-clockwise on the screen.
 int sixteenths(double radians) { return static_cast<int>(std::lround(radians * 180 / std::numbers::pi * 16)); }
-
-bool allFinite(std::initializer_list<double> values)
-{
-    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
-}
 
 }  // namespace
 
