@@ -23,4 +23,15 @@ public:
     virtual void setBusy(bool busy) = 0;
 };
 
+// Where an input box opens: its top-left corner left of the window's centre.
+struct InputBoxPlace {
+    double left = 0;
+    double top = 0;
+};
+
+inline InputBoxPlace inputBoxPlace(const ViewPort& window)
+{
+    return {window.windowWidthTwips() / 2 - 3000, window.windowHeightTwips() / 2};
+}
+
 }  // namespace ports

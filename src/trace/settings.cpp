@@ -86,20 +86,20 @@ void Settings::writeText(const char* key, const QString& value) { store_.setValu
 
 void Settings::readConversion()
 {
-    offset = readReal("jouken/offset", 0.5);
-    rad = readReal("jouken/rad", 0.2);
+    offset = readReal(keys::offset, 0.5);
+    rad = readReal(keys::rad, 0.2);
     line = static_cast<float>(storedLine());
-    lim = static_cast<std::int16_t>(readInteger("jouken/lim", 0, -32768, 32767));
-    autoturn = readInteger("jouken/autoturn", 1, -anyInt, anyInt);
-    harftone = readInteger("jouken/harftone", 0, -anyInt, anyInt);
+    lim = static_cast<std::int16_t>(readInteger(keys::lim, 0, -32768, 32767));
+    autoturn = readInteger(keys::autoturn, 1, -anyInt, anyInt);
+    harftone = readInteger(keys::harftone, 0, -anyInt, anyInt);
 }
 
 void Settings::readAtStartUp()
 {
     readForDialog();
-    needCalc = readBoolean("Set/needCalc", true);
-    traceMode = static_cast<TraceMode>(readInteger("Write/Mode", 0, 0, 3));
-    rasterSnap = readBoolean("Write/rasterSnap", false);
+    needCalc = readBoolean(keys::needCalc, true);
+    traceMode = static_cast<TraceMode>(readInteger(keys::mode, 0, 0, 3));
+    rasterSnap = readBoolean(keys::rasterSnap, false);
 }
 
 void Settings::readForNewTrace() { readConversion(); }
@@ -107,12 +107,12 @@ void Settings::readForNewTrace() { readConversion(); }
 void Settings::readForDialog()
 {
     readConversion();
-    c_Area = readInteger("jouken/c_Area", 30, -anyInt, anyInt);
-    logTiming = readInteger("jouken/logTiming", 50, 0, anyInt);
-    pixel = readInteger("jouken/pixel", 1200, 1, anyInt);
-    graph = readInteger("jouken/graph", 0, 0, 6);
-    pnt = readInteger("jouken/pnt", 0, 0, 6);
-    snapAperture = readInteger("jouken/snapAperture", defaultSnapAperture, lowestSnapAperture, highestSnapAperture);
+    c_Area = readInteger(keys::c_Area, 30, -anyInt, anyInt);
+    logTiming = readInteger(keys::logTiming, 50, 0, anyInt);
+    pixel = readInteger(keys::pixel, 1200, 1, anyInt);
+    graph = readInteger(keys::graph, 0, 0, 6);
+    pnt = readInteger(keys::pnt, 0, 0, 6);
+    snapAperture = readInteger(keys::snapAperture, defaultSnapAperture, lowestSnapAperture, highestSnapAperture);
 }
 
 void Settings::readMaxZoom() { maxZoom = static_cast<std::int16_t>(storedLimit()); }
@@ -123,17 +123,17 @@ void Settings::readAfterSave()
 {
     readForDialog();
     const auto snapDistance = [](double stored) { return roundedInteger((stored / 10 + 0.5) * 10, -anyInt, anyInt); };
-    c_Area = snapDistance(readReal("jouken/c_Area", 30)).value_or(*snapDistance(30));
+    c_Area = snapDistance(readReal(keys::c_Area, 30)).value_or(*snapDistance(30));
     readMaxZoom();
 }
 
-int Settings::storedLimit() const { return readInteger("Graph/Limit", 6, 1, 32767); }
+int Settings::storedLimit() const { return readInteger(keys::limit, 6, 1, 32767); }
 
-int Settings::storedHarftone() const { return readInteger("jouken/harftone", 0, -anyInt, anyInt); }
+int Settings::storedHarftone() const { return readInteger(keys::harftone, 0, -anyInt, anyInt); }
 
 double Settings::storedLine() const
 {
-    const double value = readReal("jouken/line", defaultLine);
+    const double value = readReal(keys::line, defaultLine);
     return singlePrecision(value) ? value : defaultLine;
 }
 
@@ -148,43 +148,43 @@ conversion::ConversionSettings Settings::conversionSettings() const
     return settings;
 }
 
-void Settings::writeLimit(double value) { writeNumber("Graph/Limit", value); }
+void Settings::writeLimit(double value) { writeNumber(keys::limit, value); }
 
-void Settings::writeNeedCalc(bool value) { writeText("Set/needCalc", value ? "True" : "False"); }
+void Settings::writeNeedCalc(bool value) { writeText(keys::needCalc, value ? "True" : "False"); }
 
-void Settings::writeMode(TraceMode mode) { writeNumber("Write/Mode", static_cast<int>(mode)); }
+void Settings::writeMode(TraceMode mode) { writeNumber(keys::mode, static_cast<int>(mode)); }
 
-void Settings::writeRasterSnap(bool on) { writeText("Write/rasterSnap", on ? "True" : "False"); }
+void Settings::writeRasterSnap(bool on) { writeText(keys::rasterSnap, on ? "True" : "False"); }
 
 WindowPlacement Settings::readWindowPlacement() const
 {
-    return {readReal("Position/z_xposition", 1000), readReal("Position/z_yposition", 1000),
-            readReal("Form/z_width", 11500), readReal("Form/z_height", 8000)};
+    return {readReal(keys::xPosition, 1000), readReal(keys::yPosition, 1000),
+            readReal(keys::width, 11500), readReal(keys::height, 8000)};
 }
 
 void Settings::writeWindowPlacement(const WindowPlacement& placement)
 {
-    writeNumber("Position/z_xposition", placement.left);
-    writeNumber("Position/z_yposition", placement.top);
-    writeNumber("Form/z_width", placement.width);
-    writeNumber("Form/z_height", placement.height);
+    writeNumber(keys::xPosition, placement.left);
+    writeNumber(keys::yPosition, placement.top);
+    writeNumber(keys::width, placement.width);
+    writeNumber(keys::height, placement.height);
 }
 
 bool Settings::windowPositionStored() const
 {
-    return store_.contains("Position/z_xposition") && store_.contains("Position/z_yposition");
+    return store_.contains(keys::xPosition) && store_.contains(keys::yPosition);
 }
 
-QString Settings::imageFolder() const { return store_.value("Path/initName", defaultFolder_ + "/").toString(); }
+QString Settings::imageFolder() const { return store_.value(keys::imageFolder, defaultFolder_ + "/").toString(); }
 
-void Settings::writeImageFolder(const QString& folder) { writeText("Path/initName", folder); }
+void Settings::writeImageFolder(const QString& folder) { writeText(keys::imageFolder, folder); }
 
-QString Settings::dxfFolder() const { return store_.value("Path/initsave", defaultFolder_ + "/").toString(); }
+QString Settings::dxfFolder() const { return store_.value(keys::dxfFolder, defaultFolder_ + "/").toString(); }
 
-void Settings::writeDxfFolder(const QString& folder) { writeText("Path/initsave", folder); }
+void Settings::writeDxfFolder(const QString& folder) { writeText(keys::dxfFolder, folder); }
 
-DxfForm Settings::storedDxfForm() const { return static_cast<DxfForm>(readInteger("Dxf/Form", 0, 0, 1)); }
+DxfForm Settings::storedDxfForm() const { return static_cast<DxfForm>(readInteger(keys::dxfForm, 0, 0, 1)); }
 
-void Settings::writeDxfForm(DxfForm form) { writeNumber("Dxf/Form", static_cast<int>(form)); }
+void Settings::writeDxfForm(DxfForm form) { writeNumber(keys::dxfForm, static_cast<int>(form)); }
 
 }  // namespace trace

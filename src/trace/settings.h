@@ -10,6 +10,33 @@
 
 namespace trace {
 
+// The keys of the store, named once for the settings and their dialog.
+namespace keys {
+inline constexpr char c_Area[] = "jouken/c_Area";
+inline constexpr char offset[] = "jouken/offset";
+inline constexpr char rad[] = "jouken/rad";
+inline constexpr char line[] = "jouken/line";
+inline constexpr char lim[] = "jouken/lim";
+inline constexpr char autoturn[] = "jouken/autoturn";
+inline constexpr char harftone[] = "jouken/harftone";
+inline constexpr char logTiming[] = "jouken/logTiming";
+inline constexpr char pixel[] = "jouken/pixel";
+inline constexpr char graph[] = "jouken/graph";
+inline constexpr char pnt[] = "jouken/pnt";
+inline constexpr char snapAperture[] = "jouken/snapAperture";
+inline constexpr char needCalc[] = "Set/needCalc";
+inline constexpr char mode[] = "Write/Mode";
+inline constexpr char rasterSnap[] = "Write/rasterSnap";
+inline constexpr char limit[] = "Graph/Limit";
+inline constexpr char xPosition[] = "Position/z_xposition";
+inline constexpr char yPosition[] = "Position/z_yposition";
+inline constexpr char width[] = "Form/z_width";
+inline constexpr char height[] = "Form/z_height";
+inline constexpr char imageFolder[] = "Path/initName";
+inline constexpr char dxfFolder[] = "Path/initsave";
+inline constexpr char dxfForm[] = "Dxf/Form";
+}  // namespace keys
+
 // A real rounded half to even, or nothing when the result lies outside
 // lowest..highest: the only road from a stored or typed value to an integer.
 std::optional<int> roundedInteger(double value, int lowest, int highest);
