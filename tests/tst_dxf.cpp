@@ -9,8 +9,8 @@
 
 #include "dxf/dxfWriter.h"
 #include "dxf/numberText.h"
-#include "dxf/paths.h"
 #include "dxf/standardForm.h"
+#include "text/typedNumber.h"
 
 class DxfTest : public QObject {
     Q_OBJECT
@@ -31,14 +31,9 @@ private slots:
     void numberText_alwaysReadsBack();
     void roundDecimals_data();
     void roundDecimals();
-    void leadingNumber_data();
-    void leadingNumber();
 
     void singlePoint_writesTheWholeFile();
     void oneElementOfEachKind_matchesFixture();
-
-    void folderOfPath_data();
-    void folderOfPath();
 
     void extents_arcBySweptAngle_data();
     void extents_arcBySweptAngle();
@@ -238,7 +233,7 @@ void DxfTest::numberText_alwaysReadsBack()
     QFETCH(QString, text);
     const std::string written = dxf::numberText(value);
     QCOMPARE(QString::fromStdString(written), text);
-    QCOMPARE(dxf::leadingNumber(written), text.toDouble());
+    QCOMPARE(text::leadingNumber(written), text.toDouble());
 }
 
 void DxfTest::roundDecimals_data()
@@ -259,30 +254,6 @@ void DxfTest::roundDecimals()
     QFETCH(int, decimals);
     QFETCH(double, expected);
     QVERIFY(dxf::roundDecimals(value, decimals) == expected);
-}
-
-void DxfTest::leadingNumber_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<double>("expected");
-    QTest::newRow("unit after the number") << "12.5mm" << 12.5;
-    QTest::newRow("no number") << "abc" << 0.0;
-    QTest::newRow("empty") << "" << 0.0;
-    QTest::newRow("leading blank") << " 25" << 25.0;
-    QTest::newRow("negative") << "-3" << -3.0;
-    QTest::newRow("point first") << ".5" << 0.5;
-    QTest::newRow("exponent") << "1e3mm" << 1000.0;
-    QTest::newRow("infinity is a word") << "inf" << 0.0;
-    QTest::newRow("not a number is a word") << "nan" << 0.0;
-    QTest::newRow("too large") << "1e999" << 0.0;
-    QTest::newRow("a lone sign") << "-" << 0.0;
-}
-
-void DxfTest::leadingNumber()
-{
-    QFETCH(QString, text);
-    QFETCH(double, expected);
-    QVERIFY(dxf::leadingNumber(text.toStdString()) == expected);
 }
 
 static QByteArray linesOf(const QStringList& lines)
@@ -344,27 +315,6 @@ void DxfTest::oneElementOfEachKind_matchesFixture()
     QFile fixture(QFINDTESTDATA("data/each_kind.dxf"));
     QVERIFY(fixture.open(QIODevice::ReadOnly));
     QCOMPARE(QByteArray::fromStdString(out.str()), fixture.readAll());
-}
-
-void DxfTest::folderOfPath_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("backslashes") << "C:\\work\\plan.dxf"
-                                 << "C:\\work\\";
-    QTest::newRow("no separator") << "plan.dxf"
-                                  << "plan.dxf\\";
-    QTest::newRow("slashes") << "/home/user/plan.dxf"
-                             << "/home/user/";
-    QTest::newRow("japanese folder") << "/home/user/図面/plan.dxf"
-                                     << "/home/user/図面/";
-}
-
-void DxfTest::folderOfPath()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, expected);
-    QCOMPARE(QString::fromStdString(dxf::folderOfPath(path.toStdString())), expected);
 }
 
 // Unit arcs round (100, 200): the box of the part a reader draws

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "dxf/numberText.h"
-#include "dxf/paths.h"
+#include "text/paths.h"
+#include "text/typedNumber.h"
 
 namespace image {
 
@@ -163,7 +163,7 @@ PreparedImage ImageCommand::loadAndShow(const QString& path, bool storeFolder, b
     workImagePath_ = path;
     ports_.status.statusCaption(readingStatus);
     if (storeFolder)
-        settings_.writeImageFolder(QString::fromStdString(dxf::folderOfPath(path.toStdString())));
+        settings_.writeImageFolder(QString::fromStdString(text::folderOfPath(path.toStdString())));
     const std::optional<int> page = choosePage(path);
     if (!page && cancellable)
         return {QImage(), LoadFailure::Cancelled, {}};
@@ -185,15 +185,14 @@ std::optional<int> ImageCommand::choosePage(const QString& path)
     if (pages <= 1)
         return 0;
     const std::string count = " " + std::to_string(pages);
-    const double left = ports_.window.windowWidthTwips() / 2 - 3000;
-    const double top = ports_.window.windowHeightTwips() / 2;
+    const ports::InputBoxPlace place = ports::inputBoxPlace(ports_.window);
     while (true) {
         const auto text = ports_.input.inputBox("このファイルには" + count +
                                                     " ページあります。\r\n読み込むページの番号を入れてください。",
-                                                pageTitle, "1", left, top);
+                                                pageTitle, "1", place.left, place.top);
         if (!text)
             return std::nullopt;
-        const double number = dxf::leadingNumber(*text);
+        const double number = text::leadingNumber(*text);
         if (number >= 1 && number <= pages && number == std::floor(number))
             return static_cast<int>(number) - 1;
         ports_.messages.showMessage("ページの番号は 1 から" + count + " までの整数で入れてください。", pageTitle,

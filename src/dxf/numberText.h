@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,10 +37,5 @@ std::string expandExponent(std::string_view text);
 
 // Half up at 1..10 decimals; 0 for any other count.
 double roundDecimals(double value, int decimals);
-
-// The leading number of a typed text, 0 when there is none ("12.5abc" -> 12.5).
-double leadingNumber(std::string_view text);
-// The same, or nothing when the text does not start with a number.
-std::optional<double> typedNumber(std::string_view text);
 
 }  // namespace dxf

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <cmath>
 
-#include "dxf/numberText.h"
+#include "text/typedNumber.h"
 #include "trace/coordinates.h"
 #include "trace/display.h"
 #include "trace/recoveryFile.h"
@@ -111,11 +111,10 @@ bool TraceSession::askYes(const std::string& question, const std::string& title)
 // count as 0. `check` sees every value, before the range.
 double TraceSession::askLength(const std::string& prompt, const std::function<bool(double)>& check)
 {
-    const double left = ports_.view.windowWidthTwips() / 2 - 3000;
-    const double top = ports_.view.windowHeightTwips() / 2;
+    const ports::InputBoxPlace place = ports::inputBoxPlace(ports_.view);
     while (true) {
-        const auto text = ports_.input.inputBox(prompt, scaleTitle, "0", left, top);
-        const double value = text ? dxf::leadingNumber(*text) : 0;
+        const auto text = ports_.input.inputBox(prompt, scaleTitle, "0", place.left, place.top);
+        const double value = text ? text::leadingNumber(*text) : 0;
         if (check(value) && value > 0 && value <= largestLength)
             return value;
     }

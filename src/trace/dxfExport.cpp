@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "dxf/dxfWriter.h"
-#include "dxf/paths.h"
+#include "text/paths.h"
 #include "dxf/standardForm.h"
 #include "trace/safeSave.h"
 #include "trace/traceSession.h"
@@ -119,7 +119,7 @@ std::optional<std::string> chooseOutputFile(Settings& settings, const ExportPort
         const auto path = ports.files.saveFile(dxfFilter, settings.dxfFolder().toStdString(), "無題.dxf");
         if (!path)
             return std::nullopt;
-        settings.writeDxfFolder(QString::fromStdString(dxf::folderOfPath(*path)));
+        settings.writeDxfFolder(QString::fromStdString(text::folderOfPath(*path)));
         if (!QFile::exists(QString::fromStdString(*path)))
             return path;
         if (ports.messages.showMessage("上書きしますか？", "\r\n確認", ports::Buttons::YesNo) == ports::Answer::Yes)

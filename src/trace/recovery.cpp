@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "text/paths.h"
 #include "trace/calibration.h"
 #include "trace/recoveryFile.h"
 
@@ -96,9 +97,7 @@ bool loadRecordedImage(std::string& imagePath, ImageLoader& images, const Recove
     ports.messages.showMessage("復旧するイメージファイルが見つかりません。\r\n" + imagePath +
                                    "\r\n\r\nファイルの場所を指定してください。",
                                "イメージが見つかりません", ports::Buttons::Ok);
-    const std::size_t slash = imagePath.find_last_of("\\/");
-    const std::string folder = slash == std::string::npos ? "" : imagePath.substr(0, slash + 1);
-    while (auto located = ports.files.openFile(imageFileFilter, folder)) {
+    while (auto located = ports.files.openFile(imageFileFilter, text::containingFolder(imagePath))) {
         if (images.loadImage(*located)) {
             imagePath = *located;
             return true;

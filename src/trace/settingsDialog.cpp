@@ -4,12 +4,13 @@
 #include <limits>
 
 #include "dxf/numberText.h"
+#include "text/typedNumber.h"
 
 namespace trace {
 
 namespace {
 
-double valueOf(const QString& text) { return dxf::leadingNumber(text.toStdString()); }
+double valueOf(const QString& text) { return ::text::leadingNumber(text.toStdString()); }
 
 QString textOf(double value) { return QString::fromStdString(dxf::numberText(value)); }
 
@@ -64,7 +65,7 @@ void SettingsDialog::setText1(const QString& text)
     const double value = valueOf(text);
     fields.text1 = text;
     // Not a number yet: left as typed, Save names the field.
-    if (!dxf::typedNumber(text.toStdString()))
+    if (!::text::typedNumber(text.toStdString()))
         return;
     if (value != settings_.maxZoom || settings_.maxZoom < 1) {
         if (value > text1UpperBound)
@@ -128,7 +129,7 @@ int SettingsDialog::firstFieldWithoutNumber() const
     const QString* texts[] = {&fields.text1, &fields.text2, &fields.text3, &fields.text4,
                               &fields.text5, &fields.text6, &fields.text7};
     for (int i = 0; i < 7; ++i) {
-        if (!dxf::typedNumber(texts[i]->toStdString()))
+        if (!text::typedNumber(texts[i]->toStdString()))
             return i;
     }
     return -1;
@@ -147,28 +148,28 @@ bool SettingsDialog::save()
     if (valueOf(fields.text1) > 15)
         setText1("15");
     settings_.writeLimit(valueOf(fields.text1));
-    settings_.writeNumber("jouken/line", valueOf(fields.text4));
-    settings_.writeNumber("jouken/pixel", valueOf(fields.text6));
-    settings_.writeNumber("jouken/rad", valueOf(fields.text2) / 100);
-    settings_.writeNumber("jouken/logTiming", valueOf(fields.text7));
-    settings_.writeNumber("jouken/c_Area", valueOf(fields.text5));
-    settings_.writeNumber("jouken/offset", valueOf(fields.text3) / 100);
+    settings_.writeNumber(keys::line, valueOf(fields.text4));
+    settings_.writeNumber(keys::pixel, valueOf(fields.text6));
+    settings_.writeNumber(keys::rad, valueOf(fields.text2) / 100);
+    settings_.writeNumber(keys::logTiming, valueOf(fields.text7));
+    settings_.writeNumber(keys::c_Area, valueOf(fields.text5));
+    settings_.writeNumber(keys::offset, valueOf(fields.text3) / 100);
     if (fields.option3 >= 0)
-        settings_.writeNumber("jouken/autoturn", fields.option3);
+        settings_.writeNumber(keys::autoturn, fields.option3);
 
     const int oldHarftone = settings_.storedHarftone();
     if (fields.option4 >= 0) {
-        settings_.writeNumber("jouken/harftone", fields.option4);
+        settings_.writeNumber(keys::harftone, fields.option4);
         if (fields.option4 != oldHarftone)
             messages_.showMessage("次回に画像を読み込むときから適用されます", "描画方法変更", ports::Buttons::Ok);
     }
 
     saveSnapAperture();
-    settings_.writeText("jouken/lim", "0");
+    settings_.writeText(keys::lim, "0");
     if (fields.option1 >= 0)
-        settings_.writeNumber("jouken/graph", fields.option1);
+        settings_.writeNumber(keys::graph, fields.option1);
     if (fields.option2 >= 0)
-        settings_.writeNumber("jouken/pnt", fields.option2);
+        settings_.writeNumber(keys::pnt, fields.option2);
     if (fields.dxfForm >= 0)
         settings_.writeDxfForm(static_cast<DxfForm>(fields.dxfForm));
 
@@ -183,7 +184,7 @@ void SettingsDialog::saveSnapAperture()
                                     static_cast<double>(highestSnapAperture));
     fields.snapAperture =
         textOf(roundedInteger(typed, lowestSnapAperture, highestSnapAperture).value_or(defaultSnapAperture));
-    settings_.writeText("jouken/snapAperture", fields.snapAperture);
+    settings_.writeText(keys::snapAperture, fields.snapAperture);
 }
 
 bool SettingsDialog::recalculate()

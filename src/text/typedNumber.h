@@ -1,0 +1,13 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace text {
+
+// The leading number of a typed text, 0 when there is none ("12.5abc" -> 12.5).
+double leadingNumber(std::string_view text);
+// The same, or nothing when the text does not start with a number.
+std::optional<double> typedNumber(std::string_view text);
+
+}  // namespace text

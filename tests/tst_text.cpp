@@ -1,0 +1,80 @@
+#include <QtTest>
+
+#include "text/paths.h"
+#include "text/typedNumber.h"
+
+class TextTest : public QObject {
+    Q_OBJECT
+private slots:
+    void leadingNumber_data();
+    void leadingNumber();
+    void folderOfPath_data();
+    void folderOfPath();
+    void containingFolder_isEmptyWithoutASeparator_data();
+    void containingFolder_isEmptyWithoutASeparator();
+};
+
+void TextTest::leadingNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("unit after the number") << "12.5mm" << 12.5;
+    QTest::newRow("no number") << "abc" << 0.0;
+    QTest::newRow("empty") << "" << 0.0;
+    QTest::newRow("leading blank") << " 25" << 25.0;
+    QTest::newRow("negative") << "-3" << -3.0;
+    QTest::newRow("point first") << ".5" << 0.5;
+    QTest::newRow("exponent") << "1e3mm" << 1000.0;
+    QTest::newRow("infinity is a word") << "inf" << 0.0;
+    QTest::newRow("not a number is a word") << "nan" << 0.0;
+    QTest::newRow("too large") << "1e999" << 0.0;
+    QTest::newRow("a lone sign") << "-" << 0.0;
+}
+
+void TextTest::leadingNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(double, expected);
+    QVERIFY(text::leadingNumber(text.toStdString()) == expected);
+}
+
+void TextTest::folderOfPath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("backslashes") << "C:\\work\\plan.dxf"
+                                 << "C:\\work\\";
+    QTest::newRow("no separator") << "plan.dxf"
+                                  << "plan.dxf\\";
+    QTest::newRow("slashes") << "/home/user/plan.dxf"
+                             << "/home/user/";
+    QTest::newRow("japanese folder") << "/home/user/図面/plan.dxf"
+                                     << "/home/user/図面/";
+}
+
+void TextTest::folderOfPath()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(QString::fromStdString(text::folderOfPath(path.toStdString())), expected);
+}
+
+void TextTest::containingFolder_isEmptyWithoutASeparator_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no separator") << "plan.png" << "";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("backslashes") << "C:\\scans\\plan.png" << "C:\\scans\\";
+    QTest::newRow("slashes") << "/home/user/plan.png" << "/home/user/";
+}
+
+void TextTest::containingFolder_isEmptyWithoutASeparator()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(QString::fromStdString(text::containingFolder(path.toStdString())), expected);
+}
+
+QTEST_APPLESS_MAIN(TextTest)
+#include "tst_text.moc"
