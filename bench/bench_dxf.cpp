@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "timing.h"
-#include "trace/dxfExport.h"
+#include "dxf/traceFile.h"
 
 namespace {
 
-using Writer = void (*)(const trace::Trace&, std::ostream&, const std::function<void(int)>&);
+using Writer = void (*)(dxf::ElementRows, std::ostream&, const std::function<void(int)>&);
 
 // The full store: the four kinds in turn, spread over a large sheet.
 std::unique_ptr<trace::Trace> fullTrace()
@@ -56,7 +56,7 @@ Figures measure(const trace::Trace& t, Writer write)
     std::string bytes;
     figures.toMemory = bestMilliseconds(15, [&](int) {
         std::ostringstream out;
-        write(t, out, progress);
+        write(t.storedElements(), out, progress);
         bytes = out.str();
     });
     // The export writes through a large stream buffer, as here. The file and
@@ -69,7 +69,7 @@ Figures measure(const trace::Trace& t, Writer write)
                          std::ofstream out;
                          out.rdbuf()->pubsetbuf(streamBuffer.data(), static_cast<std::streamsize>(streamBuffer.size()));
                          out.open(path, std::ios::binary | std::ios::trunc);
-                         write(t, out, progress);
+                         write(t.storedElements(), out, progress);
                      }));
         figures.limit = std::min(figures.limit, bestMilliseconds(1, [&](int) {
                                      std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -86,8 +86,8 @@ Figures measure(const trace::Trace& t, Writer write)
 int main()
 {
     const auto t = fullTrace();
-    const Figures exact = measure(*t, trace::writeDxfFile);
-    const Figures standard = measure(*t, trace::writeStandardDxfFile);
+    const Figures exact = measure(*t, dxf::writeDxfFile);
+    const Figures standard = measure(*t, dxf::writeStandardDxfFile);
 
     std::printf("DXF export of %d mixed elements      exact form   standard form (R12)\n", t->elementCount);
     std::printf("  bytes:                         %12zu   %12zu\n", exact.bytes, standard.bytes);

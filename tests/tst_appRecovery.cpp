@@ -49,7 +49,7 @@ void AppRecoveryTest::restore_loadsTheRecordedImageThroughTheRealLoader()
     t.elementCount = 1;
     QVERIFY(trace::writeRecoveryFile(t, app.dir.path()));
 
-    app.window = std::make_unique<Form5>(app.store, trace::ProgramFiles::allIn(app.dir.path()),
+    app.window = std::make_unique<Form5>(app.store, workflows::ProgramFiles::allIn(app.dir.path()),
                                          WindowPorts{&app.messages, &app.input, &app.files, nullptr});
     app.window->show();
     app.window->start();
@@ -95,7 +95,7 @@ void AppRecoveryTest::crash_restoresWhatWasConfirmedLast()
     App app;
     app.store.setValue("Set/needCalc", "False");
     auto start = [&] {
-        app.window = std::make_unique<Form5>(app.store, trace::ProgramFiles::allIn(app.dir.path()),
+        app.window = std::make_unique<Form5>(app.store, workflows::ProgramFiles::allIn(app.dir.path()),
                                              WindowPorts{&app.messages, &app.input, &app.files, nullptr});
         app.window->show();
         app.window->start();

@@ -14,7 +14,7 @@
 #include "dxf/standardForm.h"
 #include "fakes/DxfTraces.h"
 #include "fakes/Fixtures.h"
-#include "trace/dxfExport.h"
+#include "dxf/traceFile.h"
 
 using namespace dxftraces;
 using trace::Trace;
@@ -57,14 +57,14 @@ const QStringList tableOfTraces = {"empty", "points only", "one of each kind", "
 QByteArray exactForm(const Trace& trace)
 {
     std::ostringstream out;
-    trace::writeDxfFile(trace, out);
+    dxf::writeDxfFile(trace.storedElements(), out);
     return QByteArray::fromStdString(out.str());
 }
 
 QByteArray standardForm(const Trace& trace)
 {
     std::ostringstream out;
-    trace::writeStandardDxfFile(trace, out);
+    dxf::writeStandardDxfFile(trace.storedElements(), out);
     return QByteArray::fromStdString(out.str());
 }
 

@@ -6,12 +6,14 @@
 #include "fakes/ImageFakes.h"
 #include "fakes/LogList.h"
 #include "fakes/SessionFakes.h"
-#include "imageCommand.h"
+#include "workflows/imageCommand.h"
 #include "image/probePicture.h"
-#include "trace/recovery.h"
+#include "workflows/recovery.h"
 #include "trace/recoveryFile.h"
 
 using namespace image;
+using workflows::ImageCommand;
+using workflows::ImageCommandPorts;
 using trace::TraceState;
 
 namespace {
@@ -31,7 +33,7 @@ struct World : ViewWorld {
     RecordingProgress progress;
     ImageCommand command{document, settings, session, view,
                          ImageCommandPorts{messages, status, files, progress, window, input},
-                         trace::ProgramFiles::allIn(dir.path())};
+                         workflows::ProgramFiles::allIn(dir.path())};
 
     World()
     {
@@ -294,8 +296,8 @@ void ImageCommandTest::recoveryRestoresThroughTheLoader()
     world.trace.imagePath.clear();
     world.log.clear();
 
-    trace::recoverAtStartUp(world.document, world.dir.path(), world.command,
-                            trace::RecoveryPorts{world.messages, world.status, world.files});
+    workflows::recoverAtStartUp(world.document, world.dir.path(), world.command,
+                            workflows::RecoveryPorts{world.messages, world.status, world.files});
     QCOMPARE(world.trace.traceState, TraceState::Tracing);
     QCOMPARE(world.trace.elementCount, 1);
     QCOMPARE(world.widgets.shown.size(), QSize(1200, 800));
@@ -305,8 +307,8 @@ void ImageCommandTest::recoveryRestoresThroughTheLoader()
     QVERIFY(QFile::remove(QString::fromStdString(world.trace.imagePath)));
     world.widgets.shown = QImage();
     world.log.clear();
-    trace::recoverAtStartUp(world.document, world.dir.path(), world.command,
-                            trace::RecoveryPorts{world.messages, world.status, world.files});
+    workflows::recoverAtStartUp(world.document, world.dir.path(), world.command,
+                            workflows::RecoveryPorts{world.messages, world.status, world.files});
     QCOMPARE(world.trace.traceState, TraceState::NoImage);
     QCOMPARE(world.trace.elementCount, 0);
     QVERIFY(world.widgets.shown.isNull());
@@ -342,7 +344,7 @@ void ImageCommandTest::missingProbePictureIsExplained()
 void ImageCommandTest::installedProgram_readsDeliveredFilesAndWritesPerUser()
 {
     World world;
-    const trace::ProgramFiles files{world.dir.filePath("user"), world.dir.filePath("share"),
+    const workflows::ProgramFiles files{world.dir.filePath("user"), world.dir.filePath("share"),
                                     world.dir.filePath("home")};
     for (const QString& folder : {files.writeFolder, files.readFolder})
         QVERIFY(QDir().mkpath(folder));

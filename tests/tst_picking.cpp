@@ -6,11 +6,12 @@
 #include "fakes/LogList.h"
 #include "fakes/ScriptedPorts.h"
 #include "fakes/SessionWorld.h"
-#include "trace/recovery.h"
+#include "workflows/recovery.h"
 #include "trace/recoveryFile.h"
 #include "trace/traceSession.h"
 
 using namespace trace;
+using namespace workflows;
 using ports::Answer;
 
 class PickingTest : public QObject {

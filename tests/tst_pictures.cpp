@@ -37,7 +37,7 @@ struct Window {
     {
         store.setValue("Set/needCalc", "False");
         store.setValue("jouken/harftone", QString::number(harftone));
-        window = std::make_unique<Form5>(store, trace::ProgramFiles::allIn(dir.path()), WindowPorts{&messages, &input, &files, nullptr});
+        window = std::make_unique<Form5>(store, workflows::ProgramFiles::allIn(dir.path()), WindowPorts{&messages, &input, &files, nullptr});
         window->show();
         window->start();
     }

@@ -2,10 +2,10 @@
 
 #include <QTemporaryDir>
 
-#include "trace/programFiles.h"
+#include "workflows/programFiles.h"
 
-using trace::ProgramFiles;
-using trace::ProgramPlace;
+using workflows::ProgramFiles;
+using workflows::ProgramPlace;
 
 Q_DECLARE_METATYPE(ProgramPlace)
 Q_DECLARE_METATYPE(ProgramFiles)
@@ -46,7 +46,7 @@ void ProgramFilesTest::choice()
 {
     QFETCH(ProgramPlace, place);
     QFETCH(ProgramFiles, files);
-    const ProgramFiles chosen = trace::chooseProgramFiles(place);
+    const ProgramFiles chosen = workflows::chooseProgramFiles(place);
     QCOMPARE(chosen.writeFolder, files.writeFolder);
     QCOMPARE(chosen.readFolder, files.readFolder);
     QCOMPARE(chosen.dialogFolder, files.dialogFolder);
@@ -55,7 +55,7 @@ void ProgramFilesTest::choice()
 void ProgramFilesTest::locate_programInItsOwnWritableFolder_keepsEverythingThere()
 {
     QTemporaryDir build;
-    const ProgramFiles files = trace::locateProgramFiles(build.path());
+    const ProgramFiles files = workflows::locateProgramFiles(build.path());
     QCOMPARE(files.writeFolder, build.path());
     QCOMPARE(files.readFolder, build.path());
     QCOMPARE(files.dialogFolder, build.path());
@@ -69,7 +69,7 @@ void ProgramFilesTest::locate_installedProgram_writesIntoTheMadePerUserFolder()
     // The person's own folders stay untouched: the per-user folder lies in the prefix.
     qputenv("XDG_DATA_HOME", prefix.filePath("user").toLocal8Bit());
 
-    const ProgramFiles files = trace::locateProgramFiles(prefix.filePath("bin"));
+    const ProgramFiles files = workflows::locateProgramFiles(prefix.filePath("bin"));
     qunsetenv("XDG_DATA_HOME");
     QCOMPARE(files.writeFolder, prefix.filePath("user/Quorlinetracker"));
     QVERIFY(QFileInfo(files.writeFolder).isDir());

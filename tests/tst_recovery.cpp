@@ -8,10 +8,11 @@
 #include "fakes/FileSizeLimit.h"
 #include "fakes/ScriptedMessagePort.h"
 #include "fakes/ScriptedPorts.h"
-#include "trace/recovery.h"
+#include "workflows/recovery.h"
 #include "trace/recoveryFile.h"
 
 using namespace trace;
+using namespace workflows;
 
 namespace {
 

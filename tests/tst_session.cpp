@@ -6,7 +6,7 @@
 #include "fakes/Fixtures.h"
 #include "fakes/LogList.h"
 #include "fakes/SessionWorld.h"
-#include "trace/dxfExport.h"
+#include "dxf/traceFile.h"
 #include "trace/traceSession.h"
 
 using namespace trace;
@@ -343,7 +343,7 @@ void SessionTest::wholeTrace_matchesTheDxfFixture()
     QCOMPARE(snapped.startY, (6000 - 4000) * 0.025);
 
     std::ostringstream dxf;
-    writeDxfFile(w.trace, dxf);
+    dxf::writeDxfFile(w.trace.storedElements(), dxf);
     compareWithFixture(QByteArray::fromStdString(dxf.str()), QFINDTESTDATA("data/whole_trace.dxf"));
 }
 

@@ -3,9 +3,10 @@
 #include "fakes/FreshStore.h"
 #include "fakes/ScriptedMessagePort.h"
 #include "trace/settings.h"
-#include "trace/settingsDialog.h"
+#include "workflows/settingsDialog.h"
 
 using namespace trace;
+using namespace workflows;
 
 class SettingsDialogTest : public QObject, private FreshStore {
     Q_OBJECT

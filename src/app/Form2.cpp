@@ -139,7 +139,7 @@ QWidget* Form2::buildFrames()
 {
     for (int i = 0; i < 7; ++i)
         text_[i] = addField(qPrintable(QString("Text%1").arg(i + 1)), i < 6);
-    using D = trace::SettingsDialog;
+    using D = workflows::SettingsDialog;
     void (D::*setters[7])(const QString&) = {&D::setText1, &D::setText2, &D::setText3, &D::setText4,
                                              &D::setText5, &D::setText6, &D::setText7};
     for (int i = 0; i < 7; ++i) {
@@ -175,7 +175,7 @@ QWidget* Form2::buildSnapAperture()
 {
     snapAperture_ = addField("Text8", true);
     connect(snapAperture_, &QLineEdit::textEdited, this,
-            [this] { fieldEdited(snapAperture_, &trace::SettingsDialog::setSnapAperture); });
+            [this] { fieldEdited(snapAperture_, &workflows::SettingsDialog::setSnapAperture); });
     return frame("ラスタスナップの範囲", row({label("クリック点から"), snapAperture_, label("ピクセル以内")}));
 }
 
@@ -224,7 +224,7 @@ QButtonGroup* Form2::addOptions(const char* name, const QStringList& captions, c
     return group;
 }
 
-void Form2::fieldEdited(QLineEdit* edit, void (trace::SettingsDialog::*set)(const QString&))
+void Form2::fieldEdited(QLineEdit* edit, void (workflows::SettingsDialog::*set)(const QString&))
 {
     (logic_.*set)(edit->text());
     showFields();

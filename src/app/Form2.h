@@ -2,13 +2,13 @@
 
 #include <QDialog>
 
-#include "trace/settingsDialog.h"
+#include "workflows/settingsDialog.h"
 
 class QButtonGroup;
 class QLineEdit;
 class QTimer;
 
-// The settings dialog: widgets over trace::SettingsDialog, which holds the
+// The settings dialog: widgets over workflows::SettingsDialog, which holds the
 // fields and does every check. Save only hides the dialog; the close box
 // closes it, and the next opening reads the store again.
 class Form2 : public QDialog {
@@ -23,7 +23,7 @@ public:
     // dialog has not been loaded.
     void setText1FromProbe(const QString& text);
 
-    trace::SettingsDialog& logic() { return logic_; }
+    workflows::SettingsDialog& logic() { return logic_; }
 
 signals:
     // "最高倍率再計算" was agreed to: the dialog is hidden.
@@ -41,11 +41,11 @@ private:
     QLineEdit* addField(const char* name, bool selectOnPress);
     QButtonGroup* addOptions(const char* name, const QStringList& captions, const QList<QColor>& colours, int* field,
                              QWidget* parent);
-    void fieldEdited(QLineEdit* edit, void (trace::SettingsDialog::*set)(const QString&));
+    void fieldEdited(QLineEdit* edit, void (workflows::SettingsDialog::*set)(const QString&));
     void armTimers();
     void showFields();
 
-    trace::SettingsDialog logic_;
+    workflows::SettingsDialog logic_;
     QLineEdit* text_[7] = {};
     QLineEdit* snapAperture_ = nullptr;
     QButtonGroup* option_[4] = {};

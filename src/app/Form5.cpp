@@ -31,8 +31,8 @@
 #include "qtPorts.h"
 #include "toolIcons.h"
 #include "trace/display.h"
-#include "trace/dxfExport.h"
-#include "trace/recovery.h"
+#include "workflows/exportCommand.h"
+#include "workflows/recovery.h"
 #include "units.h"
 #include "windowPlacement.h"
 
@@ -91,7 +91,7 @@ trace::MouseButton traceButton(Qt::MouseButton button)
 
 }  // namespace
 
-Form5::Form5(QSettings& store, trace::ProgramFiles files, WindowPorts handed, QWidget* parent)
+Form5::Form5(QSettings& store, workflows::ProgramFiles files, WindowPorts handed, QWidget* parent)
     : QMainWindow(parent), programFiles_(std::move(files)), settings_(store, programFiles_.dialogFolder)
 {
     setObjectName("Form5");
@@ -110,9 +110,9 @@ Form5::Form5(QSettings& store, trace::ProgramFiles files, WindowPorts handed, QW
         document_, settings_, trace::SessionPorts{*messages_, *input_, *status_, *surface_, *this, *feedback_},
         programFiles_.writeFolder);
     view_ = std::make_unique<view::View>(document_, settings_, view::ViewPorts{*status_, *messages_, *surface_, *this});
-    imageCommand_ = std::make_unique<image::ImageCommand>(
+    imageCommand_ = std::make_unique<workflows::ImageCommand>(
         document_, settings_, *session_, *view_,
-        image::ImageCommandPorts{*messages_, *status_, *files_, *progress_, *this, *input_}, programFiles_);
+        workflows::ImageCommandPorts{*messages_, *status_, *files_, *progress_, *this, *input_}, programFiles_);
     images_ = handed.images ? handed.images : imageCommand_.get();
     connectSurface();
     connectPointer();
@@ -147,8 +147,8 @@ void Form5::start()
         QTimer::singleShot(1000, this, [this] { frameKnown_ = true; });
     // The viewport takes its size now, before a restored image is fitted to it.
     layout()->activate();
-    trace::recoverAtStartUp(document_, programFiles_.writeFolder, *images_,
-                            trace::RecoveryPorts{*messages_, *status_, *files_});
+    workflows::recoverAtStartUp(document_, programFiles_.writeFolder, *images_,
+                            workflows::RecoveryPorts{*messages_, *status_, *files_});
     session_->munRedraw();
     session_->showScale();
 }
@@ -491,7 +491,7 @@ void Form5::closeEvent(QCloseEvent* event)
     if (helpWindow_)
         helpWindow_->close();
     storeWindowPlacement();
-    if (trace::confirmExit(document_, programFiles_.writeFolder, *messages_))
+    if (workflows::confirmExit(document_, programFiles_.writeFolder, *messages_))
         event->accept();
     else
         event->ignore();
@@ -499,7 +499,8 @@ void Form5::closeEvent(QCloseEvent* event)
 
 void Form5::mnuOutput()
 {
-    trace::mnuOutput(*session_, document_, settings_, trace::ExportPorts{*messages_, *status_, *files_, *progress_});
+    workflows::mnuOutput(*session_, document_, settings_,
+                         workflows::ExportPorts{*messages_, *status_, *files_, *progress_});
 }
 
 // New trace from the menu and the toolbar: with elements or a pick in

@@ -8,14 +8,14 @@
 #include <memory>
 #include <optional>
 
-#include "imageCommand.h"
+#include "workflows/imageCommand.h"
 #include "rasterSnapping.h"
 #include "tracingFeedback.h"
 #include "view/view.h"
 #include "ports/FileDialogPort.h"
 #include "ports/ViewPort.h"
-#include "trace/imageLoader.h"
-#include "trace/programFiles.h"
+#include "workflows/imageLoader.h"
+#include "workflows/programFiles.h"
 #include "trace/settings.h"
 #include "document/traceDocument.h"
 #include "trace/traceSession.h"
@@ -42,7 +42,7 @@ struct WindowPorts {
     ports::MessagePort* messages = nullptr;
     ports::InputBoxPort* input = nullptr;
     ports::FileDialogPort* files = nullptr;
-    trace::ImageLoader* images = nullptr;
+    workflows::ImageLoader* images = nullptr;
 };
 
 // The main window: builds the widgets, owns the trace, its settings and the
@@ -53,7 +53,7 @@ class Form5 : public QMainWindow, private ports::ViewPort, private view::Widgets
 public:
     using Bar = view::Bar;
 
-    Form5(QSettings& store, trace::ProgramFiles files, WindowPorts handed = {}, QWidget* parent = nullptr);
+    Form5(QSettings& store, workflows::ProgramFiles files, WindowPorts handed = {}, QWidget* parent = nullptr);
     ~Form5() override;
 
     // The rest of the start once the window is shown: its stored outer size,
@@ -148,7 +148,7 @@ private:
     QPointF inViewport(double x, double y) const;
     QScrollBar* scrollBarWidget(Bar bar) const;
 
-    trace::ProgramFiles programFiles_;
+    workflows::ProgramFiles programFiles_;
     QString helpFile_;
     bool frameKnown_ = true;
     trace::Settings settings_;
@@ -194,10 +194,10 @@ private:
     ports::MessagePort* messages_ = nullptr;
     ports::InputBoxPort* input_ = nullptr;
     ports::FileDialogPort* files_ = nullptr;
-    trace::ImageLoader* images_ = nullptr;
+    workflows::ImageLoader* images_ = nullptr;
 
     std::unique_ptr<trace::TraceSession> session_;
     std::unique_ptr<view::View> view_;
-    std::unique_ptr<image::ImageCommand> imageCommand_;
+    std::unique_ptr<workflows::ImageCommand> imageCommand_;
     bool sizeLocked_ = false;
 };

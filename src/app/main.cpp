@@ -20,7 +20,7 @@ int main(int argc, char* argv[])
         QApplication::installTranslator(&qtTexts);
 
     const auto store = trace::Settings::openUserStore();
-    Form5 window(*store, trace::locateProgramFiles(QApplication::applicationDirPath()));
+    Form5 window(*store, workflows::locateProgramFiles(QApplication::applicationDirPath()));
     window.show();
     window.start();
     // An image named on the command line is opened as if chosen in the dialog.

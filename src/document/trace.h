@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,12 @@ public:
 
     // Lives as long as the program: it counts the lines and arcs made.
     conversion::PolylineConverter converter;
+
+    // The confirmed elements, in store order.
+    std::span<const TraceElement> storedElements() const
+    {
+        return {elements.data(), static_cast<std::size_t>(elementCount)};
+    }
 
     // Clearing resets every row and the count.
     void clearElements();

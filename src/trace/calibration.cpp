@@ -113,8 +113,8 @@ double TraceSession::askLength(const std::string& prompt, const std::function<bo
 {
     const ports::InputBoxPlace place = ports::inputBoxPlace(ports_.view);
     while (true) {
-        const auto text = ports_.input.inputBox(prompt, scaleTitle, "0", place.left, place.top);
-        const double value = text ? text::leadingNumber(*text) : 0;
+        const auto typed = ports_.input.inputBox(prompt, scaleTitle, "0", place.left, place.top);
+        const double value = typed ? text::leadingNumber(*typed) : 0;
         if (check(value) && value > 0 && value <= largestLength)
             return value;
     }

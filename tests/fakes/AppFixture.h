@@ -27,7 +27,7 @@ struct App {
 
     void open()
     {
-        window = std::make_unique<Form5>(store, trace::ProgramFiles::allIn(dir.path()), WindowPorts{&messages, &input, &files, &images});
+        window = std::make_unique<Form5>(store, workflows::ProgramFiles::allIn(dir.path()), WindowPorts{&messages, &input, &files, &images});
         window->show();
         window->start();
     }

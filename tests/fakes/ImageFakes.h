@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fakes/SessionFakes.h"
-#include "imageCommand.h"
+#include "workflows/imageCommand.h"
 #include "ports/FileDialogPort.h"
 #include "ports/ProgressPort.h"
 #include "fakes/ViewWorld.h"

@@ -8,7 +8,7 @@
 
 #include "ports/FileDialogPort.h"
 #include "ports/StatusPort.h"
-#include "trace/imageLoader.h"
+#include "workflows/imageLoader.h"
 
 // Records every status text.
 class RecordingStatus : public ports::StatusPort {
@@ -51,7 +51,7 @@ private:
 };
 
 // Stands in for the image loading: the files it knows load, others do not.
-class FakeImageLoader : public trace::ImageLoader {
+class FakeImageLoader : public workflows::ImageLoader {
 public:
     std::set<std::string> readable;
     std::vector<std::string> loaded;

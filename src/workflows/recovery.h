@@ -5,10 +5,12 @@
 #include "ports/FileDialogPort.h"
 #include "ports/MessagePort.h"
 #include "ports/StatusPort.h"
-#include "trace/imageLoader.h"
+#include "workflows/imageLoader.h"
 #include "document/traceDocument.h"
 
-namespace trace {
+namespace workflows {
+
+using trace::TraceDocument;
 
 // What the start-up and the restore talk to.
 struct RecoveryPorts {
@@ -51,4 +53,4 @@ RestoreResult recoverAtStartUp(TraceDocument& document, const QString& programFo
 // OK removes the recovery file and returns true.
 bool confirmExit(const TraceDocument& document, const QString& programFolder, ports::MessagePort& messages);
 
-}  // namespace trace
+}  // namespace workflows

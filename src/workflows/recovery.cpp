@@ -1,4 +1,4 @@
-#include "trace/recovery.h"
+#include "workflows/recovery.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,7 +11,13 @@
 #include "trace/calibration.h"
 #include "trace/recoveryFile.h"
 
-namespace trace {
+namespace workflows {
+
+using trace::RecoveredTrace;
+using trace::SessionState;
+using trace::Trace;
+using trace::TraceState;
+using trace::recoveryFilePath;
 
 namespace {
 
@@ -116,7 +122,7 @@ RestoreResult restoreRecoveryFile(TraceDocument& document, const QString& progra
     QFile file(recoveryFilePath(programFolder));
     std::optional<RecoveredTrace> recovered;
     if (file.open(QIODevice::ReadOnly))
-        recovered = readRecoveryFile(file.readAll());
+        recovered = trace::readRecoveryFile(file.readAll());
     file.close();
 
     if (!recovered)
@@ -162,7 +168,7 @@ RestoreResult recoverAtStartUp(TraceDocument& document, const QString& programFo
         state.traceState = TraceState::Tracing;
         ports.status.statusCaption("復旧しました・・・トレースを続けてください");
     } else if (result == RestoreResult::Unscaled) {
-        enterCalibration(state, ports.status, ports.messages);
+        trace::enterCalibration(state, ports.status, ports.messages);
     }
     return result;
 }
@@ -171,11 +177,11 @@ bool confirmExit(const TraceDocument& document, const QString& programFolder, po
 {
     std::string question = "終了しますか？";
     if (document.hasUnexportedElements())
-        question += "\r\n" + std::string(unexportedLine);
+        question += "\r\n" + std::string(trace::unexportedLine);
     if (messages.showMessage(question, "確認", ports::Buttons::OkCancel) != ports::Answer::Ok)
         return false;
     QFile::remove(recoveryFilePath(programFolder));
     return true;
 }
 
-}  // namespace trace
+}  // namespace workflows

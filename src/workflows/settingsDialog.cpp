@@ -1,4 +1,4 @@
-#include "trace/settingsDialog.h"
+#include "workflows/settingsDialog.h"
 
 #include <algorithm>
 #include <limits>
@@ -6,7 +6,16 @@
 #include "dxf/numberText.h"
 #include "text/typedNumber.h"
 
-namespace trace {
+namespace workflows {
+
+namespace keys = trace::keys;
+using trace::defaultLine;
+using trace::defaultSnapAperture;
+using trace::DxfForm;
+using trace::highestSnapAperture;
+using trace::lowestSnapAperture;
+using trace::roundedInteger;
+using trace::singlePrecision;
 
 namespace {
 
@@ -233,4 +242,4 @@ void SettingsDialog::closeBox()
     loaded_ = false;
 }
 
-}  // namespace trace
+}  // namespace workflows

@@ -1,4 +1,4 @@
-#include "imageCommand.h"
+#include "workflows/imageCommand.h"
 
 #include <QFileInfo>
 #include <cmath>
@@ -7,7 +7,10 @@
 #include "text/paths.h"
 #include "text/typedNumber.h"
 
-namespace image {
+namespace workflows {
+
+using image::LoadFailure;
+using image::PreparedImage;
 
 namespace {
 
@@ -20,7 +23,7 @@ constexpr char pageTitle[] = "ページの選択";
 ImageCommand::~ImageCommand() = default;
 
 ImageCommand::ImageCommand(trace::TraceDocument& document, trace::Settings& settings, trace::TraceSession& session,
-                           view::View& view, const ImageCommandPorts& ports, trace::ProgramFiles files)
+                           view::View& view, const ImageCommandPorts& ports, workflows::ProgramFiles files)
     : document_(document), settings_(settings), session_(session), view_(view), ports_(ports), files_(std::move(files))
 { }
 
@@ -106,7 +109,7 @@ bool ImageCommand::loadImage(const std::string& path)
         return restore(path);
 
     startNewTrace();
-    const auto chosen = ports_.files.openFile(trace::imageFileFilter, settings_.imageFolder().toStdString());
+    const auto chosen = ports_.files.openFile(workflows::imageFileFilter, settings_.imageFolder().toStdString());
     if (!chosen)
         return false;
     return loadChosen(*chosen);
@@ -171,8 +174,8 @@ PreparedImage ImageCommand::loadAndShow(const QString& path, bool storeFolder, b
     if (!prepared.ok())
         return prepared;
     shown_ = prepared.image;
-    workImagePath_ = paintFilePath(files_.writeFolder);
-    ports_.status.statusCaption(processingStatus);
+    workImagePath_ = image::paintFilePath(files_.writeFolder);
+    ports_.status.statusCaption(image::processingStatus);
     view_.showPicture(prepared.image);
     return prepared;
 }
@@ -181,18 +184,18 @@ PreparedImage ImageCommand::loadAndShow(const QString& path, bool storeFolder, b
 // Cancel gives no page.
 std::optional<int> ImageCommand::choosePage(const QString& path)
 {
-    const int pages = pageCount(path);
+    const int pages = image::pageCount(path);
     if (pages <= 1)
         return 0;
     const std::string count = " " + std::to_string(pages);
     const ports::InputBoxPlace place = ports::inputBoxPlace(ports_.window);
     while (true) {
-        const auto text = ports_.input.inputBox("このファイルには" + count +
+        const auto typed = ports_.input.inputBox("このファイルには" + count +
                                                     " ページあります。\r\n読み込むページの番号を入れてください。",
                                                 pageTitle, "1", place.left, place.top);
-        if (!text)
+        if (!typed)
             return std::nullopt;
-        const double number = text::leadingNumber(*text);
+        const double number = text::leadingNumber(*typed);
         if (number >= 1 && number <= pages && number == std::floor(number))
             return static_cast<int>(number) - 1;
         ports_.messages.showMessage("ページの番号は 1 から" + count + " までの整数で入れてください。", pageTitle,
@@ -204,14 +207,14 @@ std::optional<int> ImageCommand::choosePage(const QString& path)
 // takes only Escape.
 PreparedImage ImageCommand::prepareAside(const QString& path, int page, bool cancellable)
 {
-    const PreparationSettings settings{settings_.pixel, settings_.harftone, settings_.autoturn};
+    const image::PreparationSettings settings{settings_.pixel, settings_.harftone, settings_.autoturn};
     const QString folder = files_.writeFolder;
     loading_ = true;
     cancellable_ = cancellable;
     ports_.window.setBusy(true);
     PreparedImage prepared = background_.run(
-        [&](ports::StatusPort& status, ports::ProgressPort& progress, ReadControl& control) {
-            return prepareImage(path, settings, folder, &status, &progress, page, &control);
+        [&](ports::StatusPort& status, ports::ProgressPort& progress, image::ReadControl& control) {
+            return image::prepareImage(path, settings, folder, &status, &progress, page, &control);
         },
         ports_.status, ports_.progress);
     ports_.window.setBusy(false);
@@ -234,8 +237,8 @@ void ImageCommand::endCancelledLoad()
     if (undoOnCancel_) {
         session_.undo();
         shown_ = document_.trace().picture;
-        writePaintFile(shown_, files_.writeFolder);
-        workImagePath_ = paintFilePath(files_.writeFolder);
+        image::writePaintFile(shown_, files_.writeFolder);
+        workImagePath_ = image::paintFilePath(files_.writeFolder);
         view_.showPicture(shown_);
         session_.munRedraw();
     } else {
@@ -250,10 +253,10 @@ void ImageCommand::endCancelledLoad()
 void ImageCommand::endFailedLoad(const PreparedImage& prepared, bool tell)
 {
     if (tell)
-        ports_.messages.showMessage(prepared.message, loadFailureTitle, ports::Buttons::Ok);
+        ports_.messages.showMessage(prepared.message, image::loadFailureTitle, ports::Buttons::Ok);
     view_.removePicture();
     shown_ = QImage();
     ports_.status.statusCaption("");
 }
 
-}  // namespace image
+}  // namespace workflows

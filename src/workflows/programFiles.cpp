@@ -1,10 +1,10 @@
-#include "trace/programFiles.h"
+#include "workflows/programFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace trace {
+namespace workflows {
 
 ProgramFiles chooseProgramFiles(const ProgramPlace& place)
 {
@@ -30,4 +30,4 @@ ProgramFiles locateProgramFiles(const QString& programFolder)
     return files;
 }
 
-}  // namespace trace
+}  // namespace workflows

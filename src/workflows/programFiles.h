@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace trace {
+namespace workflows {
 
 // Where this run keeps the files it writes ("paint.bmp", "Backimage.log") and
 // finds the ones delivered with it ("test.bmp", "help_q.html").
@@ -37,4 +37,4 @@ ProgramFiles chooseProgramFiles(const ProgramPlace& place);
 // start-up. The per-user data folder is made when it is taken.
 ProgramFiles locateProgramFiles(const QString& programFolder);
 
-}  // namespace trace
+}  // namespace workflows

@@ -5,7 +5,9 @@
 #include "ports/MessagePort.h"
 #include "trace/settings.h"
 
-namespace trace {
+namespace workflows {
+
+using trace::Settings;
 
 // The fields of the settings dialog as plain values: the widgets only show
 // and edit them. An option group holds the index of its selected button, or
@@ -74,4 +76,4 @@ private:
     bool loaded_ = false;
 };
 
-}  // namespace trace
+}  // namespace workflows

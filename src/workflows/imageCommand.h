@@ -14,14 +14,14 @@
 #include "ports/ProgressPort.h"
 #include "ports/StatusPort.h"
 #include "ports/ViewPort.h"
-#include "trace/imageLoader.h"
-#include "trace/programFiles.h"
+#include "workflows/imageLoader.h"
+#include "workflows/programFiles.h"
 #include "trace/settings.h"
 #include "document/traceDocument.h"
 #include "trace/traceSession.h"
 #include "view/view.h"
 
-namespace image {
+namespace workflows {
 
 struct ImageCommandPorts {
     ports::MessagePort& messages;
@@ -36,10 +36,10 @@ struct ImageCommandPorts {
 // trace, the open dialog, the preparation, the image on the drawing surface
 // and the start of the X measurement. Also the restore load without a
 // dialog and the probe picture "test.bmp".
-class ImageCommand : public trace::ImageLoader {
+class ImageCommand : public workflows::ImageLoader {
 public:
     ImageCommand(trace::TraceDocument& document, trace::Settings& settings, trace::TraceSession& session,
-                 view::View& view, const ImageCommandPorts& ports, trace::ProgramFiles files);
+                 view::View& view, const ImageCommandPorts& ports, workflows::ProgramFiles files);
     ~ImageCommand() override;
 
     // The image command (menu and toolbar). When the maximum zoom must be
@@ -82,14 +82,14 @@ public:
 
 private:
     std::optional<int> choosePage(const QString& path);
-    PreparedImage prepareAside(const QString& path, int page, bool cancellable);
+    image::PreparedImage prepareAside(const QString& path, int page, bool cancellable);
     void endCancelledLoad();
     void open(std::optional<std::string> givenFile);
     void beginLoad();
     bool loadChosen(const std::string& chosen);
     bool restore(const std::string& path);
-    PreparedImage loadAndShow(const QString& path, bool storeFolder, bool cancellable);
-    void endFailedLoad(const PreparedImage& prepared, bool tell);
+    image::PreparedImage loadAndShow(const QString& path, bool storeFolder, bool cancellable);
+    void endFailedLoad(const image::PreparedImage& prepared, bool tell);
     void finishProbe();
 
     trace::TraceDocument& document_;
@@ -97,14 +97,14 @@ private:
     trace::TraceSession& session_;
     view::View& view_;
     ImageCommandPorts ports_;
-    trace::ProgramFiles files_;
+    workflows::ProgramFiles files_;
     QString workImagePath_;
     std::optional<std::string> givenFile_;
-    BackgroundRun background_;
+    image::BackgroundRun background_;
     bool loading_ = false;
     bool cancellable_ = false;
     QImage shown_;
     bool undoOnCancel_ = false;
 };
 
-}  // namespace image
+}  // namespace workflows

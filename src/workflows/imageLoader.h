@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace trace {
+namespace workflows {
 
 // The filter of every dialog that opens a picture.
 inline constexpr char imageFileFilter[] =
@@ -17,4 +17,4 @@ public:
     virtual bool loadImage(const std::string& path) = 0;
 };
 
-}  // namespace trace
+}  // namespace workflows

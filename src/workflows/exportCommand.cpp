@@ -1,0 +1,89 @@
+#include "workflows/exportCommand.h"
+
+#include <QFile>
+#include <optional>
+#include <sstream>
+
+#include "dxf/traceFile.h"
+#include "text/paths.h"
+#include "trace/safeSave.h"
+#include "trace/traceSession.h"
+
+namespace workflows {
+
+namespace {
+
+using trace::DxfForm;
+using trace::Settings;
+using trace::Trace;
+
+constexpr char dxfFilter[] = "DXFファイル (*.dxf)|*.dxf";
+
+// The save dialog until the person picks a new file or agrees to overwrite
+// one. Every choice is remembered as the next start folder at once.
+std::optional<std::string> chooseOutputFile(Settings& settings, const ExportPorts& ports)
+{
+    while (true) {
+        const auto path = ports.files.saveFile(dxfFilter, settings.dxfFolder().toStdString(), "無題.dxf");
+        if (!path)
+            return std::nullopt;
+        settings.writeDxfFolder(QString::fromStdString(text::folderOfPath(*path)));
+        if (!QFile::exists(QString::fromStdString(*path)))
+            return path;
+        if (ports.messages.showMessage("上書きしますか？", "\r\n確認", ports::Buttons::YesNo) == ports::Answer::Yes)
+            return path;
+    }
+}
+
+bool writeOutputFile(const Trace& trace, DxfForm form, const QString& path, ports::ProgressPort& progress,
+                     std::string& error)
+{
+    std::ostringstream text;
+    const auto beforeElement = [&progress](int i) { progress.setValue(i); };
+    if (form == DxfForm::Standard)
+        dxf::writeStandardDxfFile(trace.storedElements(), text, beforeElement);
+    else
+        dxf::writeDxfFile(trace.storedElements(), text, beforeElement);
+    const std::string bytes = text.str();
+    QString reason;
+    const bool written = trace::saveWholeFile(path, QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), reason);
+    error = reason.toStdString();
+    return written;
+}
+
+}  // namespace
+
+void mnuOutput(trace::TraceSession& session, trace::TraceDocument& document, Settings& settings, const ExportPorts& ports)
+{
+    const Trace& trace = document.trace();
+    if (trace.traceState == trace::TraceState::NoImage) {
+        session.showNoImageGuidance();
+        return;
+    }
+    const auto path = chooseOutputFile(settings, ports);
+    if (!path || trace.scaleX == 0)
+        return;
+
+    ports.progress.setMaximum(std::max(trace.elementCount - 1, 0));
+    ports.progress.setVisible(true);
+    const QString target = QString::fromStdString(*path);
+    const bool replacing = QFile::exists(target);
+    std::string error;
+    const bool written = writeOutputFile(trace, settings.storedDxfForm(), target, ports.progress, error);
+    ports.progress.setVisible(false);
+    ports.progress.setValue(0);
+    if (!written) {
+        const std::string kept = replacing ? "\r\n\r\n元のファイルはそのまま残っています。" : "";
+        ports.messages.showMessage("DXFファイルを書き込めませんでした。\r\n" + *path + "\r\n\r\n" + error + kept,
+                                   "DXF出力エラー", ports::Buttons::Ok);
+        return;
+    }
+    document.markExported();
+
+    ports.status.statusCaption("要素をDXFファイルに出力しました ");
+    ports.messages.showMessage("要素数は " + std::to_string(trace.elementCount) + "です", "完了", ports::Buttons::Ok);
+    ports.status.statusCaption("");
+    session.munRedraw();
+}
+
+}  // namespace workflows

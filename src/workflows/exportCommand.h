@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ports/FileDialogPort.h"
+#include "ports/MessagePort.h"
+#include "ports/ProgressPort.h"
+#include "ports/StatusPort.h"
+#include "trace/settings.h"
+#include "document/traceDocument.h"
+
+namespace trace {
+class TraceSession;
+}
+
+namespace workflows {
+
+struct ExportPorts {
+    ports::MessagePort& messages;
+    ports::StatusPort& status;
+    ports::FileDialogPort& files;
+    ports::ProgressPort& progress;
+};
+
+// The export command: asks for the file (and whether to overwrite it),
+// writes every element in the form the settings choose, reports the count
+// and redraws. The file is replaced only once the new one is complete, so a
+// failed export leaves the old one whole and says so. A written file marks
+// the document exported.
+void mnuOutput(trace::TraceSession& session, trace::TraceDocument& document, trace::Settings& settings,
+               const ExportPorts& ports);
+
+}  // namespace workflows
