@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "timing.h"
+#include "document/trace.h"
 #include "dxf/traceFile.h"
 
 namespace {
