@@ -10,8 +10,6 @@ private slots:
     void leadingNumber();
     void folderOfPath_data();
     void folderOfPath();
-    void containingFolder_isEmptyWithoutASeparator_data();
-    void containingFolder_isEmptyWithoutASeparator();
 };
 
 void TextTest::leadingNumber_data()
@@ -38,17 +36,27 @@ void TextTest::leadingNumber()
     QVERIFY(text::leadingNumber(text.toStdString()) == expected);
 }
 
+// The folder the export remembers, and the folder a restore's dialog starts
+// in, which is none for a path without a separator.
 void TextTest::folderOfPath_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("containing");
     QTest::newRow("backslashes") << "C:\\work\\plan.dxf"
+                                 << "C:\\work\\"
                                  << "C:\\work\\";
     QTest::newRow("no separator") << "plan.dxf"
-                                  << "plan.dxf\\";
+                                  << "plan.dxf\\"
+                                  << "";
+    QTest::newRow("empty") << ""
+                           << "\\"
+                           << "";
     QTest::newRow("slashes") << "/home/user/plan.dxf"
+                             << "/home/user/"
                              << "/home/user/";
     QTest::newRow("japanese folder") << "/home/user/図面/plan.dxf"
+                                     << "/home/user/図面/"
                                      << "/home/user/図面/";
 }
 
@@ -56,24 +64,9 @@ void TextTest::folderOfPath()
 {
     QFETCH(QString, path);
     QFETCH(QString, expected);
+    QFETCH(QString, containing);
     QCOMPARE(QString::fromStdString(text::folderOfPath(path.toStdString())), expected);
-}
-
-void TextTest::containingFolder_isEmptyWithoutASeparator_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("no separator") << "plan.png" << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("backslashes") << "C:\\scans\\plan.png" << "C:\\scans\\";
-    QTest::newRow("slashes") << "/home/user/plan.png" << "/home/user/";
-}
-
-void TextTest::containingFolder_isEmptyWithoutASeparator()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, expected);
-    QCOMPARE(QString::fromStdString(text::containingFolder(path.toStdString())), expected);
+    QCOMPARE(QString::fromStdString(text::containingFolder(path.toStdString())), containing);
 }
 
 QTEST_APPLESS_MAIN(TextTest)
