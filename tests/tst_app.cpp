@@ -173,7 +173,7 @@ void AppTest::start_withStoredPlacement_usesItAndTheStoredMode()
     QCOMPARE(app.window->frameGeometry(), QRect(100, 50, 600, 400));
     QCOMPARE(app.checkedMode(), 1);
     QVERIFY(app.toolButton("直線")->isChecked());
-    QVERIFY(app.window->trace().lineModeFlag);
+    QVERIFY(app.window->session().lineModeFlag());
 }
 
 void AppTest::start_positionOffEveryScreen_isBroughtBack()

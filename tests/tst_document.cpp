@@ -57,6 +57,9 @@ private slots:
     void editSequence_undoneAndRedone_matchesEveryStep();
     void redoOfConfirm_showsNoMessage();
     void exportedElements_areNotUnexportedUntilTheNextEdit();
+    void edit_undoAndRedo_announceWhatChangedOnce_data();
+    void edit_undoAndRedo_announceWhatChangedOnce();
+    void refusedDrop_announcesNothing();
 
 private:
     static void run(World& w, char step, int& click);
@@ -188,6 +191,62 @@ void DocumentTest::exportedElements_areNotUnexportedUntilTheNextEdit()
     QVERIFY(w.document.hasUnexportedElements());
     w.session.undo();
     QVERIFY(!w.document.hasUnexportedElements());
+}
+
+void DocumentTest::edit_undoAndRedo_announceWhatChangedOnce_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<unsigned>("changes");
+    QTest::newRow("pick") << "pick" << unsigned(Change::Pick);
+    QTest::newRow("drop") << "drop" << unsigned(Change::Pick);
+    QTest::newRow("confirm") << "confirm" << unsigned(Change::Elements | Change::Pick);
+    QTest::newRow("delete") << "delete" << unsigned(Change::Elements);
+    QTest::newRow("scales") << "scales" << unsigned(Change::Scales);
+    QTest::newRow("new trace") << "new trace" << unsigned(Change::Elements | Change::Pick | Change::Picture);
+}
+
+void DocumentTest::edit_undoAndRedo_announceWhatChangedOnce()
+{
+    QFETCH(QString, edit);
+    QFETCH(unsigned, changes);
+    TraceDocument document;
+    TraceElement element;
+    element.kind = ElementKind::Line;
+    document.addPick({}, {1, 2});
+    document.confirm({element, element});
+    document.addPick({}, {3, 4});
+    std::vector<unsigned> heard;
+    document.listen([&heard](Change c) { heard.push_back(static_cast<unsigned>(c)); });
+
+    if (edit == "pick")
+        document.addPick({}, {5, 6});
+    else if (edit == "drop")
+        QVERIFY(document.dropLastPick());
+    else if (edit == "confirm")
+        document.confirm({element});
+    else if (edit == "delete")
+        document.deleteLastGroup();
+    else if (edit == "scales")
+        document.setScales(0.5, 0.25);
+    else
+        document.newTrace();
+    const std::vector<unsigned> once{changes};
+    QCOMPARE(heard, once);
+    heard.clear();
+    document.undoStack().undo();
+    QCOMPARE(heard, once);
+    heard.clear();
+    document.undoStack().redo();
+    QCOMPARE(heard, once);
+}
+
+void DocumentTest::refusedDrop_announcesNothing()
+{
+    TraceDocument document;
+    int heard = 0;
+    document.listen([&heard](Change) { ++heard; });
+    QVERIFY(!document.dropLastPick());
+    QCOMPARE(heard, 0);
 }
 
 QTEST_GUILESS_MAIN(DocumentTest)

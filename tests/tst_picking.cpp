@@ -217,7 +217,7 @@ void PickingTest::modeKeys_data()
     QTest::newRow("C: closed polyline") << 67 << 3 << false;
     QTest::newRow("L: line") << 76 << 1 << true;
     QTest::newRow("P: point sequence") << 80 << 0 << true;  // P leaves the flag as it was
-    QTest::newRow("O does nothing") << 79 << 0 << true;
+    QTest::newRow("O does nothing") << 79 << 1 << true;
 }
 
 void PickingTest::modeKeys()
@@ -226,10 +226,12 @@ void PickingTest::modeKeys()
     QFETCH(int, mode);
     QFETCH(bool, lineModeFlag);
     World w;
-    w.trace.lineModeFlag = true;
+    // Started in the stored line mode, which sets the flag.
+    w.settings.traceMode = TraceMode::Line;
+    w.session.takeStoredMode();
     w.session.keyPressed(key);
     QCOMPARE(static_cast<int>(w.settings.traceMode), mode);
-    QCOMPARE(w.trace.lineModeFlag, lineModeFlag);
+    QCOMPARE(w.session.lineModeFlag(), lineModeFlag);
     if (key == 79) {
         QVERIFY(w.log.empty());
         return;

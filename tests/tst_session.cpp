@@ -19,6 +19,7 @@ private slots:
 
     void confirm_withoutPoints_isRefused();
     void confirm_withTooFewPoints_keepsThePick();
+    void confirm_afterARefusal_takesTheCurrentGroup();
     void delete_removesTheLastGroup();
     void delete_skipsEmptyGroups();
     void delete_whilePicking_removesOnlyTheLastPoint();
@@ -79,7 +80,27 @@ void SessionTest::confirm_withTooFewPoints_keepsThePick()
     QCOMPARE(w.trace.groupNo, std::int16_t(1));
     QCOMPARE(w.trace.pickedCount, 0);
     QCOMPARE(w.trace.vertexCount, std::int16_t(0));
-    QCOMPARE(w.trace.closedPolyline, std::int16_t(0));
+}
+
+// A closed polyline of one point is refused and keeps its pick; the open
+// polyline confirmed after it converts both points into the current group.
+void SessionTest::confirm_afterARefusal_takesTheCurrentGroup()
+{
+    World w;
+    w.calibrate();
+    w.trace.groupNo = 3;
+    w.session.mnuClose();
+    w.press(100, 100);
+    w.session.mnuKaku();
+    QCOMPARE(w.trace.vertexCount, std::int16_t(1));
+    QCOMPARE(w.trace.elementCount, 0);
+    w.session.mnuOpen();
+    w.press(500, 300);
+    w.session.mnuKaku();
+    QCOMPARE(w.trace.vertexCount, std::int16_t(0));
+    QCOMPARE(w.trace.elementCount, 1);
+    QCOMPARE(w.trace.elements[0].groupNo, std::int16_t(3));
+    QCOMPARE(w.trace.groupNo, std::int16_t(4));
 }
 
 void SessionTest::delete_removesTheLastGroup()

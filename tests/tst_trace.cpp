@@ -1,6 +1,5 @@
 #include <QtTest>
 
-#include "fakes/ScriptedMessagePort.h"
 #include "trace/colors.h"
 #include "trace/coordinates.h"
 #include "document/trace.h"
@@ -26,7 +25,6 @@ private slots:
     void lengthToPicture_usesTheMeanScale();
     void snapUnits_scaleTheClickAndZoomTheElement();
 
-    void convertPolyline_clearsTheVerticesOnlyOnSuccess();
 };
 
 void TraceTest::stores_haveTheirCapacitiesAndStartEmpty()
@@ -170,27 +168,6 @@ void TraceTest::snapUnits_scaleTheClickAndZoomTheElement()
     QVERIFY(click.x == 50 && click.y == 500);
     const auto point = elementInSnapUnits(2, 3, 4);
     QVERIFY(point.x == 8 && point.y == 12);
-}
-
-void TraceTest::convertPolyline_clearsTheVerticesOnlyOnSuccess()
-{
-    Trace t;
-    ScriptedMessagePort messages;
-    t.vertices[0] = {1, 1};
-    t.vertexCount = 1;
-    t.closedPolyline = 1;
-    QCOMPARE(t.convertPolyline(TraceMode::ClosedPolyline, {}, messages), conversion::ConversionResult::TooFewPoints);
-    QCOMPARE(t.vertexCount, std::int16_t(1));
-    QCOMPARE(t.closedPolyline, std::int16_t(0));
-
-    t.vertices[1] = {5, 3};
-    t.vertexCount = 2;
-    t.groupNo = 3;
-    QCOMPARE(t.convertPolyline(TraceMode::OpenPolyline, {}, messages), conversion::ConversionResult::Converted);
-    QCOMPARE(t.vertexCount, std::int16_t(0));
-    QCOMPARE(t.elementCount, 1);
-    QCOMPARE(t.elements[0].groupNo, std::int16_t(3));
-    QVERIFY(t.vertices[1].x == 0);
 }
 
 QTEST_APPLESS_MAIN(TraceTest)

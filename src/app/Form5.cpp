@@ -341,10 +341,8 @@ void Form5::buildModePanel(QToolBar* toolBar)
 
 void Form5::showStoredMode()
 {
-    const int mode = static_cast<int>(settings_.traceMode);
-    if (mode == 1)
-        document_.state().lineModeFlag = true;
-    showTraceMode(mode);
+    session_->takeStoredMode();
+    showTraceMode(static_cast<int>(settings_.traceMode));
 }
 
 void Form5::runToolbarKey(const QString& key)

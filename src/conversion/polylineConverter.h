@@ -1,5 +1,8 @@
 #pragma once
 
+// The conversion: a picked polyline into lines, arcs and circles, one file
+// per stage; plain C++ over the trace's rows.
+
 #include <cstdint>
 #include <memory>
 #include <span>

@@ -19,23 +19,25 @@ template <typename Row> std::vector<Row> rowsOf(const std::vector<Row>& store, s
 
 }  // namespace
 
-AddPickEdit::AddPickEdit(Trace& trace, const TraceElement& marker, const TraceVertex& vertex)
-    : QUndoCommand(QStringLiteral("点の指示")), trace_(trace), marker_(marker), vertex_(vertex)
+AddPickEdit::AddPickEdit(Trace& trace, const ChangeNotice& notice, const TraceElement& marker,
+                         const TraceVertex& vertex)
+    : TraceEdit(QStringLiteral("点の指示"), trace, notice, Change::Pick), marker_(marker), vertex_(vertex)
 { }
 
-void AddPickEdit::redo()
+void AddPickEdit::apply()
 {
     trace_.pickedPoints[static_cast<std::size_t>(trace_.pickedCount++)] = marker_;
     trace_.vertices[static_cast<std::size_t>(trace_.vertexCount++)] = vertex_;
 }
 
-void AddPickEdit::undo()
+void AddPickEdit::revert()
 {
     --trace_.pickedCount;
     --trace_.vertexCount;
 }
 
-DropPickEdit::DropPickEdit(Trace& trace) : QUndoCommand(QStringLiteral("点の削除")), trace_(trace)
+DropPickEdit::DropPickEdit(Trace& trace, const ChangeNotice& notice)
+    : TraceEdit(QStringLiteral("点の削除"), trace, notice, Change::Pick)
 {
     if (trace.pickedCount > 0)
         marker_ = trace.pickedPoints[static_cast<std::size_t>(trace.pickedCount - 1)];
@@ -43,9 +45,9 @@ DropPickEdit::DropPickEdit(Trace& trace) : QUndoCommand(QStringLiteral("点の�
         vertex_ = trace.vertices[static_cast<std::size_t>(trace.vertexCount - 1)];
 }
 
-void DropPickEdit::redo() { trace_.dropLastPick(); }
+void DropPickEdit::apply() { trace_.dropLastPick(); }
 
-void DropPickEdit::undo()
+void DropPickEdit::revert()
 {
     if (marker_)
         trace_.pickedPoints[static_cast<std::size_t>(trace_.pickedCount++)] = *marker_;
@@ -67,54 +69,56 @@ void PickRows::putBack(Trace& trace) const
     trace.vertexCount = static_cast<std::int16_t>(vertices.size());
 }
 
-ConfirmEdit::ConfirmEdit(Trace& trace, std::vector<TraceElement> made)
-    : QUndoCommand(QStringLiteral("確定")), trace_(trace), made_(std::move(made)), countBefore_(trace.elementCount),
+ConfirmEdit::ConfirmEdit(Trace& trace, const ChangeNotice& notice, std::vector<TraceElement> made)
+    : TraceEdit(QStringLiteral("確定"), trace, notice, Change::Elements | Change::Pick), made_(std::move(made)),
+      countBefore_(trace.elementCount),
       groupBefore_(trace.groupNo), pick_(PickRows::of(trace))
 { }
 
-void ConfirmEdit::redo()
+void ConfirmEdit::apply()
 {
     copyRows(made_, trace_.elements, static_cast<std::size_t>(countBefore_));
     trace_.elementCount = countBefore_ + static_cast<std::int32_t>(made_.size());
     trace_.clearPickedPoints();
     trace_.clearVertices();
-    trace_.closedPolyline = 0;
     trace_.groupNo = static_cast<std::int16_t>(groupBefore_ + 1);
 }
 
-void ConfirmEdit::undo()
+void ConfirmEdit::revert()
 {
     trace_.elementCount = countBefore_;
     trace_.groupNo = groupBefore_;
     pick_.putBack(trace_);
 }
 
-DeleteGroupEdit::DeleteGroupEdit(Trace& trace, std::int32_t countAfter, std::int16_t groupAfter)
-    : QUndoCommand(QStringLiteral("削除")), trace_(trace), countAfter_(countAfter), groupAfter_(groupAfter),
+DeleteGroupEdit::DeleteGroupEdit(Trace& trace, const ChangeNotice& notice, std::int32_t countAfter,
+                                 std::int16_t groupAfter)
+    : TraceEdit(QStringLiteral("削除"), trace, notice, Change::Elements), countAfter_(countAfter),
+      groupAfter_(groupAfter),
       groupBefore_(trace.groupNo),
       removed_(rowsOf(trace.elements, static_cast<std::size_t>(countAfter),
                       static_cast<std::size_t>(trace.elementCount)))
 { }
 
-void DeleteGroupEdit::redo()
+void DeleteGroupEdit::apply()
 {
     trace_.elementCount = countAfter_;
     trace_.groupNo = groupAfter_;
 }
 
-void DeleteGroupEdit::undo()
+void DeleteGroupEdit::revert()
 {
     copyRows(removed_, trace_.elements, static_cast<std::size_t>(countAfter_));
     trace_.elementCount = countAfter_ + static_cast<std::int32_t>(removed_.size());
     trace_.groupNo = groupBefore_;
 }
 
-ScaleEdit::ScaleEdit(Trace& trace, double scaleX, double scaleY)
-    : QUndoCommand(QStringLiteral("スケール設定")), trace_(trace), scaleX_(scaleX), scaleY_(scaleY),
+ScaleEdit::ScaleEdit(Trace& trace, const ChangeNotice& notice, double scaleX, double scaleY)
+    : TraceEdit(QStringLiteral("スケール設定"), trace, notice, Change::Scales), scaleX_(scaleX), scaleY_(scaleY),
       scaleXBefore_(trace.scaleX), scaleYBefore_(trace.scaleY)
 { }
 
-void ScaleEdit::redo()
+void ScaleEdit::apply()
 {
     trace_.scaleX = scaleX_;
     trace_.scaleY = scaleY_;
@@ -122,21 +126,21 @@ void ScaleEdit::redo()
 }
 
 // Undone, the measurement starts again from its first point.
-void ScaleEdit::undo()
+void ScaleEdit::revert()
 {
     trace_.scaleX = scaleXBefore_;
     trace_.scaleY = scaleYBefore_;
     trace_.traceState = TraceState::CalibratingX;
 }
 
-NewTraceEdit::NewTraceEdit(Trace& trace)
-    : QUndoCommand(QStringLiteral("新規トレース")), trace_(trace),
+NewTraceEdit::NewTraceEdit(Trace& trace, const ChangeNotice& notice)
+    : TraceEdit(QStringLiteral("新規トレース"), trace, notice, Change::Elements | Change::Pick | Change::Picture),
       elements_(rowsOf(trace.elements, 0, static_cast<std::size_t>(trace.elementCount))),
       pick_(PickRows::of(trace)), groupBefore_(trace.groupNo), stateBefore_(trace.traceState),
       pictureBefore_(trace.picture)
 { }
 
-void NewTraceEdit::redo()
+void NewTraceEdit::apply()
 {
     trace_.clearElements();
     trace_.clearPickedPoints();
@@ -146,7 +150,7 @@ void NewTraceEdit::redo()
     trace_.picture = QImage();
 }
 
-void NewTraceEdit::undo()
+void NewTraceEdit::revert()
 {
     copyRows(elements_, trace_.elements, 0);
     trace_.elementCount = static_cast<std::int32_t>(elements_.size());

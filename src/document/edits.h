@@ -5,33 +5,62 @@
 #include <string>
 #include <vector>
 
+#include "document/changeNotice.h"
 #include "document/trace.h"
 
 namespace trace {
 
 // The edits of a trace. Each keeps only what it replaced and what it puts
-// in place, so that undo and redo copy rows back and never compute again.
+// in place, so that undo and redo copy rows back and never compute again;
+// each announces what it changed once it is done or undone.
 
-class AddPickEdit : public QUndoCommand {
+// What every edit holds: the trace it changes and where it tells so.
+class TraceEdit : public QUndoCommand {
 public:
-    AddPickEdit(Trace& trace, const TraceElement& marker, const TraceVertex& vertex);
-    void redo() override;
-    void undo() override;
+    TraceEdit(const QString& text, Trace& trace, const ChangeNotice& notice, Change changes)
+        : QUndoCommand(text), trace_(trace), notice_(notice), changes_(changes)
+    { }
+    void redo() final
+    {
+        apply();
+        notice_.announce(changes_);
+    }
+    void undo() final
+    {
+        revert();
+        notice_.announce(changes_);
+    }
+
+protected:
+    virtual void apply() = 0;
+    virtual void revert() = 0;
+    Trace& trace_;
 
 private:
-    Trace& trace_;
+    const ChangeNotice& notice_;
+    Change changes_;
+};
+
+class AddPickEdit : public TraceEdit {
+public:
+    AddPickEdit(Trace& trace, const ChangeNotice& notice, const TraceElement& marker, const TraceVertex& vertex);
+
+private:
+    void apply() override;
+    void revert() override;
+
     TraceElement marker_;
     TraceVertex vertex_;
 };
 
-class DropPickEdit : public QUndoCommand {
+class DropPickEdit : public TraceEdit {
 public:
-    explicit DropPickEdit(Trace& trace);
-    void redo() override;
-    void undo() override;
+    DropPickEdit(Trace& trace, const ChangeNotice& notice);
 
 private:
-    Trace& trace_;
+    void apply() override;
+    void revert() override;
+
     std::optional<TraceElement> marker_;
     std::optional<TraceVertex> vertex_;
 };
@@ -44,56 +73,56 @@ struct PickRows {
     void putBack(Trace& trace) const;
 };
 
-class ConfirmEdit : public QUndoCommand {
+class ConfirmEdit : public TraceEdit {
 public:
     // `made` are the rows the confirm appends at the element count.
-    ConfirmEdit(Trace& trace, std::vector<TraceElement> made);
-    void redo() override;
-    void undo() override;
+    ConfirmEdit(Trace& trace, const ChangeNotice& notice, std::vector<TraceElement> made);
 
 private:
-    Trace& trace_;
+    void apply() override;
+    void revert() override;
+
     std::vector<TraceElement> made_;
     std::int32_t countBefore_;
     std::int16_t groupBefore_;
     PickRows pick_;
 };
 
-class DeleteGroupEdit : public QUndoCommand {
+class DeleteGroupEdit : public TraceEdit {
 public:
     // The element count and the group number the delete leaves.
-    DeleteGroupEdit(Trace& trace, std::int32_t countAfter, std::int16_t groupAfter);
-    void redo() override;
-    void undo() override;
+    DeleteGroupEdit(Trace& trace, const ChangeNotice& notice, std::int32_t countAfter, std::int16_t groupAfter);
 
 private:
-    Trace& trace_;
+    void apply() override;
+    void revert() override;
+
     std::int32_t countAfter_;
     std::int16_t groupAfter_;
     std::int16_t groupBefore_;
     std::vector<TraceElement> removed_;
 };
 
-class ScaleEdit : public QUndoCommand {
+class ScaleEdit : public TraceEdit {
 public:
-    ScaleEdit(Trace& trace, double scaleX, double scaleY);
-    void redo() override;
-    void undo() override;
+    ScaleEdit(Trace& trace, const ChangeNotice& notice, double scaleX, double scaleY);
 
 private:
-    Trace& trace_;
+    void apply() override;
+    void revert() override;
+
     double scaleX_, scaleY_;
     double scaleXBefore_, scaleYBefore_;
 };
 
-class NewTraceEdit : public QUndoCommand {
+class NewTraceEdit : public TraceEdit {
 public:
-    explicit NewTraceEdit(Trace& trace);
-    void redo() override;
-    void undo() override;
+    NewTraceEdit(Trace& trace, const ChangeNotice& notice);
 
 private:
-    Trace& trace_;
+    void apply() override;
+    void revert() override;
+
     std::vector<TraceElement> elements_;
     PickRows pick_;
     std::int16_t groupBefore_;

@@ -30,22 +30,6 @@ TraceVertex Trace::vertexAt(double x, double y, int scopeLev) const
     return {x / scopeLev, (pictureHeightTwips() * scaleY - y) / scopeLev};
 }
 
-conversion::ConversionResult Trace::convertPolyline(TraceMode mode, const conversion::ConversionSettings& settings,
-                                                    ports::MessagePort& messages)
-{
-    conversion::PolylinePick pick;
-    pick.vertices = {vertices.data(), static_cast<std::size_t>(vertexCount)};
-    pick.closedPolyline = closedPolyline == 1;
-    pick.mode = mode;
-    pick.lineModeFlag = lineModeFlag;
-    pick.groupNo = groupNo;
-    const auto result = converter.convertPolyline(pick, settings, elements, elementCount, messages);
-    if (result == conversion::ConversionResult::Converted)
-        clearVertices();
-    closedPolyline = 0;
-    return result;
-}
-
 void Trace::dropLastPick()
 {
     if (pickedCount > 0)

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "conversion/polylineConverter.h"
 #include "document/traceTypes.h"
 
 namespace trace {
@@ -16,14 +15,12 @@ inline constexpr std::size_t pickedCapacity = 501;
 inline constexpr std::size_t vertexCapacity = 3001;
 
 // What the workflow and the view change as the person works: the trace's
-// state, the zoom (the view's to change) and the mode flags. Undo keeps none of it,
-// except traceState where an edit sets it as part of what it replaces.
+// state and the zoom (the view's to change). Undo keeps none of it, except
+// traceState where an edit sets it as part of what it replaces.
 struct SessionState {
     TraceState traceState = TraceState::Starting;
     std::int16_t zoomFactor = 1;
     std::int16_t pictureHeight = 0;  // pixels of the zoomed picture
-    bool lineModeFlag = false;
-    std::int16_t closedPolyline = 0;
     // The crosses of a scale measurement in progress: drawn like the pick's
     // markers, but no part of the trace; they end with the measurement.
     std::vector<TraceElement> calibrationMarkers;
@@ -48,9 +45,6 @@ public:
     std::string imagePath;
     QImage picture;  // as prepared from imagePath; null without an image
 
-    // Lives as long as the program: it counts the lines and arcs made.
-    conversion::PolylineConverter converter;
-
     // The confirmed elements, in store order.
     std::span<const TraceElement> storedElements() const
     {
@@ -68,13 +62,6 @@ public:
 
     // Forgets the last marker and the last vertex; nothing is redrawn.
     void dropLastPick();
-
-    // Converts the vertices of the current pick into elements of the current
-    // group, as a line or polyline of `mode` (closedPolyline set by the
-    // caller). On success the vertices are cleared; closedPolyline is 0
-    // afterwards in any case.
-    conversion::ConversionResult convertPolyline(TraceMode mode, const conversion::ConversionSettings& settings,
-                                                 ports::MessagePort& messages);
 
     // Height of the zoomed picture in twips.
     double pictureHeightTwips() const;

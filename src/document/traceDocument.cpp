@@ -1,29 +1,12 @@
 #include "document/traceDocument.h"
 
+#include <algorithm>
+
 #include "document/edits.h"
 
 namespace trace {
 
 namespace {
-
-// The rows storePointElements appends: one point element per vertex of the
-// pick, in the current group.
-std::vector<TraceElement> storePointElements(const Trace& trace, int graph)
-{
-    std::vector<TraceElement> made(static_cast<std::size_t>(trace.vertexCount));
-    for (std::size_t i = 0; i < made.size(); ++i) {
-        const TraceVertex& v = trace.vertices[i];
-        TraceElement& e = made[i];
-        e.groupNo = trace.groupNo;
-        e.kind = ElementKind::Point;
-        e.layer = elementLayer;
-        e.lineType = elementLineType;
-        e.color = static_cast<std::int16_t>(graph + 1);
-        e.startX = e.midX = v.x;
-        e.startY = e.midY = v.y;
-    }
-    return made;
-}
 
 struct GroupRemoval {
     std::int32_t elementCount;
@@ -53,54 +36,33 @@ GroupRemoval lastGroupRemoved(const Trace& trace)
 
 void TraceDocument::addPick(const TraceElement& marker, const TraceVertex& vertex)
 {
-    undoStack_.push(new AddPickEdit(trace_, marker, vertex));
+    undoStack_.push(new AddPickEdit(trace_, notice_, marker, vertex));
 }
 
 bool TraceDocument::dropLastPick()
 {
     if (trace_.pickedCount == 0 && trace_.vertexCount == 0)
         return false;
-    undoStack_.push(new DropPickEdit(trace_));
+    undoStack_.push(new DropPickEdit(trace_, notice_));
     return true;
 }
 
-conversion::ConversionResult TraceDocument::confirm(TraceMode mode, const conversion::ConversionSettings& settings,
-                                                    ports::MessagePort& messages)
+void TraceDocument::confirm(std::vector<TraceElement> made)
 {
-    using conversion::ConversionResult;
-    const std::int32_t countBefore = trace_.elementCount;
-    std::vector<TraceElement> made;
-    if (mode == TraceMode::PointSequence) {
-        if (countBefore + trace_.vertexCount > static_cast<std::int32_t>(elementCapacity))
-            return ConversionResult::NoRoom;
-        made = storePointElements(trace_, settings.graph);
-    } else {
-        // The conversion appends in place; the edit takes its rows, and the
-        // pick it consumed, back to the state before.
-        const PickRows pick = PickRows::of(trace_);
-        trace_.closedPolyline = mode == TraceMode::ClosedPolyline ? 1 : 0;
-        const ConversionResult result = trace_.convertPolyline(mode, settings, messages);
-        if (result != ConversionResult::Converted)
-            return result;
-        made.assign(trace_.elements.begin() + countBefore, trace_.elements.begin() + trace_.elementCount);
-        trace_.elementCount = countBefore;
-        pick.putBack(trace_);
-    }
-    undoStack_.push(new ConfirmEdit(trace_, std::move(made)));
-    return ConversionResult::Converted;
+    undoStack_.push(new ConfirmEdit(trace_, notice_, std::move(made)));
 }
 
 void TraceDocument::deleteLastGroup()
 {
     const GroupRemoval after = lastGroupRemoved(trace_);
-    undoStack_.push(new DeleteGroupEdit(trace_, after.elementCount, after.groupNo));
+    undoStack_.push(new DeleteGroupEdit(trace_, notice_, after.elementCount, after.groupNo));
 }
 
 std::int32_t TraceDocument::firstOfLastGroup() const { return lastGroupRemoved(trace_).elementCount; }
 
-void TraceDocument::setScales(double scaleX, double scaleY) { undoStack_.push(new ScaleEdit(trace_, scaleX, scaleY)); }
+void TraceDocument::setScales(double scaleX, double scaleY) { undoStack_.push(new ScaleEdit(trace_, notice_, scaleX, scaleY)); }
 
-void TraceDocument::newTrace() { undoStack_.push(new NewTraceEdit(trace_)); }
+void TraceDocument::newTrace() { undoStack_.push(new NewTraceEdit(trace_, notice_)); }
 
 Trace& TraceDocument::startHistory()
 {

@@ -1,10 +1,14 @@
 #pragma once
 
-#include <QUndoStack>
+// The model: the trace's data types, the trace, its document with the undo
+// stack, the edits (the only way to change the trace) and the change notice.
+// It knows nothing of the view, the modes or the conversion.
 
-#include "conversion/polylineConverter.h"
+#include <QUndoStack>
+#include <vector>
+
+#include "document/changeNotice.h"
 #include "document/trace.h"
-#include "ports/MessagePort.h"
 
 namespace trace {
 
@@ -29,11 +33,11 @@ public:
     // Backspace and Delete: forgets the last marker and the last vertex;
     // false (and no edit) when there is none.
     bool dropLastPick();
-    // Turns the pick into elements of the current group: points in the
-    // point-sequence mode, else the polyline conversion, computed here once.
-    // Only a Converted result is an edit; any other leaves the pick as it was.
-    conversion::ConversionResult confirm(TraceMode mode, const conversion::ConversionSettings& settings,
-                                         ports::MessagePort& messages);
+    // The pick becomes `made`, the elements its conversion gave (computed
+    // once, before the edit), appended at the element count; the pick is
+    // emptied and the group number advances. The caller has checked that
+    // the store has room for them.
+    void confirm(std::vector<TraceElement> made);
     // Removes the elements of the last confirm (the whole store when it
     // holds one element). The caller has checked that there are elements.
     void deleteLastGroup();
@@ -49,12 +53,17 @@ public:
     // is emptied, and the elements count as not exported.
     Trace& startHistory();
 
+    // Every edit, its undo and its redo tell each listener what they
+    // changed, once.
+    void listen(std::function<void(Change)> listener) { notice_.listen(std::move(listener)); }
+
     void markExported() { undoStack_.setClean(); }
     // Elements are held that the last export did not write as they are.
     bool hasUnexportedElements() const { return trace_.elementCount > 0 && !undoStack_.isClean(); }
 
 private:
     Trace trace_;
+    ChangeNotice notice_;
     QUndoStack undoStack_;
 };
 

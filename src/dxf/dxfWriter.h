@@ -1,5 +1,8 @@
 #pragma once
 
+// DXF: number text, entity writers, the file forms and the file of a
+// trace's elements; plain C++, written to any stream.
+
 #include <cstdint>
 #include <ostream>
 #include <string>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Geometry: distances, angles, the arc through three points, the arc over a
+// chord; plain C++.
+
 #include <optional>
 
 #include "ports/MessagePort.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Pictures: one reader per format, streamed into the reduction, the quarter
+// turn and the prepared picture the view shows.
+
 #include <QImage>
 #include <QSize>
 #include <QString>

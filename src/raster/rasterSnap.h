@@ -1,5 +1,8 @@
 #pragma once
 
+// Raster analysis of the scan's grey pixels at its own resolution; plain C++
+// over a grey view.
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Small text helpers: numbers as a person types them, the folder of a path.
+
 #include <optional>
 #include <string_view>
 

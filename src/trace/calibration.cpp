@@ -3,13 +3,11 @@
 
 #include "trace/calibration.h"
 
-#include <QFile>
 #include <cmath>
 
 #include "text/typedNumber.h"
 #include "trace/coordinates.h"
 #include "trace/display.h"
-#include "trace/recoveryFile.h"
 #include "trace/traceSession.h"
 
 namespace trace {
@@ -29,9 +27,8 @@ constexpr double largestLength = 1e12;
 
 void TraceSession::mnuTrace()
 {
-    // The trace the recovery file describes is given up: it must not come
-    // back after a crash of the next one.
-    QFile::remove(recoveryFilePath(programFolder_));
+    // The new trace has no image, so the recovery file goes with the old one:
+    // it must not come back after a crash of the next one.
     ports_.status.statusCaption("");
     document_.newTrace();
     endMeasurement();
@@ -215,7 +212,6 @@ void TraceSession::finishCalibration(double scaleY)
     clearAndRedraw();
     ports_.status.statusCaption("トレースを始めてください");
     showScale();
-    saveRecovery();
 }
 
 }  // namespace trace

@@ -13,7 +13,51 @@ constexpr char noRoomTitle[] = "確定できません";
 constexpr char noRoomMessage[] =
     "要素の数が上限（20001要素）に達するため確定できません。\r\nDXF出力してから新しいトレースを始めてください。";
 
+// One point element per vertex of the pick, in the current group.
+std::vector<TraceElement> pointElements(const Trace& trace, int graph)
+{
+    std::vector<TraceElement> made(static_cast<std::size_t>(trace.vertexCount));
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const TraceVertex& v = trace.vertices[i];
+        TraceElement& e = made[i];
+        e.groupNo = trace.groupNo;
+        e.kind = ElementKind::Point;
+        e.layer = elementLayer;
+        e.lineType = elementLineType;
+        e.color = static_cast<std::int16_t>(graph + 1);
+        e.startX = e.midX = v.x;
+        e.startY = e.midY = v.y;
+    }
+    return made;
+}
+
 }  // namespace
+
+// The conversion runs before the edit, which only takes the rows it made:
+// points in the point-sequence mode, else lines, arcs and circles.
+conversion::ConversionResult TraceSession::convertPick(TraceMode mode, std::vector<TraceElement>& made)
+{
+    using conversion::ConversionResult;
+    const auto room = elementCapacity - static_cast<std::size_t>(trace_.elementCount);
+    if (mode == TraceMode::PointSequence) {
+        if (static_cast<std::size_t>(trace_.vertexCount) > room)
+            return ConversionResult::NoRoom;
+        made = pointElements(trace_, settings_.graph);
+        return ConversionResult::Converted;
+    }
+    conversion::PolylinePick pick;
+    pick.vertices = {trace_.vertices.data(), static_cast<std::size_t>(trace_.vertexCount)};
+    pick.closedPolyline = mode == TraceMode::ClosedPolyline;
+    pick.mode = mode;
+    pick.lineModeFlag = lineModeFlag_;
+    pick.groupNo = trace_.groupNo;
+    std::int32_t count = 0;
+    const ConversionResult result = converter_.convertPolyline(
+        pick, settings_.conversionSettings(), {convertedRows_.data(), room}, count, ports_.messages);
+    if (result == ConversionResult::Converted)
+        made.assign(convertedRows_.begin(), convertedRows_.begin() + count);
+    return result;
+}
 
 void TraceSession::munRedraw() { clearAndRedraw(); }
 
@@ -24,8 +68,9 @@ void TraceSession::mnuKaku()
                                     ports::Buttons::Ok);
         return;
     }
-    switch (document_.confirm(settings_.traceMode, settings_.conversionSettings(), ports_.messages)) {
-    case conversion::ConversionResult::Converted: break;
+    std::vector<TraceElement> made;
+    switch (convertPick(settings_.traceMode, made)) {
+    case conversion::ConversionResult::Converted: document_.confirm(std::move(made)); break;
     case conversion::ConversionResult::TooFewPoints:
         ports_.messages.showMessage(" 線は２点以上で指示してください。", "要素が足りません", ports::Buttons::Ok);
         return;
@@ -35,7 +80,6 @@ void TraceSession::mnuKaku()
     case conversion::ConversionResult::FlowError: return;  // reported by the conversion
     }
     clearAndRedraw();
-    saveRecovery();
     settleFeedback();
 }
 
@@ -72,7 +116,6 @@ void TraceSession::mnuDelete()
         return;
     document_.deleteLastGroup();
     clearAndRedraw();
-    saveRecovery();
     settleFeedback();
 }
 

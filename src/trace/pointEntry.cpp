@@ -26,6 +26,12 @@ void TraceSession::selectMode(TraceMode mode, const std::string& status)
     settleFeedback();
 }
 
+void TraceSession::takeStoredMode()
+{
+    if (settings_.traceMode == TraceMode::Line)
+        lineModeFlag_ = true;
+}
+
 void TraceSession::mnuPoint()
 {
     selectMode(TraceMode::PointSequence, "点でトレースします・・・確定した時は描画ボタンかエンタキー押してください");
@@ -33,14 +39,14 @@ void TraceSession::mnuPoint()
 
 void TraceSession::mnuLine()
 {
-    state_.lineModeFlag = true;
+    lineModeFlag_ = true;
     selectMode(TraceMode::Line,
                "線でトレースします（２点以上を指定）・・・確定した時は描画ボタンかエンタキー押してください");
 }
 
 void TraceSession::mnuOpen()
 {
-    state_.lineModeFlag = false;
+    lineModeFlag_ = false;
     selectMode(
         TraceMode::OpenPolyline,
         "開いたポリラインでトレースします（３点以上を指定）・・・確定した時は描画ボタンかエンタキー押してください");
@@ -48,7 +54,7 @@ void TraceSession::mnuOpen()
 
 void TraceSession::mnuClose()
 {
-    state_.lineModeFlag = false;
+    lineModeFlag_ = false;
     selectMode(
         TraceMode::ClosedPolyline,
         "閉じたポリラインでトレースします（３点以上を指定）・・・確定した時は描画ボタンかエンタキー押してください");

@@ -13,7 +13,23 @@ TraceSession::TraceSession(TraceDocument& document, Settings& settings, const Se
                            QString programFolder)
     : document_(document), trace_(document.trace()), state_(document.state()), settings_(settings), ports_(ports),
       programFolder_(std::move(programFolder))
-{ }
+{
+    document_.listen([this](Change changes) {
+        if (any(changes, Change::Elements | Change::Scales))
+            followTrace();
+    });
+}
+
+// The recovery file follows every edit of the elements or the scales, so
+// that a crash loses no confirmed work and brings back nothing undone. A
+// trace without an image is what a new trace leaves: it has no file.
+void TraceSession::followTrace()
+{
+    if (trace_.traceState == TraceState::NoImage)
+        QFile::remove(recoveryFilePath(programFolder_));
+    else
+        saveRecovery();
+}
 
 void TraceSession::clearAndRedraw()
 {
@@ -33,9 +49,7 @@ void TraceSession::countPress()
     saveRecovery();
 }
 
-// Also after every edit but a pick, so that a crash loses no confirmed work
-// and brings back nothing undone. A failing write is told once, until a
-// write succeeds again.
+// A failing write is told once, until a write succeeds again.
 void TraceSession::saveRecovery()
 {
     if (settings_.logTiming == 0)
@@ -66,18 +80,13 @@ void TraceSession::redo()
     followHistory();
 }
 
-// A trace without an image is what a new trace leaves: like it, it has no
-// recovery file. Undone to before its scales, the measurement starts again.
+// Undone to before its scales, the measurement starts again.
 void TraceSession::followHistory()
 {
     endMeasurement();
     clearAndRedraw();
     if (trace_.traceState == TraceState::CalibratingX)
         ports_.status.statusCaption(measureXStatus);
-    if (trace_.traceState == TraceState::NoImage)
-        QFile::remove(recoveryFilePath(programFolder_));
-    else
-        saveRecovery();
     showScale();
     settleFeedback();
 }

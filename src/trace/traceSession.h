@@ -1,11 +1,16 @@
 #pragma once
 
+// The trace session: what a press, a key or a trace command does to the
+// trace (calibration, picks, the confirm's conversion, delete), the overlay's
+// drawing, the pointer's feedback, the recovery file and the settings.
+
 #include <QString>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "conversion/polylineConverter.h"
 #include "geometry/primitives.h"
 #include "ports/CanvasPort.h"
 #include "ports/FeedbackPort.h"
@@ -88,6 +93,12 @@ public:
     // a line or open polyline in progress; nothing when none is in reach.
     std::optional<geometry::Point> snapTarget(double x, double y) const;
 
+    // The line mode's flag of the conversion: set by the line command, cleared
+    // by the polyline commands, left by the point-sequence command.
+    bool lineModeFlag() const { return lineModeFlag_; }
+    // The mode stored in the settings at start-up: the line mode sets the flag.
+    void takeStoredMode();
+
     bool secondPointPending() const { return secondPointPending_; }
     std::size_t calibrationMarkerCount() const { return trace_.calibrationMarkers.size(); }
     int clicksSinceSave() const { return clicksSinceSave_; }
@@ -95,6 +106,7 @@ public:
 private:
     TraceElement newMarker(double x, double y) const;
     void saveRecovery();
+    void followTrace();
     void followHistory();
     void clearAndRedraw();
     void retry(const std::string& message, const std::string& title);
@@ -108,6 +120,7 @@ private:
     void selectModeByKey(TraceMode command);
     bool pickIsFull();
     void dropLastPoint();
+    conversion::ConversionResult convertPick(TraceMode mode, std::vector<TraceElement>& made);
     void highlightLastGroup();
 
     struct Pointer {
@@ -136,6 +149,11 @@ private:
     double calibDistance_ = 0;
     double measuredScaleX_ = 0;
     int clicksSinceSave_ = 0;
+    bool lineModeFlag_ = false;
+    // Lives as long as the program: it counts the lines and arcs made.
+    conversion::PolylineConverter converter_;
+    // Where the conversion appends, before the confirm takes its rows.
+    std::vector<TraceElement> convertedRows_ = std::vector<TraceElement>(elementCapacity);
     bool recoveryWriteFailed_ = false;
 };
 

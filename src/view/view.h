@@ -1,5 +1,8 @@
 #pragma once
 
+// The view: zoom, scroll, fit, the area zoom and the maximum-zoom probe, as
+// arithmetic and state behind a port to the widgets.
+
 #include <QImage>
 #include <optional>
 #include <string>

@@ -1,5 +1,9 @@
 #pragma once
 
+// The workflows: the commands below the window (image, export, start-up
+// restore, the settings dialog's logic, where program files go), reached by
+// tests without a window.
+
 #include <QImage>
 #include <QString>
 #include <memory>
