@@ -331,7 +331,8 @@ Scene gapScene(double widths, const Look& look)
     return scene;
 }
 
-// A straight stroke crossed by three thin strokes: it stops at the first.
+// A straight stroke crossed by three strokes 1 px thick: it stops at the
+// first unless it is several times as wide.
 Scene hatchedScene(const Look& look)
 {
     const int size = 260;
@@ -351,6 +352,18 @@ Scene hatchedScene(const Look& look)
                      }),
                 mid - unit(angle) * 60,
                 {}};
+    // A stroke several times as wide as the hatching runs on through it.
+    if (look.width >= 4) {
+        scene.truth = {[=](P p) { return segmentDistance(p, a, b); },
+                       {a, b},
+                       {false, false},
+                       {false, false},
+                       false,
+                       Shape::Line,
+                       0,
+                       200};
+        return scene;
+    }
     const P first = crossings.front();
     scene.truth = {[=](P p) { return segmentDistance(p, a, first); },
                    {a, first},

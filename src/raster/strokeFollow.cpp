@@ -28,6 +28,11 @@ constexpr double largestTurn = 0.3;  // radians a step: tighter than any stroke 
 constexpr double narrowRatio = 0.6;  // narrower than this, the stroke goes on at another width
 constexpr double narrowMargin = 0.5;
 constexpr double reseedRatio = 0.85;
+constexpr double capLine = 12;  // the length before a cap that gives the heading across a gap
+constexpr double curlingWidth = 6;  // the centres of narrower strokes hardly curl at a cap
+// Widened for no more than this share of the width: a thinner stroke crosses.
+constexpr double thinCrossing = 0.35;
+constexpr double straightTurn = 0.01;  // radians a step
 
 Vec rotated(Vec v, double angle)
 {
@@ -151,10 +156,13 @@ private:
         if (section.ink && kindOf(section, width) == StationKind::Wide)
             return junction(predicted);
         if (!onStroke(section)) {
+            if (missing == 0 && width > curlingWidth)
+                headOnFromBeforeCap();
             missing += stepLength;
             position = predicted;
             if (missing > bridge) {
                 stop(beyondGap(), last());
+                trimCap();
                 return false;
             }
             return true;
@@ -192,6 +200,36 @@ private:
         side.points.resize(narrowFrom);
         stop(FollowStop::Junction, last());
         return true;
+    }
+
+    // Across the cap of a free end the cross-sections are cut short and
+    // their centres curl: the end keeps its place, the centres before it
+    // within half a width go.
+    void trimCap()
+    {
+        const Vec end = last();
+        while (!side.points.empty() && length(side.points.back() - end) < width / 2)
+            side.points.pop_back();
+    }
+
+    // Where the ink stops, the centres across the cap have turned the
+    // heading aside: across a gap the stroke is sought on the line it had
+    // before.
+    void headOnFromBeforeCap()
+    {
+        const Vec end = last();
+        std::vector<Vec> before;
+        for (auto p = side.points.rbegin(); p != side.points.rend(); ++p) {
+            const double back = length(*p - end);
+            if (back > width / 2 + capLine)
+                break;
+            if (back >= width / 2)
+                before.push_back(*p);
+        }
+        if (before.size() < 3)
+            return;
+        if (const std::optional<LineFit> line = fitLine(before))
+            heading = dot(line->direction, heading) < 0 ? line->direction * -1 : line->direction;
     }
 
     // Back near the start, heading the way it left: the stroke is closed.
@@ -243,10 +281,8 @@ private:
     }
 
     // Other ink has merged with the stroke at `entry`. Straight on through
-    // it: a single wide cross-section with the stroke clean right after it
-    // is a blot of the scan; otherwise the junction's middle is halfway
-    // through the wide stretch, or its entry when the wide ink goes on (a
-    // wider stroke).
+    // it: the junction's middle is halfway through the wide stretch, or its
+    // entry when the wide ink goes on (a wider stroke).
     bool junction(Vec entry)
     {
         const int longest = static_cast<int>(std::ceil(3 * width + 8));
@@ -260,8 +296,12 @@ private:
             if (!section.ink || kindOf(section, width) != StationKind::Wide)
                 break;
         }
-        if (wide == 1 && onStroke(sectionAt(through))) {
-            position = entry;
+        // A blot, or on a straight stretch a much thinner stroke crossing
+        // this one (hatching, text): straight on. On a bend the widened
+        // cross-sections of a tight curve look the same.
+        const double crossing = std::abs(turn) < straightTurn ? thinCrossing * width : 1;
+        if (wide <= std::max(1.0, crossing) && onStroke(sectionAt(through))) {
+            position = through - heading * stepLength;
             return true;
         }
         const Vec middle = wide >= longest ? entry : entry + heading * ((wide - 1) * stepLength / 2);

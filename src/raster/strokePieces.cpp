@@ -361,14 +361,12 @@ std::vector<Vec> pointsOf(const FollowedStroke& stroke)
     return points;
 }
 
-// An end of an open chain: where the stroke stopped when it stopped at a
-// junction or the picture's edge, else its last centre; on the piece.
+// An end of an open chain: where the stroke stopped, on the piece; its last
+// centre when the stop lies far from it.
 Vec endOf(const Fit& fit, Vec last, const FollowEnd& end, double width)
 {
     const Vec stop = vec(end.at);
-    const bool reaches = (end.reason == FollowStop::Junction || end.reason == FollowStop::Edge) &&
-                         snap::length(stop - last) <= 2 * width + 3;
-    return projected(fit, reaches ? stop : last);
+    return projected(fit, snap::length(stop - last) <= 2 * width + 3 ? stop : last);
 }
 
 std::vector<StrokePiece> openPieces(const FollowedStroke& stroke, double tolerance)
