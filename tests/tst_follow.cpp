@@ -178,6 +178,15 @@ std::vector<std::pair<const char*, Case>> cases()
           {100, 120},
           {{FollowStop::End, {60, 120}}, {FollowStop::Edge, {200, 120}}},
           {line({60, 120}, {200, 120})}}},
+        {"wide gap, ends near the edges",
+         {15,
+          [](QPainter& p) {
+              p.drawLine(QPointF(30, 100), QPointF(92, 100));
+              p.drawLine(QPointF(108, 100), QPointF(170, 100));
+          },
+          {60, 100},
+          {{FollowStop::End, {30, 100}}, {FollowStop::End, {170, 100}}},
+          {line({30, 100}, {170, 100})}}},
         {"fillet",
          {3,
           fillet,

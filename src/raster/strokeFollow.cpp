@@ -145,7 +145,13 @@ private:
     {
         const Vec predicted = position + heading * stepLength;
         if (!window.inPicture(predicted)) {
-            stop(FollowStop::Edge, edgePoint());
+            // Bridging, the ink had already ended inside the picture.
+            if (missing > 0) {
+                stop(FollowStop::End, last());
+                trimCap();
+            } else {
+                stop(FollowStop::Edge, edgePoint());
+            }
             return false;
         }
         const Section section = sectionAt(predicted);
