@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "conversion/polylineConverter.h"
+#include "gaussianBlur.h"
 #include "raster/strokeFollow.h"
 #include "raster/strokePieces.h"
 #include "timing.h"
@@ -77,28 +78,7 @@ QImage scan(int w, int h, const Look& look, const std::function<void(QPainter&)>
         }
     for (double& c : cover)
         c /= oversampling * oversampling;
-    const int radius = static_cast<int>(std::ceil(3 * look.blur));
-    std::vector<double> kernel;
-    double total = 0;
-    for (int k = -radius; k <= radius; ++k)
-        total += kernel.emplace_back(std::exp(-0.5 * k * k / (look.blur * look.blur)));
-    for (double& k : kernel)
-        k /= total;
-    auto pass = [&](const std::vector<double>& in, bool across) {
-        std::vector<double> out(in.size());
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                double sum = 0;
-                for (int k = -radius; k <= radius; ++k) {
-                    const int xx = across ? std::clamp(x + k, 0, w - 1) : x;
-                    const int yy = across ? y : std::clamp(y + k, 0, h - 1);
-                    sum += kernel[static_cast<std::size_t>(k + radius)] * in[static_cast<std::size_t>(yy * w + xx)];
-                }
-                out[static_cast<std::size_t>(y * w + x)] = sum;
-            }
-        return out;
-    };
-    cover = pass(pass(cover, true), false);
+    cover = gaussianBlurred(cover, w, h, look.blur);
     const double paper = uniform(185, 250);
     const double ink = uniform(5, 80);
     std::normal_distribution<double> noise(0, uniform(2, 8));
@@ -122,7 +102,6 @@ struct Truth {
     std::function<double(P)> distance;  // of a point from the stroke drawn
     std::vector<P> stops;  // where each side should stop; none for a closed stroke
     std::vector<bool> junctionStops;  // which of them lie at a junction
-    std::vector<bool> gapStops;  // which lie at a gap that should not be bridged
     bool bridgeable = false;  // a gap that should be bridged lies on the stroke
     Shape shape = Shape::Other;
     double radius = 0;
@@ -151,6 +130,21 @@ double arcDistance(P p, P centre, double radius, double from, double sweep)
     return std::min(norm(p - (centre + unit(from) * radius)), norm(p - (centre + unit(from + sweep) * radius)));
 }
 
+// A straight stroke from a free end `a` to `b`, a free end (or a gap too
+// wide to bridge) or a junction; `bridgeable` when a gap to bridge lies on it.
+enum class End { Free, Junction };
+
+Truth straightTruth(P a, P b, End atB, bool bridgeable = false)
+{
+    return {[=](P p) { return segmentDistance(p, a, b); },
+            {a, b},
+            {false, atB == End::Junction},
+            bridgeable,
+            Shape::Line,
+            0,
+            norm(b - a)};
+}
+
 Scene lineScene(const Look& look)
 {
     const double angle = uniform(0, pi);
@@ -161,14 +155,7 @@ Scene lineScene(const Look& look)
     Scene scene{scan(size, size, look, [&](QPainter& p) { p.drawLine(q(a), q(b)); }),
                 mid + unit(angle) * uniform(-30, 30),
                 {}};
-    scene.truth = {[=](P p) { return segmentDistance(p, a, b); },
-                   {a, b},
-                   {false, false},
-                   {false, false},
-                   false,
-                   Shape::Line,
-                   0,
-                   length};
+    scene.truth = straightTruth(a, b, End::Free);
     return scene;
 }
 
@@ -194,7 +181,6 @@ Scene arcScene(double radius, const Look& look)
     scene.truth = {[=](P p) { return arcDistance(p, centre, radius, from, sweep); },
                    {a, b},
                    {false, false},
-                   {false, false},
                    false,
                    Shape::Arc,
                    radius,
@@ -210,7 +196,6 @@ Scene circleScene(double radius, const Look& look)
                 centre + unit(uniform(0, 2 * pi)) * radius,
                 {}};
     scene.truth = {[=](P p) { return std::abs(norm(p - centre) - radius); },
-                   {},
                    {},
                    {},
                    false,
@@ -245,7 +230,6 @@ Scene sCurveScene(const Look& look)
                                        arcDistance(p, c2, radius, turn, -sweep));
                    },
                    {c1 + unit(from1) * radius, c2 + unit(turn - sweep) * radius},
-                   {false, false},
                    {false, false},
                    false,
                    Shape::Other,
@@ -282,14 +266,7 @@ Scene junctionScene(const std::vector<double>& armAngles, bool through, const Lo
                 junction + unit(turn + armAngles[0]) * (arm / 2),
                 {}};
     const P a = ends[0];
-    scene.truth = {[=](P p) { return segmentDistance(p, a, junction); },
-                   {a, junction},
-                   {false, true},
-                   {false, false},
-                   false,
-                   Shape::Line,
-                   0,
-                   arm};
+    scene.truth = straightTruth(a, junction, End::Junction);
     return scene;
 }
 
@@ -311,23 +288,9 @@ Scene gapScene(double widths, const Look& look)
                 {}};
     const bool bridged = gap <= 2 * look.width;
     if (bridged)
-        scene.truth = {[=](P p) { return segmentDistance(p, a, b); },
-                       {a, b},
-                       {false, false},
-                       {false, false},
-                       true,
-                       Shape::Line,
-                       0,
-                       200};
+        scene.truth = straightTruth(a, b, End::Free, true);
     else
-        scene.truth = {[=](P p) { return segmentDistance(p, a, g1); },
-                       {a, g1},
-                       {false, false},
-                       {false, true},
-                       false,
-                       Shape::Line,
-                       0,
-                       100 - gap / 2};
+        scene.truth = straightTruth(a, g1, End::Free);
     return scene;
 }
 
@@ -354,25 +317,11 @@ Scene hatchedScene(const Look& look)
                 {}};
     // A stroke several times as wide as the hatching runs on through it.
     if (look.width >= 4) {
-        scene.truth = {[=](P p) { return segmentDistance(p, a, b); },
-                       {a, b},
-                       {false, false},
-                       {false, false},
-                       false,
-                       Shape::Line,
-                       0,
-                       200};
+        scene.truth = straightTruth(a, b, End::Free);
         return scene;
     }
     const P first = crossings.front();
-    scene.truth = {[=](P p) { return segmentDistance(p, a, first); },
-                   {a, first},
-                   {false, true},
-                   {false, false},
-                   false,
-                   Shape::Line,
-                   0,
-                   80};
+    scene.truth = straightTruth(a, first, End::Junction);
     return scene;
 }
 
