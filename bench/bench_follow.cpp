@@ -23,6 +23,7 @@
 
 #include "conversion/polylineConverter.h"
 #include "gaussianBlur.h"
+#include "raster/snapWindow.h"
 #include "raster/strokeFollow.h"
 #include "raster/strokePieces.h"
 #include "timing.h"
@@ -39,14 +40,8 @@ constexpr int oversampling = 3;
 std::mt19937 randomness(20261214);
 double uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(randomness); }
 
-struct P {
-    double x = 0;
-    double y = 0;
-};
-P operator+(P a, P b) { return {a.x + b.x, a.y + b.y}; }
-P operator-(P a, P b) { return {a.x - b.x, a.y - b.y}; }
-P operator*(P a, double k) { return {a.x * k, a.y * k}; }
-double norm(P a) { return std::hypot(a.x, a.y); }
+using P = raster::snap::Vec;
+double norm(P a) { return raster::snap::length(a); }
 P unit(double radians) { return {std::cos(radians), std::sin(radians)}; }
 QPointF q(P p) { return {p.x, p.y}; }
 
