@@ -21,6 +21,7 @@
 #include <time.h>
 #include <vector>
 
+#include "gaussianBlur.h"
 #include "raster/rasterSnap.h"
 #include "trace/settings.h"
 
@@ -88,38 +89,10 @@ std::vector<double> coverage(const std::function<void(QPainter&)>& draw)
     return cover;
 }
 
-std::vector<double> blurred(const std::vector<double>& cover, double sigma)
-{
-    const int radius = static_cast<int>(std::ceil(3 * sigma));
-    std::vector<double> kernel;
-    double total = 0;
-    for (int k = -radius; k <= radius; ++k) {
-        kernel.push_back(std::exp(-0.5 * k * k / (sigma * sigma)));
-        total += kernel.back();
-    }
-    for (double& k : kernel)
-        k /= total;
-    auto pass = [&](const std::vector<double>& in, bool across) {
-        std::vector<double> out(in.size());
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x) {
-                double sum = 0;
-                for (int k = -radius; k <= radius; ++k) {
-                    const int xx = across ? std::clamp(x + k, 0, side - 1) : x;
-                    const int yy = across ? y : std::clamp(y + k, 0, side - 1);
-                    sum += kernel[static_cast<std::size_t>(k + radius)] * in[static_cast<std::size_t>(yy * side + xx)];
-                }
-                out[static_cast<std::size_t>(y * side + x)] = sum;
-            }
-        return out;
-    };
-    return pass(pass(cover, true), false);
-}
-
 // Paper and ink of a random tone, noise, then a JPEG round trip at quality 75.
 QImage scan(const std::function<void(QPainter&)>& draw, const Look& look)
 {
-    const std::vector<double> cover = blurred(coverage(draw), look.blur);
+    const std::vector<double> cover = gaussianBlurred(coverage(draw), side, side, look.blur);
     const double paper = uniform(185, 250);
     const double ink = uniform(5, 80);
     std::normal_distribution<double> noise(0, uniform(2, 8));
@@ -292,7 +265,7 @@ const char* kindName(std::optional<SnapKind> kind)
 void measure(Tally& tally, const Scene& scene, double reach, bool verbose, const std::string& label)
 {
     const raster::GreyView view{scene.picture.constBits(), scene.picture.width(), scene.picture.height(),
-                               scene.picture.bytesPerLine()};
+                                scene.picture.bytesPerLine()};
     for (const Click& click : scene.clicks) {
         const double start = threadMicroseconds();
         const std::optional<Snap> snap = raster::rasterSnap(view, {click.at.x, click.at.y}, reach);
