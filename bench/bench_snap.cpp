@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "raster/rasterSnap.h"
+#include "syntheticScan.h"
 #include "trace/settings.h"
 
 using raster::Snap;
@@ -88,50 +89,13 @@ std::vector<double> coverage(const std::function<void(QPainter&)>& draw)
     return cover;
 }
 
-std::vector<double> blurred(const std::vector<double>& cover, double sigma)
-{
-    const int radius = static_cast<int>(std::ceil(3 * sigma));
-    std::vector<double> kernel;
-    double total = 0;
-    for (int k = -radius; k <= radius; ++k) {
-        kernel.push_back(std::exp(-0.5 * k * k / (sigma * sigma)));
-        total += kernel.back();
-    }
-    for (double& k : kernel)
-        k /= total;
-    auto pass = [&](const std::vector<double>& in, bool across) {
-        std::vector<double> out(in.size());
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x) {
-                double sum = 0;
-                for (int k = -radius; k <= radius; ++k) {
-                    const int xx = across ? std::clamp(x + k, 0, side - 1) : x;
-                    const int yy = across ? y : std::clamp(y + k, 0, side - 1);
-                    sum += kernel[static_cast<std::size_t>(k + radius)] * in[static_cast<std::size_t>(yy * side + xx)];
-                }
-                out[static_cast<std::size_t>(y * side + x)] = sum;
-            }
-        return out;
-    };
-    return pass(pass(cover, true), false);
-}
-
 // Paper and ink of a random tone, noise, then a JPEG round trip at quality 75.
 QImage scan(const std::function<void(QPainter&)>& draw, const Look& look)
 {
-    const std::vector<double> cover = blurred(coverage(draw), look.blur);
+    const std::vector<double> cover = bench::blurred(coverage(draw), side, side, look.blur);
     const double paper = uniform(185, 250);
     const double ink = uniform(5, 80);
-    std::normal_distribution<double> noise(0, uniform(2, 8));
-    QImage grey(side, side, QImage::Format_Grayscale8);
-    for (int y = 0; y < side; ++y) {
-        uchar* row = grey.scanLine(y);
-        for (int x = 0; x < side; ++x) {
-            const double value =
-                paper - (paper - ink) * cover[static_cast<std::size_t>(y * side + x)] + noise(randomness);
-            row[x] = static_cast<uchar>(std::clamp(std::lround(value), 0L, 255L));
-        }
-    }
+    const QImage grey = bench::toned(cover, side, side, paper, ink, uniform(2, 8), randomness);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -171,19 +171,21 @@ std::optional<FitRefusal> tooFewPoints(FitModel model, const std::vector<std::si
 
 std::optional<FitRefusal> pointsAtOnePlace(std::span<const ControlPoint> points, const std::vector<std::size_t>& fitted)
 {
+    // Squared distances: every pair is compared, and a hundred points make 4950 pairs.
+    const auto squared = [](Point a, Point b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); };
     double extent = 0;
-    const std::vector<Point> drawing = centred(points, fitted, drawingOf);
-    for (Point p : drawing)
-        extent = std::max(extent, std::hypot(p.x, p.y));
+    for (Point p : centred(points, fitted, drawingOf))
+        extent = std::max(extent, squared(p, {0, 0}));
+    const double sameDrawing = sameDrawingPlace * sameDrawingPlace * extent;
+    const double samePicture = samePicturePlace * samePicturePlace;
     for (std::size_t a = 0; a < fitted.size(); ++a)
         for (std::size_t b = a + 1; b < fitted.size(); ++b) {
             const ControlPoint& p = points[fitted[a]];
             const ControlPoint& q = points[fitted[b]];
-            const std::vector<std::size_t> pair{fitted[a], fitted[b]};
-            if (std::hypot(p.picture.x - q.picture.x, p.picture.y - q.picture.y) < samePicturePlace)
-                return refusal(pointNames(pair) + "が画像上の同じ位置にあります", pair);
-            if (std::hypot(p.drawing.x - q.drawing.x, p.drawing.y - q.drawing.y) <= sameDrawingPlace * extent)
-                return refusal(pointNames(pair) + "の図面座標が同じです", pair);
+            if (squared(p.picture, q.picture) < samePicture)
+                return refusal(pointNames({fitted[a], fitted[b]}) + "が画像上の同じ位置にあります", {fitted[a], fitted[b]});
+            if (squared(p.drawing, q.drawing) <= sameDrawing)
+                return refusal(pointNames({fitted[a], fitted[b]}) + "の図面座標が同じです", {fitted[a], fitted[b]});
         }
     return std::nullopt;
 }

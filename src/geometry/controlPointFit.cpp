@@ -18,10 +18,14 @@ namespace {
 
 using Eigen::Matrix2d;
 using Eigen::Matrix3d;
-using Eigen::MatrixXd;
 using Eigen::Vector2d;
 using Eigen::Vector3d;
-using Eigen::VectorXd;
+
+// Sized by the model, at most eight parameters: kept off the heap, as the
+// fit builds them for every point in every step.
+using VectorXd = Eigen::Matrix<double, Eigen::Dynamic, 1, 0, 8, 1>;
+using SquareXd = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, 8, 8>;
+using RowsXd = Eigen::Matrix<double, 2, Eigen::Dynamic, 0, 2, 8>;
 
 // Below this, the other points leave the point's place open to the model.
 constexpr double leastFreedom = 1e-9;
@@ -101,10 +105,10 @@ Vector2d apply(const Matrix3d& m, const Vector2d& p)
 }
 
 // The two rows of the Jacobian of the mapped point by the parameters.
-Eigen::Matrix<double, 2, Eigen::Dynamic> jacobianAt(FitModel model, const VectorXd& t, const Vector2d& p)
+RowsXd jacobianAt(FitModel model, const VectorXd& t, const Vector2d& p)
 {
     const double x = p.x(), y = p.y();
-    Eigen::Matrix<double, 2, Eigen::Dynamic> j(2, static_cast<Eigen::Index>(parameterCount(model)));
+    RowsXd j(2, static_cast<Eigen::Index>(parameterCount(model)));
     switch (model) {
     case FitModel::Similarity: j << x, y, 1, 0, -y, x, 0, 1; break;
     case FitModel::Affine: j << x, y, 1, 0, 0, 0, 0, 0, 0, x, y, 1; break;
@@ -121,7 +125,7 @@ Eigen::Matrix<double, 2, Eigen::Dynamic> jacobianAt(FitModel model, const Vector
 }
 
 struct Normal {
-    MatrixXd jtj;
+    SquareXd jtj;
     VectorXd jtr;
     double cost = 0;
 };
@@ -130,7 +134,7 @@ struct Normal {
 Normal normalAt(FitModel model, const VectorXd& t, const Sample& s)
 {
     const auto n = static_cast<Eigen::Index>(parameterCount(model));
-    Normal e{MatrixXd::Zero(n, n), VectorXd::Zero(n), 0};
+    Normal e{SquareXd::Zero(n, n), VectorXd::Zero(n), 0};
     const Matrix3d m = mapOf(model, t);
     for (std::size_t k = 0; k < s.picture.size(); ++k) {
         const auto j = jacobianAt(model, t, s.picture[k]);
@@ -151,19 +155,23 @@ VectorXd linearFit(FitModel model, const Sample& s)
 }
 
 // The homography of the direct linear transform: the null vector of the
-// stacked cross-product equations.
+// stacked cross-product equations, as the least eigenvector of their normal
+// matrix (9 x 9 whatever the number of points).
 Matrix3d directLinearTransform(const Sample& s)
 {
-    MatrixXd a(2 * static_cast<Eigen::Index>(s.picture.size()), 9);
+    using Row = Eigen::Matrix<double, 9, 1>;
+    Eigen::Matrix<double, 9, 9> normal = Eigen::Matrix<double, 9, 9>::Zero();
     for (std::size_t k = 0; k < s.picture.size(); ++k) {
         const double x = s.picture[k].x(), y = s.picture[k].y();
         const double u = s.drawing[k].x(), v = s.drawing[k].y();
-        const auto row = 2 * static_cast<Eigen::Index>(k);
-        a.row(row) << x, y, 1, 0, 0, 0, -u * x, -u * y, -u;
-        a.row(row + 1) << 0, 0, 0, x, y, 1, -v * x, -v * y, -v;
+        Row first, second;
+        first << x, y, 1, 0, 0, 0, -u * x, -u * y, -u;
+        second << 0, 0, 0, x, y, 1, -v * x, -v * y, -v;
+        normal.selfadjointView<Eigen::Lower>().rankUpdate(first);
+        normal.selfadjointView<Eigen::Lower>().rankUpdate(second);
     }
-    const Eigen::JacobiSVD<MatrixXd> svd(a, Eigen::ComputeFullV);
-    const VectorXd h = svd.matrixV().col(8);
+    const Eigen::SelfAdjointEigenSolver<Eigen::Matrix<double, 9, 9>> eigen(normal);
+    const Row h = eigen.eigenvectors().col(0);
     Matrix3d m;
     m << h(0), h(1), h(2), h(3), h(4), h(5), h(6), h(7), h(8);
     return m;
@@ -197,16 +205,19 @@ VectorXd refinedProjective(const Matrix3d& start, const Sample& s)
     Normal e = normalAt(FitModel::Projective, t, s);
     double damping = 1e-3;
     for (int iteration = 0; iteration < largestIterations && e.cost > 0; ++iteration) {
-        MatrixXd lhs = e.jtj;
+        SquareXd lhs = e.jtj;
         lhs.diagonal() *= 1 + damping;
         const VectorXd step = lhs.ldlt().solve(-e.jtr);
+        // A step this small changes no digit that matters: the minimum is reached.
+        if (step.norm() <= 1e-12 * (1 + t.norm()))
+            break;
         const VectorXd next = t + step;
         const bool staysInFront = std::all_of(s.picture.begin(), s.picture.end(), [&](const Vector2d& p) {
             return next(6) * p.x() + next(7) * p.y() + 1 > 0;
         });
         const Normal trial = staysInFront ? normalAt(FitModel::Projective, next, s) : e;
         if (staysInFront && trial.cost < e.cost) {
-            const bool settled = e.cost - trial.cost <= 1e-15 * e.cost;
+            const bool settled = e.cost - trial.cost <= 1e-12 * e.cost;
             t = next;
             e = trial;
             damping /= 10;
@@ -237,7 +248,7 @@ std::vector<std::optional<double>> leaveOneOutErrors(FitModel model, const Vecto
     std::vector<std::optional<double>> errors(s.picture.size());
     if (s.picture.size() <= pointsNeeded(model))
         return errors;
-    const Eigen::LDLT<MatrixXd> normal(normalAt(model, t, s).jtj);
+    const Eigen::LDLT<SquareXd> normal(normalAt(model, t, s).jtj);
     const Matrix3d m = mapOf(model, t);
     for (std::size_t k = 0; k < s.picture.size(); ++k) {
         const auto j = jacobianAt(model, t, s.picture[k]);
