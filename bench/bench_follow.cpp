@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "conversion/polylineConverter.h"
-#include "gaussianBlur.h"
+#include "syntheticScan.h"
 #include "raster/snapWindow.h"
 #include "raster/strokeFollow.h"
 #include "raster/strokePieces.h"
@@ -73,16 +73,10 @@ QImage scan(int w, int h, const Look& look, const std::function<void(QPainter&)>
         }
     for (double& c : cover)
         c /= oversampling * oversampling;
-    cover = gaussianBlurred(cover, w, h, look.blur);
+    cover = bench::blurred(cover, w, h, look.blur);
     const double paper = uniform(185, 250);
     const double ink = uniform(5, 80);
-    std::normal_distribution<double> noise(0, uniform(2, 8));
-    QImage grey(w, h, QImage::Format_Grayscale8);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const double value = paper - (paper - ink) * cover[static_cast<std::size_t>(y * w + x)] + noise(randomness);
-            grey.scanLine(y)[x] = static_cast<uchar>(std::clamp(std::lround(value), 0L, 255L));
-        }
+    const QImage grey = bench::toned(cover, w, h, paper, ink, uniform(2, 8), randomness);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

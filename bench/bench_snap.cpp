@@ -21,8 +21,8 @@
 #include <time.h>
 #include <vector>
 
-#include "gaussianBlur.h"
 #include "raster/rasterSnap.h"
+#include "syntheticScan.h"
 #include "trace/settings.h"
 
 using raster::Snap;
@@ -92,19 +92,10 @@ std::vector<double> coverage(const std::function<void(QPainter&)>& draw)
 // Paper and ink of a random tone, noise, then a JPEG round trip at quality 75.
 QImage scan(const std::function<void(QPainter&)>& draw, const Look& look)
 {
-    const std::vector<double> cover = gaussianBlurred(coverage(draw), side, side, look.blur);
+    const std::vector<double> cover = bench::blurred(coverage(draw), side, side, look.blur);
     const double paper = uniform(185, 250);
     const double ink = uniform(5, 80);
-    std::normal_distribution<double> noise(0, uniform(2, 8));
-    QImage grey(side, side, QImage::Format_Grayscale8);
-    for (int y = 0; y < side; ++y) {
-        uchar* row = grey.scanLine(y);
-        for (int x = 0; x < side; ++x) {
-            const double value =
-                paper - (paper - ink) * cover[static_cast<std::size_t>(y * side + x)] + noise(randomness);
-            row[x] = static_cast<uchar>(std::clamp(std::lround(value), 0L, 255L));
-        }
-    }
+    const QImage grey = bench::toned(cover, side, side, paper, ink, uniform(2, 8), randomness);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
