@@ -33,8 +33,8 @@ inline ReadPicture failed(ReadFailure failure, QSize size = {}, std::size_t need
 
 // What the process grows by while any picture is prepared, besides the
 // reader's working memory and the reduced picture: the reading thread, the
-// libraries' set-up, writing "paint.bmp".
-inline constexpr std::size_t preparationOverhead = std::size_t(24) << 20;
+// libraries' set-up, writing "paint.bmp" (about 12 MB in bench_image).
+inline constexpr std::size_t preparationOverhead = std::size_t(16) << 20;
 
 // The need shown when a library finds during the read that its share of
 // memory is not enough.
