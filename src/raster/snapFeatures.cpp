@@ -32,6 +32,9 @@ constexpr double kinkSearchBeyond = 3;  // kinks are looked for this far beyond 
 constexpr double leastKinkMisfit = 0.15;  // of a circle through both arms, in pixels
 constexpr double kinkRatio = 0.5;  // the arms must fit this much better than a circle
 
+// Steps of `axisStep` in `span` pixels.
+int steps(double span) { return static_cast<int>(std::floor(span / axisStep + 1e-9)); }
+
 bool isClean(const Station& s) { return s.kind == StationKind::Clean; }
 bool isInk(const Station& s) { return s.kind != StationKind::Missing; }
 
@@ -313,25 +316,32 @@ std::optional<Vec> strokeEnd(const Stroke& stroke, StrokeSide side, const Darkne
     const Vec n = perpendicular(t);
     const Vec base = line->point + t * dot(centres.front() - line->point, t);
     const double back = std::min(endLookBack, dot(centres.front() - centres.back(), t));
-    if (back < 2)
+    if (!(back >= 2))
         return std::nullopt;
     const double across = std::clamp(stroke.width / 4, 0.25, 1.0);
+    // Every walk along the axis counts its steps: a bound that is not a
+    // number would otherwise never be reached.
+    auto darknessAt = [&](double u) { return axisDarkness(window, base + t * u, n, across); };
     std::vector<double> behind;
-    for (double u = -back; u <= -back / 2; u += axisStep)
-        behind.push_back(axisDarkness(window, base + t * u, n, across));
+    for (int k = 0; k <= steps(back / 2); ++k)
+        behind.push_back(darknessAt(-back + k * axisStep));
     std::nth_element(behind.begin(), behind.begin() + static_cast<std::ptrdiff_t>(behind.size() / 2), behind.end());
     const double own = behind[behind.size() / 2];
     const double half = (own + levels.paper) / 2;
     if (own <= levels.threshold)
         return std::nullopt;
-    double previous = axisDarkness(window, base + t * (-back / 2), n, across);
-    for (double u = -back / 2 + axisStep; u <= endLookAhead; u += axisStep) {
-        const double value = axisDarkness(window, base + t * u, n, across);
+    // The darkness falls below half between the last step at or above it and
+    // this one; when the first step is already below, the end lies before it.
+    double previous = darknessAt(-back / 2);
+    for (int k = 1; k <= steps(endLookAhead + back / 2); ++k) {
+        const double u = -back / 2 + k * axisStep;
+        const double value = darknessAt(u);
         if (value < half) {
-            const double end = u - axisStep * (half - value) / (previous - value);
+            const double fall = previous - value;
+            const double end = u - axisStep * (fall > 0 ? std::clamp((half - value) / fall, 0.0, 1.0) : 1.0);
             // Paper must follow, or this was a faint spot of a stroke that goes on.
-            for (double v = end + paperFrom; v <= end + paperTo; v += axisStep)
-                if (axisDarkness(window, base + t * v, n, across) >= half)
+            for (int j = 0; j <= steps(paperTo - paperFrom); ++j)
+                if (darknessAt(end + paperFrom + j * axisStep) >= half)
                     return std::nullopt;
             return base + t * end;
         }
