@@ -22,6 +22,7 @@ using raster::SnapPoint;
 
 Q_DECLARE_METATYPE(std::optional<SnapKind>)
 Q_DECLARE_METATYPE(std::function<void(QPainter&)>)
+Q_DECLARE_METATYPE(std::function<double(QPointF)>)
 
 struct Speck {
     int x = 0;
@@ -57,6 +58,35 @@ QImage drawing(const std::function<void(QPainter&)>& draw)
             picture.scanLine(y)[x] = static_cast<uchar>((sum + fine * fine / 2) / (fine * fine));
         }
     return picture;
+}
+
+// The same, softened by a Gaussian of `sigma` pixels as a scanner's optics soften it.
+QImage blurredDrawing(const std::function<void(QPainter&)>& draw, double sigma)
+{
+    const QImage sharp = drawing(draw);
+    const int radius = static_cast<int>(std::ceil(3 * sigma));
+    std::vector<double> kernel;
+    double total = 0;
+    for (int k = -radius; k <= radius; ++k)
+        total += kernel.emplace_back(std::exp(-0.5 * k * k / (sigma * sigma)));
+    std::vector<double> across(static_cast<std::size_t>(side * side));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            double sum = 0;
+            for (int k = -radius; k <= radius; ++k)
+                sum += kernel[static_cast<std::size_t>(k + radius)] * sharp.constScanLine(y)[std::clamp(x + k, 0, side - 1)];
+            across[static_cast<std::size_t>(y * side + x)] = sum / total;
+        }
+    QImage soft(side, side, QImage::Format_Grayscale8);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            double sum = 0;
+            for (int k = -radius; k <= radius; ++k)
+                sum += kernel[static_cast<std::size_t>(k + radius)] *
+                       across[static_cast<std::size_t>(std::clamp(y + k, 0, side - 1) * side + x)];
+            soft.scanLine(y)[x] = static_cast<uchar>(std::lround(sum / total));
+        }
+    return soft;
 }
 
 std::function<void(QPainter&)> line(QPointF from, QPointF to, double width)
@@ -125,6 +155,8 @@ class RasterSnapTest : public QObject {
 private slots:
     void clickLandsOnTheDrawing_data();
     void clickLandsOnTheDrawing();
+    void smoothTurnsAndCurves_data();
+    void smoothTurnsAndCurves();
     void degenerateInput_noSnap();
     void strokeMetFarAway_isFollowedToTheClick();
     void speckledPaper_snapReturns_data();
@@ -223,6 +255,75 @@ void RasterSnapTest::clickLandsOnTheDrawing()
                              .arg(off)
                              .arg(expected.x())
                              .arg(expected.y())));
+}
+
+void RasterSnapTest::smoothTurnsAndCurves_data()
+{
+    QTest::addColumn<std::function<void(QPainter&)>>("draw");
+    QTest::addColumn<QPointF>("click");
+    QTest::addColumn<std::optional<SnapKind>>("kind");
+    QTest::addColumn<std::function<double(QPointF)>>("off");  // of a point from the truth
+
+    // A horizontal edge at y = 20 from the left that turns down through a
+    // right angle on a fillet of `radius` ending at (40, 20 + radius) and
+    // runs on straight down: the arc's centre is (40 - radius, 20 + radius).
+    auto fillet = [](double radius, double width) {
+        return std::function<void(QPainter&)>([=](QPainter& p) {
+            p.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+            QPainterPath path(QPointF(-side, 20));
+            path.lineTo(40 - radius, 20);
+            path.arcTo(QRectF(40 - 2 * radius, 20, 2 * radius, 2 * radius), 90, -90);
+            path.lineTo(40, 2 * side);
+            p.drawPath(path);
+        });
+    };
+    auto filletOff = [](double radius) {
+        return std::function<double(QPointF)>([=](QPointF p) {
+            if (p.x() <= 40 - radius)
+                return std::abs(p.y() - 20);
+            if (p.y() >= 20 + radius)
+                return std::abs(p.x() - 40);
+            return std::abs(std::hypot(p.x() - (40 - radius), p.y() - (20 + radius)) - radius);
+        });
+    };
+    const std::optional<SnapKind> centre = SnapKind::Centre;
+    // Hovering where the straight edge runs into the arc, and on the arc.
+    for (const double radius : {12.0, 20.0}) {
+        const QPointF arcCentre(40 - radius, 20 + radius);
+        const QPointF outward(std::cos(60 * degrees), -std::sin(60 * degrees));
+        QTest::newRow(qPrintable(QString("where an edge runs into an R%1 fillet").arg(radius)))
+            << fillet(radius, 2) << QPointF(40 - radius - 1.5, 17.5) << centre << filletOff(radius);
+        QTest::newRow(qPrintable(QString("on an R%1 fillet").arg(radius)))
+            << fillet(radius, 2) << arcCentre + outward * (radius + 2.5) << centre << filletOff(radius);
+    }
+
+    // A hole of radius 10 with a thin centre line across it that runs past it.
+    const QPointF hole(32.2, 31.7);
+    const double radius = 10;
+    const auto crossed = [=](QPainter& p) {
+        p.setPen(QPen(Qt::black, 2));
+        p.drawEllipse(hole, radius, radius);
+        p.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::FlatCap));
+        p.drawLine(hole - QPointF(radius + 14, 0), hole + QPointF(radius + 14, 0));
+    };
+    const QPointF crossing = hole + QPointF(radius, 0);
+    QTest::newRow("small hole crossed by a thin centre line")
+        << std::function<void(QPainter&)>(crossed) << crossing + QPointF(3, 2.5) << std::optional(SnapKind::Corner)
+        << std::function<double(QPointF)>([=](QPointF p) { return QLineF(p, crossing).length(); });
+}
+
+void RasterSnapTest::smoothTurnsAndCurves()
+{
+    QFETCH(std::function<void(QPainter&)>, draw);
+    QFETCH(QPointF, click);
+    QFETCH(std::optional<SnapKind>, kind);
+    QFETCH(std::function<double(QPointF)>, off);
+
+    const std::optional<Snap> snap = snapAt(blurredDrawing(draw, 1.0), click, trace::defaultSnapAperture);
+    QCOMPARE(kindName(snap ? std::optional(snap->kind) : std::nullopt), kindName(kind));
+    const QPointF at(snap->point.x, snap->point.y);
+    if (off(at) > 0.2)
+        QFAIL(qPrintable(QString("snapped to (%1, %2), %3 px from the truth").arg(at.x()).arg(at.y()).arg(off(at))));
 }
 
 void RasterSnapTest::degenerateInput_noSnap()
