@@ -267,12 +267,12 @@ void RecoveryTest::fitFile_isWrittenAndRemovedWithTheRecoveryFile()
     QVERIFY(writeRecoveryFile(trace, folder()));
     QCOMPARE(readFile(fitFilePath(folder())),
              QByteArray("Quorlinetracker fit\r\n0.025 0.0251 600 400\r\n"));
-    QCOMPARE(fitOfScales(readFile(fitFilePath(folder())), 0.025, 0.0251), QSize(600, 400));
+    QVERIFY(fitOfScales(readFile(fitFilePath(folder())), 0.025, 0.0251) == QSize(600, 400));
 
     // While the scales are measured they belong to no fit of this picture.
     trace.traceState = TraceState::CalibratingX;
     QVERIFY(writeRecoveryFile(trace, folder()));
-    QCOMPARE(fitOfScales(readFile(fitFilePath(folder())), 0.025, 0.0251), QSize());
+    QVERIFY(fitOfScales(readFile(fitFilePath(folder())), 0.025, 0.0251) == QSize());
 
     ScriptedMessagePort messages;
     QVERIFY(confirmExit(TraceDocument(), folder(), messages));
@@ -319,7 +319,7 @@ void RecoveryTest::restore_turnsTheScalesIntoThePicturesNewFit()
     // Written again, the file holds the new fit and the scales that go with it.
     restored.traceState = TraceState::Tracing;
     QVERIFY(writeRecoveryFile(restored, folder()));
-    QCOMPARE(fitOfScales(readFile(fitFilePath(folder())), restored.scaleX, restored.scaleY), fittedNow);
+    QVERIFY(fitOfScales(readFile(fitFilePath(folder())), restored.scaleX, restored.scaleY) == fittedNow);
 }
 
 void RecoveryTest::restore_withoutTheFitOfItsScales_measuresAgain_data()
