@@ -72,12 +72,11 @@ Figures measure(const trace::Trace& t, Writer write, trace::DxfForm form)
                                       std::string error;
                                       trace::writeOutputFile(t, form, path, quiet, error);
                                   }));
-        figures.limit = std::min(figures.limit, bestMilliseconds(1, [&](int) {
-                                     QString error;
-                                     trace::saveWholeFile(
-                                         path, QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
-                                         error);
-                                 }));
+        figures.limit = std::min(
+            figures.limit, bestMilliseconds(1, [&](int) {
+                QString error;
+                trace::saveWholeFile(path, QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), error);
+            }));
     }
     QFile::remove(path);
     figures.bytes = bytes.size();

@@ -2,8 +2,8 @@
 
 #include <QAction>
 #include <QLineF>
-#include <cmath>
 #include <QScrollBar>
+#include <cmath>
 
 #include "Form5.h"
 #include "drawingSurface.h"
@@ -253,13 +253,13 @@ void AppRecoveryTest::restore_inAnotherWindowSize_measuresAsBefore()
     QCOMPARE(app.window->statusText(), QString("復旧しました・・・トレースを続けてください"));
 
     // Drawn over the drawing's circle, at its size.
-    const geometry::Point drawnCentre =
-        trace::elementToPicture(t.elements[0].arc.centerX, t.elements[0].arc.centerY, t.zoomFactor,
-                                t.pictureHeight, t.scaleX, t.scaleY);
+    const geometry::Point drawnCentre = trace::elementToPicture(t.elements[0].arc.centerX, t.elements[0].arc.centerY,
+                                                                t.zoomFactor, t.pictureHeight, t.scaleX, t.scaleY);
     const QPointF onPicture = image::imageDrawing(t.picture.size(), app.window->view().fitRatio(), 1)
                                   .transform.inverted()
                                   .map(QPointF(drawnCentre.x, drawnCentre.y) / trace::twipsPerPixel);
-    QVERIFY2(QLineF(onPicture, centre).length() < 0.5, qPrintable(QString("%1 %2").arg(onPicture.x()).arg(onPicture.y())));
+    QVERIFY2(QLineF(onPicture, centre).length() < 0.5,
+             qPrintable(QString("%1 %2").arg(onPicture.x()).arg(onPicture.y())));
     const double drawnRadius = trace::lengthToPicture(t.elements[0].arc.radius, 1, t.scaleX, t.scaleY) /
                                trace::twipsPerPixel * t.picture.width() / t.fittedPicture.width();
     QVERIFY2(std::abs(drawnRadius - 80) < 0.5, qPrintable(QString::number(drawnRadius)));

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dxf/numberText.h"
 #include "fakes/CalibrationTexts.h"
 #include "fakes/LogList.h"
-#include "dxf/numberText.h"
 #include "fakes/SessionWorld.h"
 #include "trace/recoveryFile.h"
 #include "trace/traceSession.h"
@@ -203,11 +203,16 @@ void CalibrationTest::calibration_extremeLengths_giveElementsTheRecoveryFileHold
 {
     QTest::addColumn<QString>("xLength");
     QTest::addColumn<QString>("yLength");  // empty: the X scale for both
-    QTest::newRow("smallest, common") << "1e-12" << "";
-    QTest::newRow("smallest X and Y") << "1e-12" << "1e-12";
-    QTest::newRow("largest, common") << "1e12" << "";
-    QTest::newRow("largest X, Y twice its scale") << "1e12" << "1e12";
-    QTest::newRow("Y at the X scale / 2.05") << "1000" << "243.91";
+    QTest::newRow("smallest, common") << "1e-12"
+                                      << "";
+    QTest::newRow("smallest X and Y") << "1e-12"
+                                      << "1e-12";
+    QTest::newRow("largest, common") << "1e12"
+                                     << "";
+    QTest::newRow("largest X, Y twice its scale") << "1e12"
+                                                  << "1e12";
+    QTest::newRow("Y at the X scale / 2.05") << "1000"
+                                             << "243.91";
 }
 
 // Whatever the lengths the boxes take, a closed polyline becomes a circle the

@@ -265,8 +265,7 @@ void RecoveryTest::fitFile_isWrittenAndRemovedWithTheRecoveryFile()
     Trace trace;
     fill(trace, 2, "/img/a.png");
     QVERIFY(writeRecoveryFile(trace, folder()));
-    QCOMPARE(readFile(fitFilePath(folder())),
-             QByteArray("Quorlinetracker fit\r\n0.025 0.0251 600 400\r\n"));
+    QCOMPARE(readFile(fitFilePath(folder())), QByteArray("Quorlinetracker fit\r\n0.025 0.0251 600 400\r\n"));
     QVERIFY(fitOfScales(readFile(fitFilePath(folder())), 0.025, 0.0251) == QSize(600, 400));
 
     // While the scales are measured they belong to no fit of this picture.

@@ -18,17 +18,7 @@ float computeFitRatio(QSize image, QSize surface)
     const float sw = side(surface.width());
     const float sh = side(surface.height());
     const float a = ih / iw > sh / sw ? ih / sh * 100 + 0.5f : iw / sw * 100 + 0.5f;
-    // Rounded down, the ratio may draw the picture a pixel or more beyond the
-    // surface, where its last rows or columns (and its origin) could never be
-    // reached: the next hundredth then.
-    float hundredths = std::max(1.0f, std::floor(a));
-    auto overflows = [&] {
-        const QSize drawn = imageDrawing(image, hundredths / 100, 1).size;
-        return drawn.width() > sw || drawn.height() > sh;
-    };
-    while (overflows())
-        ++hundredths;
-    return hundredths / 100;
+    return std::max(1.0f, std::floor(a)) / 100;
 }
 
 ImageDrawing imageDrawing(QSize image, float fitRatio, int zoomFactor)

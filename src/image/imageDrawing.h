@@ -6,10 +6,9 @@
 namespace image {
 
 // fitRatio: image pixels per drawing-surface pixel at zoom 1, in single
-// precision, cut to two decimals after adding a half hundredth, or the next
-// hundredths until the drawn image fits the surface. The side on which the
-// image is relatively longer decides. Never below 0.01, so that a tiny image
-// still has a size to be drawn at.
+// precision, cut to two decimals after adding a half hundredth. The side on
+// which the image is relatively longer decides. Never below 0.01, so that a
+// tiny image still has a size to be drawn at.
 float computeFitRatio(QSize image, QSize surface);
 
 // Where drawImage puts the prepared image: stretched from the drawing

@@ -122,8 +122,7 @@ double TraceSession::askLength(const std::string& prompt, const std::function<bo
     while (true) {
         const auto text = ports_.input.inputBox(prompt, scaleTitle, "0", left, top);
         const double value = text ? dxf::leadingNumber(*text) : 0;
-        if (check(value) && value >= smallestLength && value <= largestLength &&
-            std::isnormal(value / calibDistance_))
+        if (check(value) && value >= smallestLength && value <= largestLength && std::isnormal(value / calibDistance_))
             return value;
     }
 }

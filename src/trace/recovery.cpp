@@ -28,7 +28,10 @@ QByteArray readWhole(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray digestOf(const QString& path) { return QCryptographicHash::hash(readWhole(path), QCryptographicHash::Sha256); }
+QByteArray digestOf(const QString& path)
+{
+    return QCryptographicHash::hash(readWhole(path), QCryptographicHash::Sha256);
+}
 
 // Refused files that could not be renamed, by path and content: the start-up
 // offers none of them again while the program runs.

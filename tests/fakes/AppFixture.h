@@ -62,15 +62,13 @@ struct App {
     QPointF twipsOf(QPointF picturePoint) const
     {
         const trace::Trace& t = window->trace();
-        const image::ImageDrawing drawn = image::imageDrawing(t.picture.size(), window->view().fitRatio(), t.zoomFactor);
+        const image::ImageDrawing drawn =
+            image::imageDrawing(t.picture.size(), window->view().fitRatio(), t.zoomFactor);
         return drawn.transform.map(picturePoint) * trace::twipsPerPixel;
     }
 
     // A press of the left button at surface twips, as the trace receives it.
-    void pressAt(QPointF twips)
-    {
-        window->session().mousePressed(trace::MouseButton::Left, 0, twips.x(), twips.y());
-    }
+    void pressAt(QPointF twips) { window->session().mousePressed(trace::MouseButton::Left, 0, twips.x(), twips.y()); }
 
     // The pointer readout with the pointer at surface twips: "X 1.50  Y 2.00".
     QString readoutAt(QPointF twips) const

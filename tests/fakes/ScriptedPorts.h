@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "document/trace.h"
 #include "ports/FileDialogPort.h"
 #include "ports/StatusPort.h"
-#include "document/trace.h"
 #include "trace/imageLoader.h"
 
 // Records every status text.
