@@ -6,7 +6,6 @@
 // followed from a point on it; the table gives the centreline's distance
 // from the truth, the stops, the elements the polyline conversion makes of
 // the vertices, and the time.
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -77,11 +76,7 @@ QImage scan(int w, int h, const Look& look, const std::function<void(QPainter&)>
     const double paper = uniform(185, 250);
     const double ink = uniform(5, 80);
     const QImage grey = bench::toned(cover, w, h, paper, ink, uniform(2, 8), randomness);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    grey.save(&buffer, "JPG", 75);
-    return QImage::fromData(bytes, "JPG").convertToFormat(QImage::Format_Grayscale8);
+    return bench::throughJpeg(grey, 75);
 }
 
 // What a followed stroke should give.

@@ -281,10 +281,7 @@ std::vector<Hostile> makeHostileFiles(const QDir& dir)
     saveBytes(at("scans1000.jpg"), jpegRepeatingLastScan(at("scans.jpg"), 8000, 1000));
     files.push_back({"JPEG, progressive 8000 x 8000, last scan x 1000", at("scans1000.jpg")});
     files.push_back({"  the same, Escape after 1 s", at("scans1000.jpg"), 0, 1000});
-    const std::map<int, quint32> grey16000 = {{TIFFTAG_IMAGEWIDTH, 16000}, {TIFFTAG_IMAGELENGTH, 16000},
-                                              {TIFFTAG_BITSPERSAMPLE, 8}, {TIFFTAG_SAMPLESPERPIXEL, 1},
-                                              {TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK},
-                                              {TIFFTAG_ROWSPERSTRIP, 16000}};
+    const std::map<int, quint32> grey16000 = greyOneStripTags(16000);
     auto jpegStrip = grey16000;
     jpegStrip[TIFFTAG_COMPRESSION] = COMPRESSION_JPEG;
     tiffByHand(at("jpeg_strip.tif"), jpegStrip, jpegClaiming(at("scratch.jpg"), 16000, 16000));

@@ -9,7 +9,6 @@
 // the truth; the table gives the distance of the snapped point from the true
 // centreline, end or corner, beside the raw click's, the share of clicks that
 // took the wrong kind (or none), and the time of a snap.
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
@@ -100,11 +99,7 @@ QImage scan(const std::function<void(QPainter&)>& draw, const Look& look)
     const double paper = uniform(185, 250);
     const double ink = uniform(5, 80);
     const QImage grey = bench::toned(cover, side, side, paper, ink, uniform(2, 8), randomness);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    grey.save(&buffer, "JPG", 75);
-    return QImage::fromData(bytes, "JPG").convertToFormat(QImage::Format_Grayscale8);
+    return bench::throughJpeg(grey, 75);
 }
 
 QPen pen(const Look& look, Qt::PenJoinStyle join = Qt::MiterJoin)

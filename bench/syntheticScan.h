@@ -4,6 +4,8 @@
 // them: the ink's coverage of each pixel blurred as by a scanner's optics,
 // then the tones of paper and ink and the sensor's noise.
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <algorithm>
 #include <cmath>
@@ -63,6 +65,16 @@ inline QImage toned(const std::vector<double>& cover, int width, int height, dou
         }
     }
     return grey;
+}
+
+// The grey picture as a scanner's JPEG at `quality` gives it back.
+inline QImage throughJpeg(const QImage& grey, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    grey.save(&buffer, "JPG", quality);
+    return QImage::fromData(bytes, "JPG").convertToFormat(QImage::Format_Grayscale8);
 }
 
 }  // namespace bench

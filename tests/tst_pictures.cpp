@@ -199,10 +199,7 @@ void TestPictures::hostileFilesThroughTheWindow_data()
                                    [](int y, uchar* r) { crossRow(y, r, 3000, 2000, 3); }}});
     row("tiff: tiled", file("tiled.tif"), QSize(1200, 800));
     // What libtiff and the libjpeg inside it take counts too.
-    const std::map<int, quint32> grey16000 = {{TIFFTAG_IMAGEWIDTH, 16000}, {TIFFTAG_IMAGELENGTH, 16000},
-                                              {TIFFTAG_BITSPERSAMPLE, 8}, {TIFFTAG_SAMPLESPERPIXEL, 1},
-                                              {TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK},
-                                              {TIFFTAG_ROWSPERSTRIP, 16000}};
+    const std::map<int, quint32> grey16000 = greyOneStripTags(16000);
     auto jpegStrip = grey16000;
     jpegStrip[TIFFTAG_COMPRESSION] = COMPRESSION_JPEG;
     tiffByHand(file("jpeg_strip.tif"), jpegStrip, jpegClaiming(file("scratch.jpg"), 16000, 16000));

@@ -293,6 +293,14 @@ inline bool writeTiff(const QString& path, const std::vector<TiffPage>& pages)
 // never write: LONG `tags`, and one strip or tile holding `data` whose byte
 // count is `claimed` (the file then reaches that far, without taking the
 // disk space).
+// The tags of a grey picture of side x side in one strip of 8-bit samples.
+inline std::map<int, quint32> greyOneStripTags(quint32 side)
+{
+    return {{TIFFTAG_IMAGEWIDTH, side},          {TIFFTAG_IMAGELENGTH, side},
+            {TIFFTAG_BITSPERSAMPLE, 8},          {TIFFTAG_SAMPLESPERPIXEL, 1},
+            {TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK}, {TIFFTAG_ROWSPERSTRIP, side}};
+}
+
 inline bool tiffByHand(const QString& path, std::map<int, quint32> tags, const QByteArray& data, qint64 claimed = -1)
 {
     const bool tiled = tags.count(TIFFTAG_TILEWIDTH) > 0;
