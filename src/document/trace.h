@@ -20,7 +20,10 @@ inline constexpr std::size_t vertexCapacity = 3001;
 struct SessionState {
     TraceState traceState = TraceState::Starting;
     std::int16_t zoomFactor = 1;
-    std::int16_t pictureHeight = 0;  // pixels of the zoomed picture
+    std::int16_t pictureHeight = 0;  // pixels of the zoomed picture as drawn
+    // Pixels of the picture as drawn at zoom 1, the fit that relates the
+    // scales to the picture; empty without a picture.
+    QSize fittedPicture;
     // The crosses of a scale measurement in progress: drawn like the pick's
     // markers, but no part of the trace; they end with the measurement.
     std::vector<TraceElement> calibrationMarkers;

@@ -17,8 +17,6 @@ constexpr double chordStep = 1;
 constexpr int probeSteps = 5;
 constexpr double probeReach = 4;
 constexpr int bridgedMisses = 2;  // a faint spot of a stroke is not its end
-constexpr double wideRatio = 1.2;  // wider than this, the run has merged with other ink
-constexpr double wideMargin = 0.5;
 constexpr double steadyRatio = 1.1;  // only runs of about the stroke's width steer
 constexpr double steadyMargin = 0.3;
 constexpr std::size_t headingPoints = 5;
@@ -33,24 +31,6 @@ constexpr double leastLengthToWidth = 2;  // shorter, it is a blot or the cross 
 constexpr double narrowerRatio = 0.85;
 // Longer than a stroke runs through the band of another where they cross.
 constexpr int knownStations = 12;
-
-double captureReach(double width) { return std::max(1.5, width / 2 + 1); }
-double jumpLimit(double width) { return std::max(1.0, width / 4); }
-// Enough to see the run widened by a junction and the ink that crowds it.
-double profileSpan(double width)
-{
-    return std::min(longestSpan, captureReach(width) + wideRatio * width + crowdingGap);
-}
-
-StationKind kindOf(const Section& section, double width)
-{
-    // A run widened to one side, its centre moved by half the widening: other ink merged with it.
-    const bool merged = std::abs(section.offset) > jumpLimit(width) &&
-                        std::abs(section.offset) <= (section.width - width) / 2 + jumpLimit(width);
-    if (section.width > wideRatio * width + wideMargin || merged)
-        return StationKind::Wide;
-    return section.crowded ? StationKind::Crowded : StationKind::Clean;
-}
 
 Vec headingThrough(const std::vector<Vec>& recent, Vec heading)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -15,6 +17,29 @@ enum class StationKind {
     Wide,  // merged with other ink: a junction
     Missing,  // no ink where the stroke was expected
 };
+
+inline constexpr double wideRatio = 1.2;  // wider than this, the run has merged with other ink
+inline constexpr double wideMargin = 0.5;
+
+// How far from the expected centre a cross-section looks for the stroke.
+inline double captureReach(double width) { return std::max(1.5, width / 2 + 1); }
+// A centre moved farther aside than this from one station to the next is other ink.
+inline double jumpLimit(double width) { return std::max(1.0, width / 4); }
+// Enough to see the run widened by a junction and the ink that crowds it.
+inline double profileSpan(double width)
+{
+    return std::min(longestSpan, captureReach(width) + wideRatio * width + crowdingGap);
+}
+
+inline StationKind kindOf(const Section& section, double width)
+{
+    // A run widened to one side, its centre moved by half the widening: other ink merged with it.
+    const bool merged = std::abs(section.offset) > jumpLimit(width) &&
+                        std::abs(section.offset) <= (section.width - width) / 2 + jumpLimit(width);
+    if (section.width > wideRatio * width + wideMargin || merged)
+        return StationKind::Wide;
+    return section.crowded ? StationKind::Crowded : StationKind::Clean;
+}
 
 struct Station {
     Vec centre;

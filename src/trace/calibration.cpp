@@ -20,8 +20,14 @@ constexpr char pointQuestionTitle[] = "確認\r\n";
 constexpr char scaleTitle[] = "スケール設定";
 
 // A longer typed length makes the scales so large that coordinates and radii
-// overflow later; no drawing needs one.
+// overflow later, a shorter one so small that the arc fits' squares vanish;
+// no drawing needs either.
 constexpr double largestLength = 1e12;
+constexpr double smallestLength = 1e-12;
+
+// Only a Y scale more than 2.05 times the X scale, or less than the X scale
+// divided by that, is refused.
+constexpr double scaleGapFactor = 2.05;
 
 }  // namespace
 
@@ -103,16 +109,17 @@ bool TraceSession::askYes(const std::string& question, const std::string& title)
     return ports_.messages.showMessage(question, title, ports::Buttons::YesNo) == ports::Answer::Yes;
 }
 
-// The input box comes back until it gives a value that passes `check` and is
-// positive and no more than largestLength; Cancel and a text without a number
-// count as 0. `check` sees every value, before the range.
+// The input box comes back until it gives a value that passes `check`, lies
+// within smallestLength .. largestLength and makes a finite, positive scale
+// over calibDistance_; Cancel and a text without a number count as 0.
+// `check` sees every value, before the range.
 double TraceSession::askLength(const std::string& prompt, const std::function<bool(double)>& check)
 {
     const ports::InputBoxPlace place = ports::inputBoxPlace(ports_.view);
     while (true) {
         const auto typed = ports_.input.inputBox(prompt, scaleTitle, "0", place.left, place.top);
         const double value = typed ? text::leadingNumber(*typed) : 0;
-        if (check(value) && value > 0 && value <= largestLength)
+        if (check(value) && value >= smallestLength && value <= largestLength && std::isnormal(value / calibDistance_))
             return value;
     }
 }
@@ -194,8 +201,8 @@ void TraceSession::measureY(double x, double y)
     double scaleY = 0;
     askLength("実寸を入力ください", [this, &scaleY](double value) {
         scaleY = value / calibDistance_;
-        // Only a Y scale more than 2.05 times the X scale is refused.
-        if (std::fabs(measuredScaleX_ - scaleY) > measuredScaleX_ * 1.05) {
+        if (std::fabs(measuredScaleX_ - scaleY) > measuredScaleX_ * (scaleGapFactor - 1) ||
+            (scaleY > 0 && scaleY < measuredScaleX_ / scaleGapFactor)) {
             ports_.messages.showMessage("Ｘスケールとのギャップが大きすぎます", "スケール設定不可", ports::Buttons::Ok);
             return false;
         }

@@ -1,7 +1,6 @@
 #include "trace/traceSession.h"
 
 #include <QDir>
-#include <QFile>
 
 #include "trace/calibration.h"
 #include "trace/display.h"
@@ -26,7 +25,7 @@ TraceSession::TraceSession(TraceDocument& document, Settings& settings, const Se
 void TraceSession::followTrace()
 {
     if (trace_.traceState == TraceState::NoImage)
-        QFile::remove(recoveryFilePath(programFolder_));
+        removeRecoveryFile(programFolder_);
     else
         saveRecovery();
 }

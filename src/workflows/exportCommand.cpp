@@ -35,6 +35,8 @@ std::optional<std::string> chooseOutputFile(Settings& settings, const ExportPort
     }
 }
 
+}  // namespace
+
 bool writeOutputFile(const Trace& trace, DxfForm form, const QString& path, ports::ProgressPort& progress,
                      std::string& error)
 {
@@ -50,8 +52,6 @@ bool writeOutputFile(const Trace& trace, DxfForm form, const QString& path, port
     error = reason.toStdString();
     return written;
 }
-
-}  // namespace
 
 void mnuOutput(trace::TraceSession& session, trace::TraceDocument& document, Settings& settings, const ExportPorts& ports)
 {

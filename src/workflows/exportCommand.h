@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "ports/FileDialogPort.h"
 #include "ports/MessagePort.h"
 #include "ports/ProgressPort.h"
@@ -12,6 +14,11 @@ class TraceSession;
 }
 
 namespace workflows {
+
+// The file of the export: the whole text of the form, then one safe save
+// of it, so that a failure leaves an older file whole. False with the reason.
+bool writeOutputFile(const trace::Trace& trace, trace::DxfForm form, const QString& path,
+                     ports::ProgressPort& progress, std::string& error);
 
 struct ExportPorts {
     ports::MessagePort& messages;

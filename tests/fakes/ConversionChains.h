@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "conversion/polylineConverter.h"
+#include "geometry/primitives.h"
 #include "fakes/ScriptedMessagePort.h"
 
 using Chain = std::vector<trace::TraceVertex>;

@@ -1,0 +1,450 @@
+#include "raster/strokeFollow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+#include "raster/snapFit.h"
+#include "raster/snapSection.h"
+#include "raster/snapStroke.h"
+#include "raster/snapWindow.h"
+
+namespace raster {
+
+namespace {
+
+using namespace snap;
+
+constexpr double stepLength = 1;
+// The darkness is read from a square that moves with the follower, so that
+// a stroke across the whole scan costs no more memory than a click.
+constexpr int windowHalf = 48;
+constexpr double windowMargin = longestSpan + 4;
+constexpr int levelsHalf = 24;
+constexpr double seedReach = 4;
+constexpr int probeSteps = 4;
+constexpr std::size_t headingPoints = 6;
+constexpr double largestTurn = 0.3;  // radians a step: tighter than any stroke bends
+constexpr double narrowRatio = 0.6;  // narrower than this, the stroke goes on at another width
+constexpr double narrowMargin = 0.5;
+constexpr double reseedRatio = 0.85;
+constexpr double capLine = 12;  // the length before a cap that gives the heading across a gap
+constexpr double curlingWidth = 6;  // the centres of narrower strokes hardly curl at a cap
+// Widened for no more than this share of the width: a thinner stroke crosses.
+constexpr double thinCrossing = 0.35;
+constexpr double straightTurn = 0.01;  // radians a step
+
+Vec rotated(Vec v, double angle)
+{
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// The darkness window around the follower and the ink levels found in it,
+// read again whenever the follower nears its border.
+class MovingWindow {
+public:
+    explicit MovingWindow(const GreyView& picture) : picture(picture) { }
+
+    // False when no levels of paper and ink are known yet.
+    bool cover(Vec p)
+    {
+        if (!window || !fits(p)) {
+            window.emplace(picture, p, windowHalf);
+            if (const std::optional<InkLevels> found = inkLevels(*window, p, levelsHalf))
+                levels = found;
+        }
+        return levels.has_value();
+    }
+
+    Section section(Vec at, Vec normal, double reach, double span)
+    {
+        if (!cover(at))
+            return {};
+        return crossSection(*window, *levels, at, normal, reach, span);
+    }
+
+    bool inPicture(Vec p) const { return p.x >= 0 && p.y >= 0 && p.x < picture.width && p.y < picture.height; }
+    const DarknessWindow& darkness() const { return *window; }
+    const InkLevels& levelsHere() const { return *levels; }
+    int width() const { return picture.width; }
+    int height() const { return picture.height; }
+
+private:
+    bool fits(Vec p) const
+    {
+        return (p.x - windowMargin >= window->left || window->left == 0) &&
+               (p.x + windowMargin <= window->right || window->right == picture.width) &&
+               (p.y - windowMargin >= window->top || window->top == 0) &&
+               (p.y + windowMargin <= window->bottom || window->bottom == picture.height);
+    }
+
+    const GreyView& picture;
+    std::optional<DarknessWindow> window;
+    std::optional<InkLevels> levels;
+};
+
+struct Side {
+    std::vector<Vec> points;  // after the start, in order away from it
+    std::vector<double> widths;  // of the clean cross-sections
+    FollowEnd end;
+};
+
+SnapPoint snapPoint(Vec v) { return {v.x, v.y}; }
+
+// Steps along one side of the stroke a pixel at a time, each centre from the
+// darkness profile across the stroke, the heading turning with the centres.
+class SideFollower {
+public:
+    SideFollower(MovingWindow& window, Vec start, Vec heading, double width, double bridge, std::size_t limit,
+                 bool mayClose)
+        : window(window), start(start), startHeading(heading), width(width), bridge(bridge), limit(limit),
+          mayClose(mayClose), position(start), heading(heading), recent{start}
+    { }
+
+    Side run()
+    {
+        for (std::size_t steps = 0; steps < limit; ++steps)
+            if (!step())
+                return side;
+        return stop(FollowStop::Limit, last());
+    }
+
+private:
+    Vec last() const { return side.points.empty() ? start : side.points.back(); }
+
+    Side& stop(FollowStop reason, Vec at)
+    {
+        side.end = {snapPoint(at), reason};
+        return side;
+    }
+
+    Section sectionAt(Vec at) { return sectionAlong(at, heading); }
+    Section sectionAlong(Vec at, Vec along)
+    {
+        return window.section(at, perpendicular(along), captureReach(width), profileSpan(width));
+    }
+
+    bool onStroke(const Section& section) const
+    {
+        return section.ink && kindOf(section, width) != StationKind::Wide &&
+               std::abs(section.offset) <= jumpLimit(width);
+    }
+
+    bool step()
+    {
+        const Vec predicted = position + heading * stepLength;
+        if (!window.inPicture(predicted)) {
+            // Bridging, the ink had already ended inside the picture.
+            if (missing > 0) {
+                stop(FollowStop::End, last());
+                trimCap();
+            } else {
+                stop(FollowStop::Edge, edgePoint());
+            }
+            return false;
+        }
+        const Section section = sectionAt(predicted);
+        if (section.ink && section.cut) {
+            stop(FollowStop::Edge, edgePoint());
+            return false;
+        }
+        if (section.ink && kindOf(section, width) == StationKind::Wide)
+            return junction(predicted);
+        if (!onStroke(section)) {
+            if (missing == 0 && width > curlingWidth)
+                headOnFromBeforeCap();
+            missing += stepLength;
+            position = predicted;
+            if (missing > bridge) {
+                stop(beyondGap(), last());
+                trimCap();
+                return false;
+            }
+            return true;
+        }
+        missing = 0;
+        const Vec centre = predicted + perpendicular(heading) * section.offset;
+        if (narrowedFor(section))
+            return false;
+        side.points.push_back(centre);
+        if (kindOf(section, width) == StationKind::Clean)
+            side.widths.push_back(section.width);
+        position = centre;
+        travelled += stepLength;
+        if (closes(centre)) {
+            side.points.pop_back();
+            stop(FollowStop::Closed, start);
+            return false;
+        }
+        steer(centre);
+        return true;
+    }
+
+    // Cross-sections much narrower than the stroke for longer than a free
+    // end fades: the stroke goes on at another width, a junction.
+    bool narrowedFor(const Section& section)
+    {
+        if (section.width >= narrowRatio * width - narrowMargin) {
+            narrow = 0;
+            return false;
+        }
+        if (narrow++ == 0)
+            narrowFrom = side.points.size();
+        if (narrow <= std::max(3.0, width))
+            return false;
+        side.points.resize(narrowFrom);
+        stop(FollowStop::Junction, last());
+        return true;
+    }
+
+    // Across the cap of a free end the cross-sections are cut short and
+    // their centres curl: the end keeps its place, the centres before it
+    // within half a width go.
+    void trimCap()
+    {
+        const Vec end = last();
+        while (!side.points.empty() && length(side.points.back() - end) < width / 2)
+            side.points.pop_back();
+    }
+
+    // Where the ink stops, the centres across the cap have turned the
+    // heading aside: across a gap the stroke is sought on the line it had
+    // before.
+    void headOnFromBeforeCap()
+    {
+        const Vec end = last();
+        std::vector<Vec> before;
+        for (auto p = side.points.rbegin(); p != side.points.rend(); ++p) {
+            const double back = length(*p - end);
+            if (back > width / 2 + capLine)
+                break;
+            if (back >= width / 2)
+                before.push_back(*p);
+        }
+        if (before.size() < 3)
+            return;
+        if (const std::optional<LineFit> line = fitLine(before))
+            heading = dot(line->direction, heading) < 0 ? line->direction * -1 : line->direction;
+    }
+
+    // Back near the start, heading the way it left: the stroke is closed.
+    bool closes(Vec centre) const
+    {
+        return mayClose && travelled > std::max(12.0, 4 * width) && length(centre - start) < 1.5 * stepLength &&
+               dot(heading, startHeading) > 0.5;
+    }
+
+    // The heading is the line through the last centres, turned on by the
+    // bend they show, so that on a tight curve the next cross-section is
+    // still cut square to the stroke.
+    void steer(Vec centre)
+    {
+        recent.push_back(centre);
+        if (recent.size() > headingPoints)
+            recent.pop_front();
+        if (recent.size() < 3)
+            return;
+        const std::optional<LineFit> line = fitLine(std::vector<Vec>(recent.begin(), recent.end()));
+        if (!line)
+            return;
+        const Vec fitted = dot(line->direction, heading) < 0 ? line->direction * -1 : line->direction;
+        if (previousFit) {
+            const double change = std::atan2(cross(*previousFit, fitted), dot(*previousFit, fitted));
+            turn = std::clamp(0.5 * turn + 0.5 * change, -largestTurn, largestTurn);
+        }
+        previousFit = fitted;
+        // The fitted line points along the middle of the recent centres, half
+        // their span behind the last one.
+        heading = normalised(rotated(fitted, turn * (static_cast<double>(recent.size()) / 2 + 0.5)));
+    }
+
+    // Where the ray from the last centre leaves the picture, when the
+    // stroke reaches that far; else the last centre.
+    Vec edgePoint() const
+    {
+        const Vec from = last();
+        double t = 1e300;
+        if (heading.x > 0)
+            t = std::min(t, (window.width() - from.x) / heading.x);
+        if (heading.x < 0)
+            t = std::min(t, -from.x / heading.x);
+        if (heading.y > 0)
+            t = std::min(t, (window.height() - from.y) / heading.y);
+        if (heading.y < 0)
+            t = std::min(t, -from.y / heading.y);
+        return t <= 2 * width + 3 ? from + heading * t : from;
+    }
+
+    // Other ink has merged with the stroke at `entry`. Straight on through
+    // it: the junction's middle is halfway through the wide stretch, or its
+    // entry when the wide ink goes on (a wider stroke).
+    bool junction(Vec entry)
+    {
+        const int longest = static_cast<int>(std::ceil(3 * width + 8));
+        int wide = 1;
+        Vec through = entry;
+        for (; wide < longest; ++wide) {
+            through = entry + heading * (wide * stepLength);
+            if (!window.inPicture(through))
+                break;
+            const Section section = sectionAt(through);
+            if (!section.ink || kindOf(section, width) != StationKind::Wide)
+                break;
+        }
+        // A blot, or on a straight stretch a much thinner stroke crossing
+        // this one (hatching, text): straight on. On a bend the widened
+        // cross-sections of a tight curve look the same.
+        const double crossing = std::abs(turn) < straightTurn ? thinCrossing * width : 1;
+        if (wide <= std::max(1.0, crossing) && onStroke(sectionAt(through))) {
+            position = through - heading * stepLength;
+            return true;
+        }
+        const Vec middle = wide >= longest ? entry : entry + heading * ((wide - 1) * stepLength / 2);
+        // The last centres lean towards the other ink's blurred flank.
+        const double leaning = std::max(2.0, width / 2);
+        while (!side.points.empty() && length(side.points.back() - entry) < leaning)
+            side.points.pop_back();
+        stop(FollowStop::Junction, middle);
+        return false;
+    }
+
+    // The ink ended: a gap when the stroke resumes on its line a little
+    // beyond the bridge, else a free end.
+    FollowStop beyondGap()
+    {
+        const Vec from = last();
+        const int farthest = static_cast<int>(std::ceil(bridge + 4 * width + 6));
+        int found = 0;
+        for (int k = static_cast<int>(std::floor(bridge)); k <= farthest; ++k) {
+            const Vec at = from + heading * (k * stepLength);
+            if (!window.inPicture(at))
+                break;
+            found = onStroke(sectionAt(at)) ? found + 1 : 0;
+            if (found >= 2)
+                return FollowStop::Gap;
+        }
+        return FollowStop::End;
+    }
+
+    MovingWindow& window;
+    const Vec start;
+    const Vec startHeading;
+    const double width;
+    const double bridge;
+    const std::size_t limit;
+    const bool mayClose;
+    Side side;
+    Vec position;
+    Vec heading;
+    std::deque<Vec> recent;
+    std::optional<Vec> previousFit;
+    double turn = 0;
+    double missing = 0;
+    double travelled = 0;
+    int narrow = 0;
+    std::size_t narrowFrom = 0;
+};
+
+struct Seed {
+    Vec centre;
+    Vec direction;
+    double width = 0;
+};
+
+// The stroke under `from`: its centre, its direction from the longest chord
+// of ink and a short straight probe, and its width.
+std::optional<Seed> seedAt(MovingWindow& window, Vec from)
+{
+    if (!window.cover(from))
+        return std::nullopt;
+    const std::optional<Vec> chord = chordDirection(window.darkness(), window.levelsHere(), from, {});
+    if (!chord)
+        return std::nullopt;
+    const Section across = window.section(from, perpendicular(*chord), seedReach, longestSpan);
+    if (!across.ink)
+        return std::nullopt;
+    const Vec centre = from + perpendicular(*chord) * across.offset;
+    std::vector<Vec> centres;
+    std::vector<double> widths;
+    for (int k = -probeSteps; k <= probeSteps; ++k) {
+        const Vec at = centre + *chord * (k * stepLength);
+        const Section section =
+            window.section(at, perpendicular(*chord), captureReach(across.width), profileSpan(across.width));
+        if (section.ink && std::abs(section.offset) <= jumpLimit(across.width)) {
+            centres.push_back(at + perpendicular(*chord) * section.offset);
+            widths.push_back(section.width);
+        }
+    }
+    const std::optional<LineFit> line = centres.size() >= 3 ? fitLine(centres) : std::nullopt;
+    if (!line)
+        return Seed{centre, *chord, across.width};
+    std::sort(widths.begin(), widths.end());
+    // The lower third: a junction near the seed widens some of them.
+    return Seed{centre, dot(line->direction, *chord) < 0 ? line->direction * -1 : line->direction,
+                widths[widths.size() / 3]};
+}
+
+FollowedStroke followFrom(MovingWindow& window, const Seed& seed, double bridgeSetting, std::size_t limit)
+{
+    const double bridge = bridgeSetting > 0 ? bridgeSetting : 2 * seed.width;
+    const Side forward = SideFollower(window, seed.centre, seed.direction, seed.width, bridge, limit, true).run();
+    FollowedStroke stroke;
+    std::vector<double> widths = forward.widths;
+    if (forward.end.reason == FollowStop::Closed) {
+        stroke.closed = true;
+        stroke.start = stroke.end = forward.end;
+        stroke.chain.push_back(snapPoint(seed.centre));
+    } else {
+        const Side backward =
+            SideFollower(window, seed.centre, seed.direction * -1, seed.width, bridge, limit, false).run();
+        widths.insert(widths.end(), backward.widths.begin(), backward.widths.end());
+        stroke.start = backward.end;
+        stroke.end = forward.end;
+        for (auto p = backward.points.rbegin(); p != backward.points.rend(); ++p)
+            stroke.chain.push_back(snapPoint(*p));
+        stroke.chain.push_back(snapPoint(seed.centre));
+    }
+    for (const Vec& p : forward.points)
+        stroke.chain.push_back(snapPoint(p));
+    stroke.width = widths.empty() ? seed.width : median(widths);
+    return stroke;
+}
+
+}  // namespace
+
+std::optional<FollowedStroke> followStroke(const GreyView& picture, SnapPoint from, const FollowOptions& options)
+{
+    if (!picture.pixels || picture.width <= 0 || picture.height <= 0 || !std::isfinite(from.x) ||
+        !std::isfinite(from.y) || from.x < 0 || from.y < 0 || from.x >= picture.width || from.y >= picture.height)
+        return std::nullopt;
+    MovingWindow window(picture);
+    const std::optional<Seed> seed = seedAt(window, {from.x, from.y});
+    if (!seed)
+        return std::nullopt;
+    // No stroke in a picture runs longer than this many steps each way.
+    const std::size_t limit = 8 * (static_cast<std::size_t>(picture.width) + static_cast<std::size_t>(picture.height));
+    FollowedStroke stroke = followFrom(window, *seed, options.bridge, limit);
+    // A seed beside a junction sees the stroke wider than it is: again from
+    // the middle of the chain, at the width of its clean cross-sections.
+    if (stroke.width < reseedRatio * seed->width && stroke.chain.size() > 2) {
+        const SnapPoint middle = stroke.chain[stroke.chain.size() / 2];
+        if (const std::optional<Seed> again = seedAt(window, {middle.x, middle.y}))
+            stroke = followFrom(window, Seed{again->centre, again->direction, stroke.width}, options.bridge, limit);
+    }
+    if (static_cast<double>(stroke.chain.size()) < std::max(3.0, 2 * stroke.width))
+        return std::nullopt;
+    return stroke;
+}
+
+}  // namespace raster

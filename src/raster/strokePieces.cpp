@@ -1,0 +1,435 @@
+#include "raster/strokePieces.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <optional>
+
+#include "raster/snapFit.h"
+
+namespace raster {
+
+namespace {
+
+using snap::Vec;
+
+constexpr double pi = std::numbers::pi;
+// The centreline wanders by a few tenths of a pixel on any stroke: no
+// tolerance is finer than this.
+constexpr double finestTolerance = 0.75;
+constexpr std::size_t fewestArcPoints = 6;
+constexpr double arcBeyondLine = 1.5;
+constexpr double largestRadius = 1e6;
+constexpr int refinements = 4;
+// Pieces meeting at a smaller angle meet smoothly; at a larger one, at a corner.
+constexpr double smoothestCorner = 12 * pi / 180;
+
+Vec vec(SnapPoint p) { return {p.x, p.y}; }
+SnapPoint point(Vec v) { return {v.x, v.y}; }
+double angleOf(Vec v) { return std::atan2(v.y, v.x); }
+double wrapped(double angle) { return std::remainder(angle, 2 * pi); }
+
+struct Fit {
+    PieceKind kind = PieceKind::Line;
+    Vec point;  // on a line
+    Vec direction;  // of a line, unit length
+    Vec centre;
+    double radius = 0;
+};
+
+double distanceFrom(const Fit& fit, Vec p)
+{
+    if (fit.kind == PieceKind::Line)
+        return std::abs(snap::cross(p - fit.point, fit.direction));
+    return std::abs(snap::length(p - fit.centre) - fit.radius);
+}
+
+Vec projected(const Fit& fit, Vec p)
+{
+    if (fit.kind == PieceKind::Line)
+        return fit.point + fit.direction * snap::dot(p - fit.point, fit.direction);
+    return fit.centre + snap::normalised(p - fit.centre) * fit.radius;
+}
+
+// The algebraic circle, then a few Gauss-Newton steps on the distances from
+// it, which the noise of a short arc does not bias.
+std::optional<Fit> circleThrough(const std::vector<Vec>& points)
+{
+    const std::optional<snap::CircleFit> algebraic = snap::fitCircle(points);
+    if (!algebraic)
+        return std::nullopt;
+    Vec c = algebraic->centre;
+    double r = algebraic->radius;
+    for (int round = 0; round < refinements; ++round) {
+        // Normal equations of the residuals |p - c| - r in (cx, cy, r).
+        double a[3][3] = {};
+        double b[3] = {};
+        for (const Vec p : points) {
+            const double d = snap::length(p - c);
+            if (d == 0)
+                continue;
+            const double row[3] = {(c.x - p.x) / d, (c.y - p.y) / d, -1};
+            const double residual = d - r;
+            for (int i = 0; i < 3; ++i) {
+                for (int j = 0; j < 3; ++j)
+                    a[i][j] += row[i] * row[j];
+                b[i] -= row[i] * residual;
+            }
+        }
+        const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                           a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                           a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+        if (!(std::abs(det) > 0))
+            break;
+        double step[3];
+        for (int k = 0; k < 3; ++k) {
+            double m[3][3];
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    m[i][j] = j == k ? b[i] : a[i][j];
+            step[k] =
+                (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                 m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0])) /
+                det;
+        }
+        c = c + Vec{step[0], step[1]};
+        r += step[2];
+    }
+    if (!(r > 0) || r > largestRadius || !std::isfinite(c.x) || !std::isfinite(c.y))
+        return std::nullopt;
+    return Fit{PieceKind::Arc, {}, {}, c, r};
+}
+
+// The chain as the fitter sees it: closed chains are unrolled from a
+// chosen start, their first point repeated at the end.
+class Chain {
+public:
+    Chain(std::vector<Vec> points, double tolerance) : points(std::move(points)), tolerance(tolerance) { }
+
+    std::size_t last() const { return points.size() - 1; }
+    Vec at(std::size_t i) const { return points[i]; }
+
+    // The sum of squared distances of the points from the fit of their kind;
+    // nothing when there is no such fit.
+    std::optional<double> squares(std::size_t from, std::size_t to, PieceKind kind) const
+    {
+        const std::optional<Fit> fit = fitAny(from, to, kind);
+        if (!fit)
+            return std::nullopt;
+        double sum = 0;
+        for (std::size_t i = from; i <= to; ++i)
+            sum += distanceFrom(*fit, points[i]) * distanceFrom(*fit, points[i]);
+        return sum;
+    }
+
+    std::optional<Fit> fitAny(std::size_t from, std::size_t to, PieceKind kind) const
+    {
+        const std::vector<Vec> range(points.begin() + static_cast<std::ptrdiff_t>(from),
+                                     points.begin() + static_cast<std::ptrdiff_t>(to) + 1);
+        if (kind == PieceKind::Line) {
+            if (const std::optional<snap::LineFit> line = snap::fitLine(range))
+                return Fit{PieceKind::Line, line->point, line->direction, {}, 0};
+            return std::nullopt;
+        }
+        return range.size() >= fewestArcPoints ? circleThrough(range) : std::nullopt;
+    }
+
+    std::optional<Fit> fit(std::size_t from, std::size_t to, PieceKind kind) const
+    {
+        const std::vector<Vec> range(points.begin() + static_cast<std::ptrdiff_t>(from),
+                                     points.begin() + static_cast<std::ptrdiff_t>(to) + 1);
+        std::optional<Fit> fit;
+        if (kind == PieceKind::Line) {
+            if (const std::optional<snap::LineFit> line = snap::fitLine(range))
+                fit = Fit{PieceKind::Line, line->point, line->direction, {}, 0};
+        } else if (range.size() >= fewestArcPoints) {
+            fit = circleThrough(range);
+        }
+        if (!fit)
+            return std::nullopt;
+        for (const Vec p : range)
+            if (distanceFrom(*fit, p) > tolerance)
+                return std::nullopt;
+        return fit;
+    }
+
+    // A short stretch of an arc is straight as far as the fits can tell.
+    bool fits(std::size_t from, std::size_t to, PieceKind kind) const
+    {
+        return fit(from, to, kind) || (kind == PieceKind::Arc && fit(from, to, PieceKind::Line));
+    }
+
+    // The farthest point to which a piece of this kind fits from `from`.
+    std::size_t reach(std::size_t from, PieceKind kind) const
+    {
+        std::size_t good = from;
+        std::size_t span = 4;
+        while (from + span < last() && fits(from, from + span, kind)) {
+            good = from + span;
+            span *= 2;
+        }
+        std::size_t bad = std::min(from + span, last());
+        if (fits(from, bad, kind))
+            return bad;
+        while (bad - good > 1) {
+            const std::size_t middle = good + (bad - good) / 2;
+            (fits(from, middle, kind) ? good : bad) = middle;
+        }
+        return good;
+    }
+
+    const std::vector<Vec> points;
+    const double tolerance;
+};
+
+struct Run {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    Fit fit;
+};
+
+// The greedy pieces overrun their true ends by as much as the tolerance
+// allows, most of all where a line runs smoothly into an arc: each break
+// moves to where the two fits leave the least squares, and the pieces are
+// fitted again.
+void placeBreaks(const Chain& chain, std::vector<Run>& runs)
+{
+    for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
+        Run& a = runs[i];
+        Run& b = runs[i + 1];
+        const std::size_t window = (b.to - a.from) / 3;
+        const std::size_t lowest =
+            std::max(a.from + std::min<std::size_t>(a.to - a.from, 2), a.to - std::min(window, a.to - a.from));
+        const std::size_t highest =
+            std::min(b.to - std::min<std::size_t>(b.to - b.from, 2), b.from + std::min(window, b.to - b.from));
+        std::size_t best = a.to;
+        double least = std::numeric_limits<double>::infinity();
+        for (std::size_t k = lowest; k <= highest; ++k) {
+            const std::optional<double> first = chain.squares(a.from, k, a.fit.kind);
+            const std::optional<double> second = chain.squares(k, b.to, b.fit.kind);
+            if (first && second && *first + *second < least) {
+                least = *first + *second;
+                best = k;
+            }
+        }
+        a.to = b.from = best;
+    }
+    for (Run& run : runs)
+        if (const std::optional<Fit> fit = chain.fitAny(run.from, run.to, run.fit.kind))
+            run.fit = *fit;
+}
+
+// Greedy from the start: the line that fits farthest, or the arc when it
+// fits much farther; then neighbours of one kind that fit as one are joined.
+std::vector<Run> runsOf(const Chain& chain)
+{
+    std::vector<Run> runs;
+    for (std::size_t from = 0; from < chain.last();) {
+        const std::size_t line = std::max(chain.reach(from, PieceKind::Line), from + 1);
+        const std::size_t arc = chain.reach(from, PieceKind::Arc);
+        // A flat arc also takes in the start of the next bend: an arc must
+        // reach well beyond the line to be taken.
+        const bool farther = static_cast<double>(arc - from) > arcBeyondLine * static_cast<double>(line - from);
+        const std::optional<Fit> circle = farther ? chain.fit(from, arc, PieceKind::Arc) : std::nullopt;
+        const std::size_t to = circle ? arc : line;
+        const std::optional<Fit> fit = circle ? circle : chain.fit(from, to, PieceKind::Line);
+        runs.push_back(
+            {from, to,
+             fit ? *fit
+                 : Fit{PieceKind::Line, chain.at(from), snap::normalised(chain.at(to) - chain.at(from)), {}, 0}});
+        from = to;
+    }
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
+            const PieceKind kind = runs[i].fit.kind;
+            if (runs[i + 1].fit.kind != kind)
+                continue;
+            if (const std::optional<Fit> both = chain.fit(runs[i].from, runs[i + 1].to, kind)) {
+                runs[i] = {runs[i].from, runs[i + 1].to, *both};
+                runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                joined = true;
+            }
+        }
+    }
+    placeBreaks(chain, runs);
+    return runs;
+}
+
+// The direction a fit runs at a point, following the chain from `before`.
+Vec tangentAt(const Fit& fit, Vec p, Vec before)
+{
+    Vec along = fit.kind == PieceKind::Line ? fit.direction : snap::perpendicular(snap::normalised(p - fit.centre));
+    return snap::dot(along, p - before) < 0 ? along * -1 : along;
+}
+
+std::vector<Vec> lineCircle(const Fit& line, const Fit& circle)
+{
+    const Vec foot = projected(line, circle.centre);
+    const double away = snap::length(foot - circle.centre);
+    if (away > circle.radius)
+        return {};
+    const double half = std::sqrt(circle.radius * circle.radius - away * away);
+    return {foot + line.direction * half, foot - line.direction * half};
+}
+
+std::vector<Vec> circleCircle(const Fit& a, const Fit& b)
+{
+    const Vec between = b.centre - a.centre;
+    const double d = snap::length(between);
+    if (d == 0 || d > a.radius + b.radius || d < std::abs(a.radius - b.radius))
+        return {};
+    const double along = (d * d + a.radius * a.radius - b.radius * b.radius) / (2 * d);
+    const double half = std::sqrt(std::max(0.0, a.radius * a.radius - along * along));
+    const Vec u = between * (1 / d);
+    const Vec mid = a.centre + u * along;
+    return {mid + snap::perpendicular(u) * half, mid - snap::perpendicular(u) * half};
+}
+
+Vec nearestOf(const std::vector<Vec>& candidates, Vec to, Vec otherwise)
+{
+    if (candidates.empty())
+        return otherwise;
+    return *std::min_element(candidates.begin(), candidates.end(),
+                             [&](Vec a, Vec b) { return snap::length(a - to) < snap::length(b - to); });
+}
+
+// Where two neighbouring pieces meet: where they touch when they meet
+// smoothly, where they cross at a corner; near the point where the chain
+// passed from one to the other.
+Vec jointOf(const Fit& a, const Fit& b, Vec near, Vec before)
+{
+    const Vec middle = (projected(a, near) + projected(b, near)) * 0.5;
+    const double turn = std::abs(std::asin(std::clamp(
+        snap::cross(tangentAt(a, projected(a, near), before), tangentAt(b, projected(b, near), before)), -1.0, 1.0)));
+    const bool smooth = turn < smoothestCorner;
+    if (a.kind == PieceKind::Line && b.kind == PieceKind::Line) {
+        snap::LineFit la{a.point, a.direction, 0, 0};
+        snap::LineFit lb{b.point, b.direction, 0, 0};
+        return snap::intersection(la, lb, smoothestCorner).value_or(middle);
+    }
+    if (a.kind == PieceKind::Line || b.kind == PieceKind::Line) {
+        const Fit& line = a.kind == PieceKind::Line ? a : b;
+        const Fit& circle = a.kind == PieceKind::Line ? b : a;
+        if (smooth)
+            return projected(circle, projected(line, circle.centre));
+        return nearestOf(lineCircle(line, circle), near, middle);
+    }
+    if (smooth) {
+        const Vec u = snap::normalised(b.centre - a.centre);
+        return nearestOf({a.centre + u * a.radius, a.centre - u * a.radius}, near, middle);
+    }
+    return nearestOf(circleCircle(a, b), near, middle);
+}
+
+// The signed sweep of an arc from `from` to `to` that turns the way the
+// chain turned over its points.
+double sweepOf(const Fit& fit, Vec from, Vec to, const Chain& chain, const Run& run)
+{
+    double turned = 0;
+    for (std::size_t i = run.from; i < run.to; ++i)
+        turned += wrapped(angleOf(chain.at(i + 1) - fit.centre) - angleOf(chain.at(i) - fit.centre));
+    double sweep = wrapped(angleOf(to - fit.centre) - angleOf(from - fit.centre));
+    if (sweep * turned < 0)
+        sweep += turned > 0 ? 2 * pi : -2 * pi;
+    while (std::abs(turned - sweep) > pi)
+        sweep += turned > sweep ? 2 * pi : -2 * pi;
+    return sweep;
+}
+
+StrokePiece pieceOf(const Fit& fit, Vec from, Vec to, const Chain& chain, const Run& run)
+{
+    StrokePiece piece;
+    piece.kind = fit.kind;
+    piece.from = point(from);
+    piece.to = point(to);
+    if (fit.kind != PieceKind::Line) {
+        piece.centre = point(fit.centre);
+        piece.radius = fit.radius;
+        piece.sweep = sweepOf(fit, from, to, chain, run);
+    }
+    return piece;
+}
+
+std::vector<Vec> pointsOf(const FollowedStroke& stroke)
+{
+    std::vector<Vec> points;
+    points.reserve(stroke.chain.size() + 1);
+    for (const SnapPoint p : stroke.chain)
+        points.push_back(vec(p));
+    return points;
+}
+
+// An end of an open chain: where the stroke stopped, on the piece; its last
+// centre when the stop lies far from it.
+Vec endOf(const Fit& fit, Vec last, const FollowEnd& end, double width)
+{
+    const Vec stop = vec(end.at);
+    return projected(fit, snap::length(stop - last) <= 2 * width + 3 ? stop : last);
+}
+
+std::vector<StrokePiece> openPieces(const FollowedStroke& stroke, double tolerance)
+{
+    const Chain chain(pointsOf(stroke), tolerance);
+    const std::vector<Run> runs = runsOf(chain);
+    std::vector<Vec> joints{endOf(runs.front().fit, chain.at(0), stroke.start, stroke.width)};
+    for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
+        const Vec near = chain.at(runs[i].to);
+        joints.push_back(jointOf(runs[i].fit, runs[i + 1].fit, near, chain.at(runs[i].from)));
+    }
+    joints.push_back(endOf(runs.back().fit, chain.at(chain.last()), stroke.end, stroke.width));
+    std::vector<StrokePiece> pieces;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        pieces.push_back(pieceOf(runs[i].fit, joints[i], joints[i + 1], chain, runs[i]));
+    return pieces;
+}
+
+std::vector<StrokePiece> closedPieces(const FollowedStroke& stroke, double tolerance)
+{
+    std::vector<Vec> points = pointsOf(stroke);
+    if (const std::optional<Fit> circle = circleThrough(points)) {
+        const bool fits =
+            std::all_of(points.begin(), points.end(), [&](Vec p) { return distanceFrom(*circle, p) <= tolerance; });
+        if (fits) {
+            StrokePiece piece;
+            piece.kind = PieceKind::Circle;
+            piece.from = piece.to = point(projected(*circle, points.front()));
+            piece.centre = point(circle->centre);
+            piece.radius = circle->radius;
+            piece.sweep = 2 * pi;
+            return {piece};
+        }
+    }
+    // Unrolled from the first break, so that no piece straddles the start.
+    points.push_back(points.front());
+    const std::size_t firstBreak = runsOf(Chain(points, tolerance)).front().to % stroke.chain.size();
+    std::rotate(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(firstBreak), points.end() - 1);
+    points.back() = points.front();
+    const Chain chain(points, tolerance);
+    const std::vector<Run> runs = runsOf(chain);
+    if (runs.size() < 2)
+        return openPieces(stroke, tolerance);
+    std::vector<Vec> joints;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Run& next = runs[(i + 1) % runs.size()];
+        joints.push_back(jointOf(runs[i].fit, next.fit, chain.at(runs[i].to), chain.at(runs[i].from)));
+    }
+    std::vector<StrokePiece> pieces;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        pieces.push_back(pieceOf(runs[i].fit, joints[(i + runs.size() - 1) % runs.size()], joints[i], chain, runs[i]));
+    return pieces;
+}
+
+}  // namespace
+
+std::vector<StrokePiece> strokePieces(const FollowedStroke& stroke, const PieceOptions& options)
+{
+    if (stroke.chain.size() < 2)
+        return {};
+    const double tolerance = std::max(finestTolerance, options.tolerance * stroke.width);
+    return stroke.closed && stroke.chain.size() >= fewestArcPoints ? closedPieces(stroke, tolerance)
+                                                                   : openPieces(stroke, tolerance);
+}
+
+}  // namespace raster

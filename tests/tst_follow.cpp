@@ -1,0 +1,313 @@
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtTest>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <vector>
+
+#include "fakes/ConversionChains.h"
+#include "raster/strokeFollow.h"
+#include "raster/strokePieces.h"
+
+using raster::FollowStop;
+using raster::SnapPoint;
+using trace::ElementKind;
+
+namespace {
+
+constexpr int side = 200;
+constexpr double pi = std::numbers::pi;
+
+// A drawing at pen width `width`, blurred a little as a scanner blurs, on
+// grey paper.
+QImage scanOf(double width, const std::function<void(QPainter&)>& draw)
+{
+    QImage sharp(side, side, QImage::Format_RGB32);
+    sharp.fill(Qt::white);
+    {
+        QPainter painter(&sharp);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        draw(painter);
+    }
+    const double kernel[3] = {0.27, 0.46, 0.27};
+    std::vector<double> cover(side * side), across(side * side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            cover[y * side + x] = 1 - qGray(sharp.pixel(x, y)) / 255.0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            for (int k = -1; k <= 1; ++k)
+                across[y * side + x] += kernel[k + 1] * cover[y * side + std::clamp(x + k, 0, side - 1)];
+    QImage grey(side, side, QImage::Format_Grayscale8);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            double c = 0;
+            for (int k = -1; k <= 1; ++k)
+                c += kernel[k + 1] * across[std::clamp(y + k, 0, side - 1) * side + x];
+            grey.scanLine(y)[x] = static_cast<uchar>(std::lround(225 - 190 * c));
+        }
+    return grey;
+}
+
+raster::GreyView viewOf(const QImage& grey)
+{
+    return {grey.constBits(), grey.width(), grey.height(), grey.bytesPerLine()};
+}
+
+// Drawing units: the picture's pixels, y up.
+SnapPoint drawn(SnapPoint p) { return {p.x, side - p.y}; }
+const raster::AxisMap yUp{1, 0, -1, side};
+
+struct Expected {
+    ElementKind kind = ElementKind::Line;
+    SnapPoint a;  // a line's ends, either way round
+    SnapPoint b;
+    SnapPoint centre;
+    double radius = 0;
+};
+
+Expected line(SnapPoint a, SnapPoint b) { return {ElementKind::Line, a, b, {}, 0}; }
+Expected arc(SnapPoint centre, double radius) { return {ElementKind::Arc, {}, {}, centre, radius}; }
+Expected circle(SnapPoint centre, double radius) { return {ElementKind::Circle, {}, {}, centre, radius}; }
+
+struct Stop {
+    FollowStop reason;
+    SnapPoint at;
+};
+
+struct Case {
+    double width = 3;
+    std::function<void(QPainter&)> draw;
+    SnapPoint click;
+    std::vector<Stop> stops;  // either way round; none for a closed stroke
+    std::vector<Expected> elements;  // in chain order, either way round
+};
+
+double distance(SnapPoint a, SnapPoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+void polyline(QPainter& p, std::initializer_list<QPointF> points)
+{
+    QPainterPath path;
+    path.moveTo(*points.begin());
+    for (auto it = points.begin() + 1; it != points.end(); ++it)
+        path.lineTo(*it);
+    p.drawPath(path);
+}
+
+// Two straight edges joined by a quarter circle of radius 40 about (120, 120).
+void fillet(QPainter& p)
+{
+    QPainterPath path;
+    path.moveTo(30, 80);
+    path.lineTo(120, 80);
+    path.arcTo(QRectF(80, 80, 80, 80), 90, -90);
+    path.lineTo(160, 180);
+    p.drawPath(path);
+}
+
+void roundedSquare(QPainter& p) { p.drawRoundedRect(QRectF(30, 40, 140, 120), 25, 25); }
+
+std::vector<std::pair<const char*, Case>> cases()
+{
+    const SnapPoint c{100, 100};
+    return {
+        {"line",
+         {3,
+          [](QPainter& p) { p.drawLine(QPointF(30, 60), QPointF(170, 140)); },
+          {100, 100},
+          {{FollowStop::End, {30, 60}}, {FollowStop::End, {170, 140}}},
+          {line({30, 60}, {170, 140})}}},
+        {"arc",
+         {3,
+          [](QPainter& p) { p.drawArc(QRectF(30, 50, 140, 140), 30 * 16, 120 * 16); },
+          {100, 50},
+          {{FollowStop::End, {160.62, 85}}, {FollowStop::End, {39.38, 85}}},
+          {arc({100, 120}, 70)}}},
+        {"circle", {3, [](QPainter& p) { p.drawEllipse(QPointF(100, 100), 60, 60); }, {160, 100}, {}, {circle(c, 60)}}},
+        {"L",
+         {3,
+          [](QPainter& p) {
+              polyline(p, {{40, 30}, {40, 160}, {170, 160}});
+          },
+          {40, 90},
+          {{FollowStop::End, {40, 30}}, {FollowStop::Junction, {40, 160}}},
+          {line({40, 30}, {40, 160})}}},
+        {"T",
+         {3,
+          [](QPainter& p) {
+              p.drawLine(QPointF(30, 60), QPointF(170, 60));
+              p.drawLine(QPointF(100, 60), QPointF(100, 170));
+          },
+          {100, 120},
+          {{FollowStop::Junction, {100, 60}}, {FollowStop::End, {100, 170}}},
+          {line({100, 60}, {100, 170})}}},
+        {"X",
+         {3,
+          [](QPainter& p) {
+              p.drawLine(QPointF(30, 30), QPointF(170, 170));
+              p.drawLine(QPointF(30, 170), QPointF(170, 30));
+          },
+          {60, 60},
+          {{FollowStop::End, {30, 30}}, {FollowStop::Junction, c}},
+          {line({30, 30}, c)}}},
+        {"gap below the bridge",
+         {4,
+          [](QPainter& p) {
+              p.drawLine(QPointF(30, 100), QPointF(95, 100));
+              p.drawLine(QPointF(101, 100), QPointF(170, 100));
+          },
+          {60, 100},
+          {{FollowStop::End, {30, 100}}, {FollowStop::End, {170, 100}}},
+          {line({30, 100}, {170, 100})}}},
+        {"gap above the bridge",
+         {4,
+          [](QPainter& p) {
+              p.drawLine(QPointF(30, 100), QPointF(95, 100));
+              p.drawLine(QPointF(109, 100), QPointF(170, 100));
+          },
+          {60, 100},
+          {{FollowStop::End, {30, 100}}, {FollowStop::Gap, {95, 100}}},
+          {line({30, 100}, {95, 100})}}},
+        {"leaving the picture",
+         {3,
+          [](QPainter& p) { p.drawLine(QPointF(60, 120), QPointF(260, 120)); },
+          {100, 120},
+          {{FollowStop::End, {60, 120}}, {FollowStop::Edge, {200, 120}}},
+          {line({60, 120}, {200, 120})}}},
+        {"wide gap, ends near the edges",
+         {15,
+          [](QPainter& p) {
+              p.drawLine(QPointF(30, 100), QPointF(92, 100));
+              p.drawLine(QPointF(108, 100), QPointF(170, 100));
+          },
+          {60, 100},
+          {{FollowStop::End, {30, 100}}, {FollowStop::End, {170, 100}}},
+          {line({30, 100}, {170, 100})}}},
+        {"fillet",
+         {3,
+          fillet,
+          {60, 80},
+          {{FollowStop::End, {30, 80}}, {FollowStop::End, {160, 180}}},
+          {line({30, 80}, {120, 80}), arc({120, 120}, 40), line({160, 120}, {160, 180})}}},
+        {"rounded square",
+         {3,
+          roundedSquare,
+          {100, 40},
+          {},
+          {line({55, 40}, {145, 40}), arc({145, 65}, 25), line({170, 65}, {170, 135}), arc({145, 135}, 25),
+           line({145, 160}, {55, 160}), arc({55, 135}, 25), line({30, 135}, {30, 65}), arc({55, 65}, 25)}}},
+    };
+}
+
+bool sameLine(const trace::TraceElement& e, const Expected& x, double within)
+{
+    const SnapPoint s{e.startX, e.startY}, f{e.endX, e.endY};
+    const SnapPoint a = drawn(x.a), b = drawn(x.b);
+    return (distance(s, a) <= within && distance(f, b) <= within) ||
+           (distance(s, b) <= within && distance(f, a) <= within);
+}
+
+bool sameCircle(const trace::TraceElement& e, const Expected& x, double within)
+{
+    return distance({e.arc.centerX, e.arc.centerY}, drawn(x.centre)) <= within &&
+           std::abs(e.arc.radius - x.radius) <= within;
+}
+
+// The elements match in order, one way round or the other; a closed chain
+// may start anywhere.
+bool matches(const std::vector<trace::TraceElement>& got, std::vector<Expected> expected, bool closed)
+{
+    auto matchFrom = [&](const std::vector<Expected>& want) {
+        if (got.size() != want.size())
+            return false;
+        for (std::size_t shift = 0; shift < (closed ? want.size() : 1); ++shift) {
+            bool all = true;
+            for (std::size_t i = 0; i < got.size() && all; ++i) {
+                const Expected& x = want[(i + shift) % want.size()];
+                all = got[i].kind == x.kind &&
+                      (x.kind == ElementKind::Line ? sameLine(got[i], x, 1.5) : sameCircle(got[i], x, 0.5));
+            }
+            if (all)
+                return true;
+        }
+        return false;
+    };
+    if (matchFrom(expected))
+        return true;
+    std::reverse(expected.begin(), expected.end());
+    return matchFrom(expected);
+}
+
+QString describe(const std::vector<trace::TraceElement>& elements)
+{
+    QString text;
+    for (const trace::TraceElement& e : elements)
+        text += QString("%1 (%2, %3)-(%4, %5) c(%6, %7) r%8; ")
+                    .arg(QString("PLAC").at(static_cast<int>(e.kind)))
+                    .arg(e.startX, 0, 'f', 2)
+                    .arg(e.startY, 0, 'f', 2)
+                    .arg(e.endX, 0, 'f', 2)
+                    .arg(e.endY, 0, 'f', 2)
+                    .arg(e.arc.centerX, 0, 'f', 2)
+                    .arg(e.arc.centerY, 0, 'f', 2)
+                    .arg(e.arc.radius, 0, 'f', 2);
+    return text;
+}
+
+}  // namespace
+
+class FollowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void drawing_stopsAndConvertsToItsElements_data()
+    {
+        QTest::addColumn<int>("index");
+        const auto all = cases();
+        for (std::size_t i = 0; i < all.size(); ++i)
+            QTest::newRow(all[i].first) << static_cast<int>(i);
+    }
+
+    void drawing_stopsAndConvertsToItsElements()
+    {
+        QFETCH(int, index);
+        const Case c = cases()[static_cast<std::size_t>(index)].second;
+        const QImage scan = scanOf(c.width, c.draw);
+        const std::optional<raster::FollowedStroke> stroke = raster::followStroke(viewOf(scan), c.click);
+        QVERIFY(stroke);
+        // Above the threshold, the blurred flanks add to the pen's width.
+        QVERIFY(stroke->width >= c.width && stroke->width <= c.width + 2.5);
+        QCOMPARE(stroke->closed, c.stops.empty());
+        if (!c.stops.empty()) {
+            const Stop& a = c.stops[0];
+            const Stop& b = c.stops[1];
+            auto near = [&](const raster::FollowEnd& end, const Stop& want) {
+                return end.reason == want.reason && distance(end.at, want.at) <= c.width + 1;
+            };
+            const bool matched =
+                (near(stroke->start, a) && near(stroke->end, b)) || (near(stroke->start, b) && near(stroke->end, a));
+            QVERIFY2(matched, qPrintable(QString("stops %1 at (%2, %3) and %4 at (%5, %6)")
+                                             .arg(static_cast<int>(stroke->start.reason))
+                                             .arg(stroke->start.at.x)
+                                             .arg(stroke->start.at.y)
+                                             .arg(static_cast<int>(stroke->end.reason))
+                                             .arg(stroke->end.at.x)
+                                             .arg(stroke->end.at.y)));
+        }
+        const raster::PieceVertices pick = raster::pieceVertices(raster::strokePieces(*stroke), stroke->closed, yUp);
+        Chain chain;
+        for (const SnapPoint p : pick.vertices)
+            chain.push_back({p.x, p.y});
+        const Converted converted =
+            convert(chain, pick.closed ? trace::TraceMode::ClosedPolyline : trace::TraceMode::OpenPolyline);
+        QCOMPARE(converted.result, conversion::ConversionResult::Converted);
+        QVERIFY2(matches(converted.elements, c.elements, pick.closed), qPrintable(describe(converted.elements)));
+    }
+};
+
+QTEST_GUILESS_MAIN(FollowTest)
+#include "tst_follow.moc"
