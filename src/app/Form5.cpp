@@ -449,9 +449,9 @@ void Form5::layoutView()
         view_->releasePicture();
     view_->viewportResized(viewport_->width(), viewport_->height());
     if (refit)
-        view_->showPicture(preparedImage_);
+        view_->showPicture(QImage(view_->picture()));
     else
-        drawImageLayer(view_->fitRatio(), document_.trace().zoomFactor);
+        drawImageLayer(view_->picture(), view_->fitRatio(), document_.trace().zoomFactor);
     if (frameKnown_) {
         const QSize outer = frameGeometry().size();
         view_->windowResized(pixelsToTwips(outer.width()), pixelsToTwips(outer.height()));

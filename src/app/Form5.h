@@ -92,7 +92,6 @@ private:
     std::optional<RasterSnapping::Result> rasterSnap(int shiftMask, double x, double y);
     QPointF rasterSnapped(int shiftMask, double x, double y);
     void showHistory();
-    void followDocumentPicture();
     void buildToolBar();
     void buildModePanel(QToolBar* toolBar);
     void buildView();
@@ -130,7 +129,7 @@ private:
     void focusSurface() override;
     void setProbeTimer(bool running) override;
     void setPicture(const QImage& picture) override;
-    void drawImageLayer(float fitRatio, int zoom) override;
+    void drawImageLayer(const QImage& picture, float fitRatio, int zoom) override;
     void showMaxZoom(int maximum) override;
 
     void connectSurface();
@@ -163,7 +162,6 @@ private:
     QProgressBar* progressBar_ = nullptr;
     QTimer* probeTimer_ = nullptr;  // Timer2
     QRubberBand* rubberBand_ = nullptr;
-    QImage preparedImage_;
     QRadioButton* modeOptions_[4] = {};
     QActionGroup* modeButtons_ = nullptr;
     QAction* undoAction_ = nullptr;

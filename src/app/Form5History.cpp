@@ -20,14 +20,8 @@ void Form5::buildEditMenu()
     redoAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     for (QAction* action : {undoAction_, redoAction_})
         action->setShortcutContext(Qt::WindowShortcut);
-    connect(undoAction_, &QAction::triggered, this, [this] {
-        session_->undo();
-        followDocumentPicture();
-    });
-    connect(redoAction_, &QAction::triggered, this, [this] {
-        session_->redo();
-        followDocumentPicture();
-    });
+    connect(undoAction_, &QAction::triggered, this, [this] { session_->undo(); });
+    connect(redoAction_, &QAction::triggered, this, [this] { session_->redo(); });
     QUndoStack& stack = document_.undoStack();
     connect(&stack, &QUndoStack::indexChanged, this, &Form5::showHistory);
     connect(&stack, &QUndoStack::cleanChanged, this, &Form5::showHistory);
@@ -44,19 +38,4 @@ void Form5::showHistory()
     undoAction_->setEnabled(stack.canUndo());
     redoAction_->setText(caption(QStringLiteral("やり直し"), stack.canRedo(), stack.redoText()));
     redoAction_->setEnabled(stack.canRedo());
-}
-
-// Undo and redo of a new trace take the picture away or bring it back.
-void Form5::followDocumentPicture()
-{
-    const QImage& picture = document_.trace().picture;
-    if (picture.cacheKey() == preparedImage_.cacheKey())
-        return;
-    if (picture.isNull()) {
-        view_->removePicture();
-    } else {
-        view_->graphRet();
-        view_->showPicture(picture);
-    }
-    session_->munRedraw();
 }

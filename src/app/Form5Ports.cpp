@@ -121,21 +121,20 @@ void Form5::setBusy(bool busy)
 
 void Form5::setPicture(const QImage& picture)
 {
-    preparedImage_ = picture;
     if (picture.isNull())
         surface_->removeImage();
 }
 
 // The prepared image at the current zoom: a transform, never a picture of
 // the zoomed size.
-void Form5::drawImageLayer(float fitRatio, int zoom)
+void Form5::drawImageLayer(const QImage& picture, float fitRatio, int zoom)
 {
-    if (preparedImage_.isNull()) {
+    if (picture.isNull()) {
         surface_->removeImage();
         return;
     }
-    const image::ImageDrawing drawing = image::imageDrawing(preparedImage_.size(), fitRatio, zoom);
-    surface_->setImage(preparedImage_, drawing.transform, drawing.size);
+    const image::ImageDrawing drawing = image::imageDrawing(picture.size(), fitRatio, zoom);
+    surface_->setImage(picture, drawing.transform, drawing.size);
 }
 
 void Form5::showMaxZoom(int maximum) { settingsDialog_->setText1FromProbe(QString::number(maximum)); }

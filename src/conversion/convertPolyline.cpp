@@ -84,29 +84,47 @@ ConversionResult PolylineConverter::convertPolyline(const PolylinePick& pick, co
                                                     std::span<TraceElement> elements, std::int32_t& elementCount,
                                                     ports::MessagePort& messages)
 {
+    const std::size_t room = elements.size() - static_cast<std::size_t>(elementCount);
+    const ConversionResult result = runStages(pick, settings, room, messages);
+    if (result == ConversionResult::Converted)
+        append(work_->finalElements, pick.groupNo, elements, elementCount);
+    work_->clear();
+    return result;
+}
+
+ConversionResult PolylineConverter::convertPolyline(const PolylinePick& pick, const ConversionSettings& settings,
+                                                    std::size_t room, std::vector<TraceElement>& made,
+                                                    ports::MessagePort& messages)
+{
+    made.clear();
+    const ConversionResult result = runStages(pick, settings, room, messages);
+    if (result == ConversionResult::Converted) {
+        made.resize(work_->finalElements.size());
+        std::int32_t count = 0;
+        append(work_->finalElements, pick.groupNo, made, count);
+    }
+    work_->clear();
+    return result;
+}
+
+// The stages leave the elements in the work lists' final list.
+ConversionResult PolylineConverter::runStages(const PolylinePick& pick, const ConversionSettings& settings,
+                                              std::size_t room, ports::MessagePort& messages)
+{
     WorkLists& work = *work_;
     const StageContext context{settings, messages, work.samples};
-    const std::size_t room = elements.size() - static_cast<std::size_t>(elementCount);
-
-    ConversionResult result = ConversionResult::Converted;
-    if (!fitSegments(pick, context, work.segmentRows, work.segmentElements)) {
-        result = ConversionResult::FlowError;
-    } else if (work.segmentElements.empty()) {
-        result = ConversionResult::TooFewPoints;
-    } else if (pick.mode == trace::TraceMode::Line) {
+    if (!fitSegments(pick, context, work.segmentRows, work.segmentElements))
+        return ConversionResult::FlowError;
+    if (work.segmentElements.empty())
+        return ConversionResult::TooFewPoints;
+    if (pick.mode == trace::TraceMode::Line) {
         for (const TraceElement& segment : work.segmentElements)
             work.finalElements.push_back(lineModeElement(segment, context));
-        if (work.finalElements.size() > room)
-            result = ConversionResult::NoRoom;
-    } else {
-        mergeArcRuns(work.segmentElements, context, work.mergedElements);
-        closeLoop(pick.closedPolyline, context, work.mergedElements);
-        result = finishElements(work.mergedElements, context, work.finalElements, room, entityRecordCount_);
+        return work.finalElements.size() > room ? ConversionResult::NoRoom : ConversionResult::Converted;
     }
-    if (result == ConversionResult::Converted)
-        append(work.finalElements, pick.groupNo, elements, elementCount);
-    work.clear();
-    return result;
+    mergeArcRuns(work.segmentElements, context, work.mergedElements);
+    closeLoop(pick.closedPolyline, context, work.mergedElements);
+    return finishElements(work.mergedElements, context, work.finalElements, room, entityRecordCount_);
 }
 
 }  // namespace conversion

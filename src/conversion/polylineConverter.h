@@ -61,9 +61,18 @@ public:
                                      std::span<trace::TraceElement> elements, std::int32_t& elementCount,
                                      ports::MessagePort& messages);
 
+    // The same conversion into `made`, grouped as the store's rows would be,
+    // when at most `room` elements fit; `made` is empty unless the result is
+    // Converted.
+    ConversionResult convertPolyline(const PolylinePick& pick, const ConversionSettings& settings, std::size_t room,
+                                     std::vector<trace::TraceElement>& made, ports::MessagePort& messages);
+
     int entityRecordCount() const { return entityRecordCount_; }
 
 private:
+    ConversionResult runStages(const PolylinePick& pick, const ConversionSettings& settings, std::size_t room,
+                               ports::MessagePort& messages);
+
     struct WorkLists;
     std::unique_ptr<WorkLists> work_;
     int entityRecordCount_ = 0;

@@ -51,12 +51,7 @@ conversion::ConversionResult TraceSession::convertPick(TraceMode mode, std::vect
     pick.mode = mode;
     pick.lineModeFlag = lineModeFlag_;
     pick.groupNo = trace_.groupNo;
-    std::int32_t count = 0;
-    const ConversionResult result = converter_.convertPolyline(
-        pick, settings_.conversionSettings(), {convertedRows_.data(), room}, count, ports_.messages);
-    if (result == ConversionResult::Converted)
-        made.assign(convertedRows_.begin(), convertedRows_.begin() + count);
-    return result;
+    return converter_.convertPolyline(pick, settings_.conversionSettings(), room, made, ports_.messages);
 }
 
 void TraceSession::munRedraw() { clearAndRedraw(); }

@@ -152,8 +152,6 @@ private:
     bool lineModeFlag_ = false;
     // Lives as long as the program: it counts the lines and arcs made.
     conversion::PolylineConverter converter_;
-    // Where the conversion appends, before the confirm takes its rows.
-    std::vector<TraceElement> convertedRows_ = std::vector<TraceElement>(elementCapacity);
     bool recoveryWriteFailed_ = false;
 };
 

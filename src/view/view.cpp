@@ -23,7 +23,28 @@ std::string numberInText(int value) { return " " + std::to_string(value); }
 
 View::View(trace::TraceDocument& document, trace::Settings& settings, const ViewPorts& ports)
     : trace_(document.trace()), state_(document.state()), settings_(settings), ports_(ports)
-{ }
+{
+    document.listen([this](trace::Change changes) {
+        if (any(changes, trace::Change::Picture))
+            followDocumentPicture();
+    });
+}
+
+// An edit that takes the picture away or brings it back (a new trace, its
+// undo and redo) shows the trace's picture, unzoomed, or none.
+void View::followDocumentPicture()
+{
+    const QImage& picture = trace_.picture;
+    if (picture.cacheKey() == picture_.cacheKey())
+        return;
+    if (picture.isNull()) {
+        removePicture();
+    } else {
+        graphRet();
+        showPicture(picture);
+    }
+    redrawOverlay();
+}
 
 void View::viewportResized(int width, int height)
 {
@@ -59,9 +80,9 @@ void View::showPicture(const QImage& picture)
 {
     ports_.widgets.setPicture(picture);
     fitPicture();
-    pictureSize_ = picture.size();
-    fitRatio_ = image::computeFitRatio(pictureSize_, QSize(fitted_.width, fitted_.height));
-    state_.fittedPicture = image::imageDrawing(pictureSize_, fitRatio_, 1).size;
+    picture_ = picture;
+    fitRatio_ = image::computeFitRatio(picture_.size(), QSize(fitted_.width, fitted_.height));
+    state_.fittedPicture = image::imageDrawing(picture_.size(), fitRatio_, 1).size;
     state_.zoomFactor = 1;
     sizeSurfaceForZoom(1);
     drawImage();
@@ -70,7 +91,7 @@ void View::showPicture(const QImage& picture)
 void View::removePicture()
 {
     ports_.widgets.setPicture(QImage());
-    pictureSize_ = QSize();
+    picture_ = QImage();
     state_.fittedPicture = QSize();
     releasePicture();
 }
@@ -127,9 +148,9 @@ void View::sizeSurfaceForZoom(int zoom)
     setSurfaceSize(zoomedLength(fitted_.width, zoom), zoomedLength(fitted_.height, zoom));
     // The trace's y axis starts at the picture's bottom edge, which lies
     // above the surface's where the picture is relatively wider.
-    if (!pictureSize_.isEmpty())
+    if (!picture_.isNull())
         state_.pictureHeight =
-            static_cast<std::int16_t>(image::imageDrawing(pictureSize_, fitRatio_, zoom).size.height());
+            static_cast<std::int16_t>(image::imageDrawing(picture_.size(), fitRatio_, zoom).size.height());
 }
 
 void View::showSurface() { ports_.widgets.placeSurface(surface_.left, surface_.top, surface_.width, surface_.height); }
@@ -398,7 +419,7 @@ void View::mnuAverage()
 
 void View::drawImage()
 {
-    ports_.widgets.drawImageLayer(fitRatio_, trace_.zoomFactor);
+    ports_.widgets.drawImageLayer(picture_, fitRatio_, trace_.zoomFactor);
     redrawOverlay();
 }
 

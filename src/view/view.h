@@ -48,6 +48,9 @@ public:
     void showPicture(const QImage& picture);
     // The picture leaves the surface, which follows the viewport again.
     void removePicture();
+    // The picture on the surface; null without one. It is the trace's
+    // picture, or the test picture while the maximum zoom is probed.
+    const QImage& picture() const { return picture_; }
     // A new trace: no picture, zoom 1, the area zoom left.
     void startOver();
     bool keepsPictureScale() const { return pictureFitted_; }
@@ -142,6 +145,7 @@ private:
     void showZoomStatus();
     void refuseZoom();
     void maximumFound(int maximum, const std::string& message);
+    void followDocumentPicture();
 
     const trace::Trace& trace_;
     trace::SessionState& state_;
@@ -154,7 +158,7 @@ private:
     Surface surface_;
     std::int16_t pictureWidth_ = 0;
     float fitRatio_ = 1;
-    QSize pictureSize_;  // of the picture shown; empty without one
+    QImage picture_;  // the picture shown; null without one
     bool scrollTracking_ = true;
     bool probing_ = false;
     bool probeEnded_ = false;

@@ -25,10 +25,12 @@ public:
     virtual void focusSurface() = 0;
     // The maximum-zoom probe's timer (500 ms); each tick calls the probe.
     virtual void setProbeTimer(bool running) = 0;
-    // The picture the surface shows (null: none).
+    // The picture the surface shows changed (null: none, and the image
+    // layer is emptied).
     virtual void setPicture(const QImage& picture) = 0;
-    // Paints the picture at this fit ratio and zoom into the image layer.
-    virtual void drawImageLayer(float fitRatio, int zoom) = 0;
+    // Paints the picture at this fit ratio and zoom into the image layer
+    // (a null picture empties it).
+    virtual void drawImageLayer(const QImage& picture, float fitRatio, int zoom) = 0;
     // The settings dialog's maximum-zoom box shows a newly found maximum.
     virtual void showMaxZoom(int maximum) = 0;
 };

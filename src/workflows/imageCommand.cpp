@@ -40,7 +40,7 @@ void ImageCommand::open(std::optional<std::string> givenFile)
     const bool asked = trace.elementCount != 0;
     if (!session_.discardAgreed(false))
         return;
-    undoOnCancel_ = !asked && trace.traceState != trace::TraceState::NoImage && !shown_.isNull();
+    undoOnCancel_ = !asked && trace.traceState != trace::TraceState::NoImage && !view_.picture().isNull();
     view_.removePicture();
     givenFile_ = std::move(givenFile);
     if (settings_.needCalc) {
@@ -173,7 +173,6 @@ PreparedImage ImageCommand::loadAndShow(const QString& path, bool storeFolder, b
     PreparedImage prepared = prepareAside(path, page.value_or(0), cancellable);
     if (!prepared.ok())
         return prepared;
-    shown_ = prepared.image;
     workImagePath_ = image::paintFilePath(files_.writeFolder);
     ports_.status.statusCaption(image::processingStatus);
     view_.showPicture(prepared.image);
@@ -251,14 +250,10 @@ void ImageCommand::endCancelledLoad()
 {
     if (undoOnCancel_) {
         session_.undo();
-        shown_ = document_.trace().picture;
-        image::writePaintFile(shown_, files_.writeFolder);
+        image::writePaintFile(document_.trace().picture, files_.writeFolder);
         workImagePath_ = image::paintFilePath(files_.writeFolder);
-        view_.showPicture(shown_);
-        session_.munRedraw();
     } else {
         view_.removePicture();
-        shown_ = QImage();
     }
     undoOnCancel_ = false;
     ports_.status.statusCaption(cancelledStatus);
@@ -270,7 +265,6 @@ void ImageCommand::endFailedLoad(const PreparedImage& prepared, bool tell)
     if (tell)
         ports_.messages.showMessage(prepared.message, image::loadFailureTitle, ports::Buttons::Ok);
     view_.removePicture();
-    shown_ = QImage();
     ports_.status.statusCaption("");
 }
 

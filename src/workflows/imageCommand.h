@@ -108,7 +108,6 @@ private:
     image::BackgroundRun background_;
     bool loading_ = false;
     bool cancellable_ = false;
-    QImage shown_;
     bool undoOnCancel_ = false;
 };
 

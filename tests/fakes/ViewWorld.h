@@ -56,7 +56,7 @@ public:
                                         : "display show " + std::to_string(picture.width()) + "x" +
                                               std::to_string(picture.height()));
     }
-    void drawImageLayer(float, int) override { ++imageDraws; }
+    void drawImageLayer(const QImage&, float, int) override { ++imageDraws; }
     void showMaxZoom(int maximum) override { log_.push_back("Text1 " + std::to_string(maximum)); }
 
 private:
