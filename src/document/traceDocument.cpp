@@ -64,6 +64,29 @@ void TraceDocument::setScales(double scaleX, double scaleY) { undoStack_.push(ne
 
 void TraceDocument::newTrace() { undoStack_.push(new NewTraceEdit(trace_, notice_)); }
 
+void TraceDocument::openPicture(const std::string& imagePath, const QImage& picture)
+{
+    startHistory();
+    trace_.imagePath = imagePath;
+    trace_.picture = picture;
+}
+
+void TraceDocument::restore(const std::string& imagePath, double scaleX, double scaleY,
+                            std::span<const TraceElement> elements, std::int16_t groupNo)
+{
+    startHistory();
+    trace_.imagePath = imagePath;
+    trace_.scaleX = scaleX;
+    trace_.scaleY = scaleY;
+    trace_.clearElements();
+    trace_.clearPickedPoints();
+    trace_.clearVertices();
+    const std::size_t count = std::min(elements.size(), elementCapacity);
+    std::copy_n(elements.begin(), count, trace_.elements.begin());
+    trace_.elementCount = static_cast<std::int32_t>(count);
+    trace_.groupNo = groupNo;
+}
+
 Trace& TraceDocument::startHistory()
 {
     undoStack_.clear();

@@ -48,9 +48,18 @@ public:
     // Empties the stores and the pick, forgets the picture, group 0, NoImage.
     void newTrace();
 
-    // The start of a new history: a restored trace or a newly loaded
-    // picture. Changes made through the reference are no edit; the history
-    // is emptied, and the elements count as not exported.
+    // Each begins a new history: it is no edit and announces nothing, the
+    // history is emptied and the elements count as not exported.
+    // A newly loaded picture and its file, for the trace as it is.
+    void openPicture(const std::string& imagePath, const QImage& picture);
+    // A trace brought back: its file, scales, elements (no more than the
+    // store holds) and the group number of its next confirm; the pick is
+    // emptied and the picture kept.
+    void restore(const std::string& imagePath, double scaleX, double scaleY, std::span<const TraceElement> elements,
+                 std::int16_t groupNo);
+
+    // Test and benchmark set-ups only: the trace as a restore would leave it,
+    // written directly. No workflow takes it.
     Trace& startHistory();
 
     // Every edit, its undo and its redo tell each listener what they

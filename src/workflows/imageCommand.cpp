@@ -128,9 +128,7 @@ bool ImageCommand::loadChosen(const std::string& chosen)
         return false;
     }
     // A new picture begins a new history, as opening a file does.
-    trace::Trace& trace = document_.startHistory();
-    trace.imagePath = chosen;
-    trace.picture = prepared.image;
+    document_.openPicture(chosen, prepared.image);
     ports_.window.lockWindowSize();
     session_.startCalibration();
     return true;
@@ -146,7 +144,7 @@ bool ImageCommand::restore(const std::string& path)
         endFailedLoad(prepared, tell);
         return false;
     }
-    document_.startHistory().picture = prepared.image;
+    document_.openPicture(path, prepared.image);
     document_.state().traceState = trace::TraceState::Tracing;
     return true;
 }

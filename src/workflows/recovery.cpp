@@ -73,12 +73,8 @@ bool setAside(TraceDocument& document, const QString& programFolder)
     QFile::remove(fit + ".bad");
     if (!renamed || !QFile::rename(fit, fit + ".bad"))
         QFile::remove(fit);
-    Trace& trace = document.startHistory();
-    trace.clearElements();
-    trace.scaleX = 0;
-    trace.scaleY = 0;
-    trace.imagePath.clear();
-    trace.traceState = TraceState::NoImage;
+    document.restore({}, 0, 0, {}, 0);
+    document.state().traceState = TraceState::NoImage;
     return renamed;
 }
 
@@ -131,6 +127,27 @@ bool loadRecordedImage(std::string& imagePath, ImageLoader& images, const Recove
     return false;
 }
 
+// The scales hold for the picture as it was fitted when they were measured;
+// the window may fit it otherwise now, so they are turned into the new fit's.
+// Unscaled when they are not both known: written during the scale
+// measurement (every click would land at 0), or measured in an unknown fit.
+RestoreResult scalesForNewFit(RecoveredTrace& recovered, const QString& programFolder, QSize fitted,
+                              const RecoveryPorts& ports)
+{
+    if (!(recovered.scaleX > 0 && recovered.scaleY > 0))
+        return RestoreResult::Unscaled;
+    const std::optional<QSize> measuredIn =
+        fitOfScales(readWhole(fitFilePath(programFolder)), recovered.scaleX, recovered.scaleY);
+    if (!measuredIn || measuredIn->isEmpty() || fitted.isEmpty()) {
+        if (!measuredIn)
+            ports.messages.showMessage(unknownFitMessage, unknownFitTitle, ports::Buttons::Ok);
+        return RestoreResult::Unscaled;
+    }
+    recovered.scaleX *= static_cast<double>(measuredIn->width()) / fitted.width();
+    recovered.scaleY *= static_cast<double>(measuredIn->height()) / fitted.height();
+    return RestoreResult::Restored;
+}
+
 }  // namespace
 
 RestoreResult restoreRecoveryFile(TraceDocument& document, const QString& programFolder, ImageLoader& images,
@@ -149,37 +166,15 @@ RestoreResult restoreRecoveryFile(TraceDocument& document, const QString& progra
     if (!loadRecordedImage(recovered->imagePath, images, ports))
         return refuse(document, programFolder, ports, imageNotLocated);
 
+    const RestoreResult result = scalesForNewFit(*recovered, programFolder, document.state().fittedPicture, ports);
     // The restored trace begins the history; its elements are not exported.
-    Trace& trace = document.startHistory();
-    trace.imagePath = recovered->imagePath;
-    trace.scaleX = recovered->scaleX;
-    trace.scaleY = recovered->scaleY;
-    trace.clearElements();
-    std::copy(recovered->elements.begin(), recovered->elements.end(), trace.elements.begin());
-    trace.elementCount = static_cast<std::int32_t>(recovered->elements.size());
     // The next confirm starts the group after the restored one, so that a
     // delete takes that confirm alone.
-    trace.groupNo = trace::restoredGroup + 1;
-    // Written during the scale measurement: without scales every click
-    // would land at 0, so the measurement starts again.
-    if (!(recovered->scaleX > 0 && recovered->scaleY > 0)) {
-        trace.traceState = TraceState::CalibratingX;
-        return RestoreResult::Unscaled;
-    }
-    // The scales hold for the picture as it was fitted when they were
-    // measured; the window may fit it otherwise now.
-    const std::optional<QSize> measuredIn =
-        fitOfScales(readWhole(fitFilePath(programFolder)), recovered->scaleX, recovered->scaleY);
-    const QSize fitted = document.state().fittedPicture;
-    if (!measuredIn || measuredIn->isEmpty() || fitted.isEmpty()) {
-        if (!measuredIn)
-            ports.messages.showMessage(unknownFitMessage, unknownFitTitle, ports::Buttons::Ok);
-        trace.traceState = TraceState::CalibratingX;
-        return RestoreResult::Unscaled;
-    }
-    trace.scaleX = recovered->scaleX * (static_cast<double>(measuredIn->width()) / fitted.width());
-    trace.scaleY = recovered->scaleY * (static_cast<double>(measuredIn->height()) / fitted.height());
-    return RestoreResult::Restored;
+    document.restore(recovered->imagePath, recovered->scaleX, recovered->scaleY, recovered->elements,
+                     trace::restoredGroup + 1);
+    if (result == RestoreResult::Unscaled)
+        document.state().traceState = TraceState::CalibratingX;
+    return result;
 }
 
 RestoreResult recoverAtStartUp(TraceDocument& document, const QString& programFolder, ImageLoader& images,
