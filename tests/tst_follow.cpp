@@ -279,8 +279,8 @@ private slots:
         const QImage scan = scanOf(c.width, c.draw);
         const std::optional<raster::FollowedStroke> stroke = raster::followStroke(viewOf(scan), c.click);
         QVERIFY(stroke);
-        // Above the threshold, the blurred flanks add to the pen's width.
-        QVERIFY(stroke->width >= c.width && stroke->width <= c.width + 2.5);
+        // The pen's width, not the blurred flanks' above the threshold.
+        QVERIFY2(std::abs(stroke->width - c.width) <= 0.75, qPrintable(QString::number(stroke->width)));
         QCOMPARE(stroke->closed, c.stops.empty());
         if (!c.stops.empty()) {
             const Stop& a = c.stops[0];

@@ -33,6 +33,10 @@ constexpr double curlingWidth = 6;  // the centres of narrower strokes hardly cu
 // Widened for no more than this share of the width: a thinner stroke crosses.
 constexpr double thinCrossing = 0.35;
 constexpr double straightTurn = 0.01;  // radians a step
+// The blurred flanks of a stroke reach this far beyond its thresholded run.
+constexpr double drawnFlank = 3;
+constexpr double drawnStep = 0.25;
+constexpr std::size_t drawnEvery = 4;  // clean cross-sections: enough for the median, cheap on long strokes
 
 Vec rotated(Vec v, double angle)
 {
@@ -74,6 +78,50 @@ public:
         return crossSection(*window, *levels, at, normal, reach, span);
     }
 
+    // The width the pen drew. A blurred stroke is its pen's run of ink
+    // spread by the scanner's blur: the darkness across it keeps the run's
+    // area (width times contrast), and its spread is the run's plus the
+    // blur's. With the peak, that gives the width, the contrast and the blur;
+    // the thresholded run of a thin stroke is widened by the blur.
+    double drawnWidth(Vec centre, Vec normal, double inkWidth)
+    {
+        if (!cover(centre))
+            return inkWidth;
+        const double half = inkWidth / 2 + drawnFlank;
+        double area = 0;
+        double moment = 0;
+        double second = 0;
+        double peak = 0;
+        for (double t = -half; t <= half; t += drawnStep) {
+            const double dark = window->at(centre + normal * t) - levels->paper;
+            area += dark * drawnStep;
+            moment += dark * t * drawnStep;
+            second += dark * t * t * drawnStep;
+            peak = std::max(peak, dark);
+        }
+        if (!(area > 0) || !(peak > 0))
+            return inkWidth;
+        const double mean = moment / area;
+        const double spread = second / area - mean * mean;
+        // The peak of a run of width w blurred to the measured spread falls
+        // as w narrows at a given area; the width whose peak is the one seen.
+        auto peakOf = [&](double w) {
+            const double blur = std::sqrt(std::max(spread - w * w / 12, 1e-6));
+            return area / w * std::erf(w / (2 * std::sqrt(2.0) * blur));
+        };
+        double wide = std::min(area / peak, std::sqrt(12 * std::max(spread, 0.0)));
+        double narrow = 0.05;
+        if (!(wide > narrow) || peakOf(wide) >= peak)
+            return std::max(wide, narrow);
+        if (peakOf(narrow) <= peak)
+            return narrow;
+        for (int round = 0; round < 30; ++round) {
+            const double middle = (narrow + wide) / 2;
+            (peakOf(middle) > peak ? narrow : wide) = middle;
+        }
+        return (narrow + wide) / 2;
+    }
+
     bool inPicture(Vec p) const { return p.x >= 0 && p.y >= 0 && p.x < picture.width && p.y < picture.height; }
     const DarknessWindow& darkness() const { return *window; }
     const InkLevels& levelsHere() const { return *levels; }
@@ -97,6 +145,7 @@ private:
 struct Side {
     std::vector<Vec> points;  // after the start, in order away from it
     std::vector<double> widths;  // of the clean cross-sections
+    std::vector<double> drawn;  // their drawn widths
     FollowEnd end;
 };
 
@@ -178,8 +227,11 @@ private:
         if (narrowedFor(section))
             return false;
         side.points.push_back(centre);
-        if (kindOf(section, width) == StationKind::Clean)
+        if (kindOf(section, width) == StationKind::Clean) {
             side.widths.push_back(section.width);
+            if (side.widths.size() % drawnEvery == 1)
+                side.drawn.push_back(window.drawnWidth(centre, perpendicular(heading), section.width));
+        }
         position = centre;
         travelled += stepLength;
         if (closes(centre)) {
@@ -359,7 +411,8 @@ private:
 struct Seed {
     Vec centre;
     Vec direction;
-    double width = 0;
+    double width = 0;  // of the ink above the threshold
+    double drawn = 0;
 };
 
 // The stroke under `from`: its centre, its direction from the longest chord
@@ -377,6 +430,7 @@ std::optional<Seed> seedAt(MovingWindow& window, Vec from)
     const Vec centre = from + perpendicular(*chord) * across.offset;
     std::vector<Vec> centres;
     std::vector<double> widths;
+    std::vector<double> drawn;
     for (int k = -probeSteps; k <= probeSteps; ++k) {
         const Vec at = centre + *chord * (k * stepLength);
         const Section section =
@@ -384,23 +438,31 @@ std::optional<Seed> seedAt(MovingWindow& window, Vec from)
         if (section.ink && std::abs(section.offset) <= jumpLimit(across.width)) {
             centres.push_back(at + perpendicular(*chord) * section.offset);
             widths.push_back(section.width);
+            drawn.push_back(window.drawnWidth(centres.back(), perpendicular(*chord), section.width));
         }
     }
     const std::optional<LineFit> line = centres.size() >= 3 ? fitLine(centres) : std::nullopt;
     if (!line)
-        return Seed{centre, *chord, across.width};
+        return Seed{centre, *chord, across.width, window.drawnWidth(centre, perpendicular(*chord), across.width)};
     std::sort(widths.begin(), widths.end());
+    std::sort(drawn.begin(), drawn.end());
     // The lower third: a junction near the seed widens some of them.
     return Seed{centre, dot(line->direction, *chord) < 0 ? line->direction * -1 : line->direction,
-                widths[widths.size() / 3]};
+                widths[widths.size() / 3], drawn[drawn.size() / 3]};
 }
 
-FollowedStroke followFrom(MovingWindow& window, const Seed& seed, double bridgeSetting, std::size_t limit)
+struct Followed {
+    FollowedStroke stroke;
+    double inkWidth = 0;  // the median of the thresholded runs
+};
+
+Followed followFrom(MovingWindow& window, const Seed& seed, double bridgeSetting, std::size_t limit)
 {
-    const double bridge = bridgeSetting > 0 ? bridgeSetting : 2 * seed.width;
+    const double bridge = bridgeSetting > 0 ? bridgeSetting : 2 * seed.drawn;
     const Side forward = SideFollower(window, seed.centre, seed.direction, seed.width, bridge, limit, true).run();
     FollowedStroke stroke;
     std::vector<double> widths = forward.widths;
+    std::vector<double> drawn = forward.drawn;
     if (forward.end.reason == FollowStop::Closed) {
         stroke.closed = true;
         stroke.start = stroke.end = forward.end;
@@ -409,6 +471,7 @@ FollowedStroke followFrom(MovingWindow& window, const Seed& seed, double bridgeS
         const Side backward =
             SideFollower(window, seed.centre, seed.direction * -1, seed.width, bridge, limit, false).run();
         widths.insert(widths.end(), backward.widths.begin(), backward.widths.end());
+        drawn.insert(drawn.end(), backward.drawn.begin(), backward.drawn.end());
         stroke.start = backward.end;
         stroke.end = forward.end;
         for (auto p = backward.points.rbegin(); p != backward.points.rend(); ++p)
@@ -417,8 +480,8 @@ FollowedStroke followFrom(MovingWindow& window, const Seed& seed, double bridgeS
     }
     for (const Vec& p : forward.points)
         stroke.chain.push_back(snapPoint(p));
-    stroke.width = widths.empty() ? seed.width : median(widths);
-    return stroke;
+    stroke.width = drawn.empty() ? seed.drawn : median(drawn);
+    return {stroke, widths.empty() ? seed.width : median(widths)};
 }
 
 }  // namespace
@@ -434,17 +497,19 @@ std::optional<FollowedStroke> followStroke(const GreyView& picture, SnapPoint fr
         return std::nullopt;
     // No stroke in a picture runs longer than this many steps each way.
     const std::size_t limit = 8 * (static_cast<std::size_t>(picture.width) + static_cast<std::size_t>(picture.height));
-    FollowedStroke stroke = followFrom(window, *seed, options.bridge, limit);
+    Followed followed = followFrom(window, *seed, options.bridge, limit);
     // A seed beside a junction sees the stroke wider than it is: again from
     // the middle of the chain, at the width of its clean cross-sections.
-    if (stroke.width < reseedRatio * seed->width && stroke.chain.size() > 2) {
-        const SnapPoint middle = stroke.chain[stroke.chain.size() / 2];
+    if (followed.inkWidth < reseedRatio * seed->width && followed.stroke.chain.size() > 2) {
+        const SnapPoint middle = followed.stroke.chain[followed.stroke.chain.size() / 2];
         if (const std::optional<Seed> again = seedAt(window, {middle.x, middle.y}))
-            stroke = followFrom(window, Seed{again->centre, again->direction, stroke.width}, options.bridge, limit);
+            followed = followFrom(
+                window, Seed{again->centre, again->direction, followed.inkWidth, followed.stroke.width},
+                options.bridge, limit);
     }
-    if (static_cast<double>(stroke.chain.size()) < std::max(3.0, 2 * stroke.width))
+    if (static_cast<double>(followed.stroke.chain.size()) < std::max(3.0, 2 * followed.inkWidth))
         return std::nullopt;
-    return stroke;
+    return followed.stroke;
 }
 
 }  // namespace raster
