@@ -1,17 +1,21 @@
-// Writing the DXF file of a full trace in both forms: to memory, to a file,
-// and the same bytes in one buffered write (the limit the writers are
-// measured against; the goal is at most three times that limit).
+// Writing the DXF file of a full trace in both forms: to memory, to a file as
+// the export writes it, and the same bytes through the same safe save (the
+// limit the writers are measured against, disk sync included; the goal is at
+// most three times that limit).
+#include <QByteArrayView>
+#include <QFile>
+#include <QString>
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <vector>
 
+#include "quietPorts.h"
 #include "timing.h"
 #include "trace/dxfExport.h"
+#include "trace/safeSave.h"
 
 namespace {
 
@@ -48,9 +52,9 @@ struct Figures {
     double limit = 0;
 };
 
-Figures measure(const trace::Trace& t, Writer write)
+Figures measure(const trace::Trace& t, Writer write, trace::DxfForm form)
 {
-    const std::string path = "bench_dxf_out.dxf";
+    const QString path = "bench_dxf_out.dxf";
     const std::function<void(int)> progress = [](int) {};
     Figures figures;
     std::string bytes;
@@ -59,24 +63,22 @@ Figures measure(const trace::Trace& t, Writer write)
         write(t, out, progress);
         bytes = out.str();
     });
-    // The export writes through a large stream buffer, as here. The file and
-    // the limit take turns, so that a busy moment of the machine falls on both.
-    std::vector<char> streamBuffer(1 << 20);
+    // The file and the limit take turns, so that a busy moment of the
+    // machine or the disk falls on both.
+    QuietPorts quiet;
     figures.toFile = figures.limit = 1e300;
     for (int round = 0; round < 25; ++round) {
-        figures.toFile =
-            std::min(figures.toFile, bestMilliseconds(1, [&](int) {
-                         std::ofstream out;
-                         out.rdbuf()->pubsetbuf(streamBuffer.data(), static_cast<std::streamsize>(streamBuffer.size()));
-                         out.open(path, std::ios::binary | std::ios::trunc);
-                         write(t, out, progress);
-                     }));
-        figures.limit = std::min(figures.limit, bestMilliseconds(1, [&](int) {
-                                     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-                                     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-                                 }));
+        figures.toFile = std::min(figures.toFile, bestMilliseconds(1, [&](int) {
+                                      std::string error;
+                                      trace::writeOutputFile(t, form, path, quiet, error);
+                                  }));
+        figures.limit = std::min(
+            figures.limit, bestMilliseconds(1, [&](int) {
+                QString error;
+                trace::saveWholeFile(path, QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), error);
+            }));
     }
-    std::remove(path.c_str());
+    QFile::remove(path);
     figures.bytes = bytes.size();
     return figures;
 }
@@ -86,14 +88,14 @@ Figures measure(const trace::Trace& t, Writer write)
 int main()
 {
     const auto t = fullTrace();
-    const Figures exact = measure(*t, trace::writeDxfFile);
-    const Figures standard = measure(*t, trace::writeStandardDxfFile);
+    const Figures exact = measure(*t, trace::writeDxfFile, trace::DxfForm::Exact);
+    const Figures standard = measure(*t, trace::writeStandardDxfFile, trace::DxfForm::Standard);
 
     std::printf("DXF export of %d mixed elements      exact form   standard form (R12)\n", t->elementCount);
     std::printf("  bytes:                         %12zu   %12zu\n", exact.bytes, standard.bytes);
     std::printf("  to memory:                     %9.2f ms   %9.2f ms\n", exact.toMemory, standard.toMemory);
-    std::printf("  to a file:                     %9.2f ms   %9.2f ms\n", exact.toFile, standard.toFile);
-    std::printf("  one buffered write (limit):    %9.2f ms   %9.2f ms\n", exact.limit, standard.limit);
+    std::printf("  to a file (the export):        %9.2f ms   %9.2f ms\n", exact.toFile, standard.toFile);
+    std::printf("  safe save of the bytes (limit):%9.2f ms   %9.2f ms\n", exact.limit, standard.limit);
     std::printf("  file / limit (goal <= 3):      %9.2f x    %9.2f x\n", exact.toFile / exact.limit,
                 standard.toFile / standard.limit);
     return 0;

@@ -6,7 +6,6 @@
 // followed from a point on it; the table gives the centreline's distance
 // from the truth, the stops, the elements the polyline conversion makes of
 // the vertices, and the time.
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -22,7 +21,7 @@
 #include <vector>
 
 #include "conversion/polylineConverter.h"
-#include "gaussianBlur.h"
+#include "syntheticScan.h"
 #include "raster/snapWindow.h"
 #include "raster/strokeFollow.h"
 #include "raster/strokePieces.h"
@@ -73,21 +72,11 @@ QImage scan(int w, int h, const Look& look, const std::function<void(QPainter&)>
         }
     for (double& c : cover)
         c /= oversampling * oversampling;
-    cover = gaussianBlurred(cover, w, h, look.blur);
+    cover = bench::blurred(cover, w, h, look.blur);
     const double paper = uniform(185, 250);
     const double ink = uniform(5, 80);
-    std::normal_distribution<double> noise(0, uniform(2, 8));
-    QImage grey(w, h, QImage::Format_Grayscale8);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const double value = paper - (paper - ink) * cover[static_cast<std::size_t>(y * w + x)] + noise(randomness);
-            grey.scanLine(y)[x] = static_cast<uchar>(std::clamp(std::lround(value), 0L, 255L));
-        }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    grey.save(&buffer, "JPG", 75);
-    return QImage::fromData(bytes, "JPG").convertToFormat(QImage::Format_Grayscale8);
+    const QImage grey = bench::toned(cover, w, h, paper, ink, uniform(2, 8), randomness);
+    return bench::throughJpeg(grey, 75);
 }
 
 // What a followed stroke should give.

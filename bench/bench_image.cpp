@@ -3,8 +3,8 @@
 // the default working size of 1200 pixels with smoothing: wall time and
 // memory above the idle process, against vipsthumbnail --size 1200 when it is
 // installed. Then the hostile and very large files of the readers' tests at
-// their full size: what each gives and what it costs. Every measurement runs
-// in a fresh process of its own.
+// their full size: what each gives and what it costs (--hostile-only: just
+// those). Every measurement runs in a fresh process of its own.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,11 +17,13 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 
 #include "fakes/PictureFiles.h"
 #include "image/preparation.h"
@@ -44,22 +46,35 @@ long statusKiB(const char* field)
     return -1;
 }
 
-// The child: one preparation; prints milliseconds, idle and peak KiB and
-// the prepared size, or the first line of the refusal.
+// The child: one preparation, cancelled after the milliseconds of the last
+// argument unless it is 0; prints milliseconds, idle and peak KiB and the
+// prepared size, or the first line of the refusal.
 int prepareOnce(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const int harftone = QByteArray(argv[4]).toInt();
+    const int cancelAfter = QByteArray(argv[6]).toInt();
     const long idle = statusKiB("VmRSS:");
+    image::ReadControl control;
+    std::thread escape;
+    if (cancelAfter > 0)
+        escape = std::thread([&control, cancelAfter] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(cancelAfter));
+            control.cancel();
+        });
     QElapsedTimer timer;
     timer.start();
-    const image::PreparedImage prepared =
-        image::prepareImage(argv[2], {1200, harftone, 1}, argv[3], nullptr, nullptr, QByteArray(argv[5]).toInt());
+    const image::PreparedImage prepared = image::prepareImage(argv[2], {1200, harftone, 1}, argv[3], nullptr, nullptr,
+                                                              QByteArray(argv[5]).toInt(), &control);
     const double milliseconds = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    if (escape.joinable())
+        escape.join();
     const long peak = statusKiB("VmHWM:");
     const std::string outcome = prepared.ok() ? std::to_string(prepared.image.width()) + "x" +
                                                     std::to_string(prepared.image.height())
-                                              : prepared.message.substr(0, prepared.message.find('\r'));
+                                              : prepared.failure == image::LoadFailure::Cancelled
+                                                  ? std::string("cancelled")
+                                                  : prepared.message.substr(0, prepared.message.find('\r'));
     std::printf("%.1f %ld %ld %s\n", milliseconds, idle, peak, outcome.c_str());
     return prepared.ok() ? 0 : 2;
 }
@@ -107,11 +122,12 @@ struct Outcome {
     bool prepared = false;
 };
 
-std::optional<Outcome> runChild(const QString& file, const QString& folder, int harftone = 0, int page = 0)
+std::optional<Outcome> runChild(const QString& file, const QString& folder, int harftone = 0, int page = 0,
+                                int cancelAfter = 0)
 {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--prepare", file, folder, QString::number(harftone), QString::number(page)});
+    child.start(QCoreApplication::applicationFilePath(), {"--prepare", file, folder, QString::number(harftone),
+                                                          QString::number(page), QString::number(cancelAfter)});
     child.waitForFinished(-1);
     const QByteArray output = child.readAllStandardOutput().trimmed();
     const QList<QByteArray> values = output.split(' ');
@@ -202,6 +218,7 @@ struct Hostile {
     const char* name;
     QString file;
     int harftone = 0;
+    int cancelAfter = 0;  // milliseconds until Escape; 0: none
 };
 
 // The hostile and very large files of the readers' test table at their full
@@ -244,6 +261,49 @@ std::vector<Hostile> makeHostileFiles(const QDir& dir)
     writeJpeg(at("large.jpg"), 20000, 20000, 1, false, [](int, uchar* r) { std::fill(r, r + 20000, 240); }, 50);
     files.push_back({"JPEG, baseline 20000 x 20000, smooth", at("large.jpg")});
     files.push_back({"JPEG, baseline 20000 x 20000, plain", at("large.jpg"), 1});
+
+    const auto noise = [](int y, uchar* r, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            r[i] = uchar((i * 7919 + y * 104729) % 251);
+    };
+    saveBytes(at("rle_overflow.bmp"), bmpFile(1, 1, 8, 1, {qRgb(255, 255, 255)},
+                                              QByteArray("\xff\x00", 2).repeated(8421506) + bytesOf({0, 1})));
+    files.push_back({"BMP, RLE8 runs past the row (16.8 MB)", at("rle_overflow.bmp")});
+    writeTiff(at("palette3.tif"), {{4000, 2, 3, 1, COMPRESSION_NONE, PHOTOMETRIC_PALETTE, 0,
+                                    [&](int y, uchar* r) { noise(y, r, 1500); }}});
+    files.push_back({"TIFF, palette 3-bit 4000 x 2", at("palette3.tif")});
+    writeJpeg(at("progressive9200.jpg"), 9200, 9200, 3, true, [&](int y, uchar* r) { noise(y, r, 3 * 9200); }, 30);
+    files.push_back({"JPEG, progressive colour 9200 x 9200", at("progressive9200.jpg")});
+    // Its coefficients and the rest of the estimate come just under the limit.
+    writeJpeg(at("progressive10500.jpg"), 10500, 10500, 1, true, [&](int y, uchar* r) { noise(y, r, 10500); }, 30);
+    files.push_back({"JPEG, progressive grey 10500 x 10500", at("progressive10500.jpg")});
+    writeJpeg(at("scans.jpg"), 8000, 8000, 1, true, [&](int y, uchar* r) { noise(y, r, 8000); }, 30);
+    saveBytes(at("scans1000.jpg"), jpegRepeatingLastScan(at("scans.jpg"), 8000, 1000));
+    files.push_back({"JPEG, progressive 8000 x 8000, last scan x 1000", at("scans1000.jpg")});
+    files.push_back({"  the same, Escape after 1 s", at("scans1000.jpg"), 0, 1000});
+    const std::map<int, quint32> grey16000 = greyOneStripTags(16000);
+    auto jpegStrip = grey16000;
+    jpegStrip[TIFFTAG_COMPRESSION] = COMPRESSION_JPEG;
+    tiffByHand(at("jpeg_strip.tif"), jpegStrip, jpegClaiming(at("scratch.jpg"), 16000, 16000));
+    files.push_back({"TIFF, progressive JPEG 16000 x 16000, one strip", at("jpeg_strip.tif")});
+    auto deflateStrip = grey16000;
+    deflateStrip[TIFFTAG_COMPRESSION] = COMPRESSION_ADOBE_DEFLATE;
+    tiffByHand(at("deflate_strip.tif"), deflateStrip, {}, 256'000'000);
+    files.push_back({"TIFF, one Deflate strip of 256 MB", at("deflate_strip.tif")});
+    for (const quint32 height : {20000u, 4416u}) {
+        const QString name = at(qPrintable(QString("tiles_%1.tif").arg(height)));
+        tiffByHand(name,
+                   {{TIFFTAG_IMAGEWIDTH, 20000}, {TIFFTAG_IMAGELENGTH, height}, {TIFFTAG_BITSPERSAMPLE, 8},
+                    {TIFFTAG_SAMPLESPERPIXEL, 3}, {TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB}, {TIFFTAG_TILEWIDTH, 16},
+                    {TIFFTAG_TILELENGTH, std::min(height, 4096u)}},
+                   QByteArray(16 * 4096 * 3, '\0'));
+        files.push_back({height == 20000 ? "TIFF, 20000 x 20000 in tiles of 16 x 4096"
+                                         : "TIFF, 20000 x 4416 in tiles of 16 x 4096",
+                         name});
+    }
+    saveBytes(at("paper.gif"), gifFile({16954, 18253}, {16954, 0, 1, 1}, false, [](int, int) { return true; }));
+    files.push_back({"GIF, 16954 x 18253 of paper rows", at("paper.gif")});
+    files.push_back({"  the same, Escape after 1 s", at("paper.gif"), 0, 1000});
     return files;
 }
 
@@ -251,7 +311,7 @@ void hostileTable(const QDir& dir)
 {
     std::printf("\nHostile and very large files (fresh process each): outcome, time, peak above idle\n");
     for (const Hostile& hostile : makeHostileFiles(dir)) {
-        const auto run = runChild(hostile.file, dir.path(), hostile.harftone);
+        const auto run = runChild(hostile.file, dir.path(), hostile.harftone, 0, hostile.cancelAfter);
         if (!run)
             continue;
         std::printf("  %-44s %-46s %8.1f ms %6.1f MB\n", hostile.name, qPrintable(run->result),
@@ -263,13 +323,17 @@ void hostileTable(const QDir& dir)
 
 int main(int argc, char* argv[])
 {
-    if (argc == 6 && QByteArray(argv[1]) == "--prepare")
+    if (argc == 7 && QByteArray(argv[1]) == "--prepare")
         return prepareOnce(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--make-scans")
         return makeScans(argc, argv);
 
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
+    if (app.arguments().contains("--hostile-only")) {
+        hostileTable(QDir(dir.path()));
+        return 0;
+    }
     QProcess maker;
     maker.start(QCoreApplication::applicationFilePath(), {"--make-scans", dir.path()});
     if (!maker.waitForFinished(-1) || maker.exitCode() != 0) {

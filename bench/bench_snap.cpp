@@ -1,11 +1,14 @@
 // The raster snap on synthetic scans of known geometry: lines at 0 to 90
 // degrees, circles, line ends and L, T and X junctions, 1 to 6 pixels thick,
-// blurred, toned, noisy and passed through JPEG at quality 75. Clicks fall at
-// random within the aperture of a point of the truth; the table gives the
-// distance of the snapped point from the true centreline, end or corner,
-// beside the raw click's, the share of clicks that took the wrong kind (or
-// none), and the time of a snap.
-#include <QBuffer>
+// blurred, toned, noisy and passed through JPEG at quality 75. Then the
+// drawings where a smooth turn must not become a corner: straight edges
+// running tangentially into fillets of radius 5 to 100 px (no thicker than
+// half the radius), small holes of radius 4 to 30 px (no thicker than a third
+// of it) crossed by thin dash-dot centre lines that run past them, and circles
+// touching a line. Clicks fall at random within the aperture of a point of
+// the truth; the table gives the distance of the snapped point from the true
+// centreline, end or corner, beside the raw click's, the share of clicks that
+// took the wrong kind (or none), and the time of a snap.
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
@@ -21,8 +24,8 @@
 #include <time.h>
 #include <vector>
 
-#include "gaussianBlur.h"
 #include "raster/rasterSnap.h"
+#include "syntheticScan.h"
 #include "trace/settings.h"
 
 using raster::Snap;
@@ -92,24 +95,11 @@ std::vector<double> coverage(const std::function<void(QPainter&)>& draw)
 // Paper and ink of a random tone, noise, then a JPEG round trip at quality 75.
 QImage scan(const std::function<void(QPainter&)>& draw, const Look& look)
 {
-    const std::vector<double> cover = gaussianBlurred(coverage(draw), side, side, look.blur);
+    const std::vector<double> cover = bench::blurred(coverage(draw), side, side, look.blur);
     const double paper = uniform(185, 250);
     const double ink = uniform(5, 80);
-    std::normal_distribution<double> noise(0, uniform(2, 8));
-    QImage grey(side, side, QImage::Format_Grayscale8);
-    for (int y = 0; y < side; ++y) {
-        uchar* row = grey.scanLine(y);
-        for (int x = 0; x < side; ++x) {
-            const double value =
-                paper - (paper - ink) * cover[static_cast<std::size_t>(y * side + x)] + noise(randomness);
-            row[x] = static_cast<uchar>(std::clamp(std::lround(value), 0L, 255L));
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    grey.save(&buffer, "JPG", 75);
-    return QImage::fromData(bytes, "JPG").convertToFormat(QImage::Format_Grayscale8);
+    const QImage grey = bench::toned(cover, side, side, paper, ink, uniform(2, 8), randomness);
+    return bench::throughJpeg(grey, 75);
 }
 
 QPen pen(const Look& look, Qt::PenJoinStyle join = Qt::MiterJoin)
@@ -123,6 +113,9 @@ struct Click {
     P at;
     std::optional<SnapKind> expected;
     std::function<double(P)> error;
+    // Where two strokes touch, a corner at the touching point is as right as
+    // the centreline.
+    std::optional<P> cornerToo;
 };
 
 struct Scene {
@@ -154,10 +147,10 @@ Scene lineScene(double degrees, const Look& look, bool reachable)
     for (int i = 0; i < clicksPerScene; ++i) {
         const P foot = through + d * uniform(-12, 12);
         if (reachable)
-            scene.clicks.push_back({within(foot, aperture), SnapKind::Centre, error});
+            scene.clicks.push_back({within(foot, aperture), SnapKind::Centre, error, std::nullopt});
         else {
             const double away = aperture + look.width / 2 + 3 * look.blur + uniform(1, 10);
-            scene.clicks.push_back({foot + n * (i % 2 ? away : -away), std::nullopt, error});
+            scene.clicks.push_back({foot + n * (i % 2 ? away : -away), std::nullopt, error, std::nullopt});
         }
     }
     return scene;
@@ -177,7 +170,7 @@ Scene circleScene(double radius, const Look& look)
     auto error = [=](P p) { return std::abs(norm(p - centre) - radius); };
     for (int i = 0; i < clicksPerScene; ++i) {
         const double along = (towards + 180) + uniform(-12, 12) / radius * 180 / pi;
-        scene.clicks.push_back({within(centre + unit(along) * radius, aperture), SnapKind::Centre, error});
+        scene.clicks.push_back({within(centre + unit(along) * radius, aperture), SnapKind::Centre, error, std::nullopt});
     }
     return scene;
 }
@@ -194,7 +187,7 @@ Scene endScene(double degrees, const Look& look)
                     look),
                 {}};
     for (int i = 0; i < clicksPerScene; ++i)
-        scene.clicks.push_back({within(end, aperture), SnapKind::End, [=](P p) { return norm(p - end); }});
+        scene.clicks.push_back({within(end, aperture), SnapKind::End, [=](P p) { return norm(p - end); }, std::nullopt});
     return scene;
 }
 
@@ -223,7 +216,172 @@ Scene junctionScene(Junction shape, double angle, const Look& look, bool roundJo
                     look),
                 {}};
     for (int i = 0; i < clicksPerScene; ++i)
-        scene.clicks.push_back({within(corner, aperture), SnapKind::Corner, [=](P p) { return norm(p - corner); }});
+        scene.clicks.push_back({within(corner, aperture), SnapKind::Corner, [=](P p) { return norm(p - corner); }, std::nullopt});
+    return scene;
+}
+
+double segmentDistance(P p, P from, P to)
+{
+    const P d = to - from;
+    const double squared = d.x * d.x + d.y * d.y;
+    const double along = squared > 0 ? std::clamp(((p - from).x * d.x + (p - from).y * d.y) / squared, 0.0, 1.0) : 0;
+    return norm(p - (from + d * along));
+}
+
+double angleBetween(P a, P b) { return std::atan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y); }
+
+// Distance from the arc of `radius` around `centre` that starts at `start`
+// degrees and sweeps `sweep` degrees (either way).
+double arcDistance(P p, P centre, double radius, double start, double sweep)
+{
+    const double at = angleBetween(unit(start), p - centre) * 180 / pi;
+    const bool within = sweep >= 0 ? at >= 0 && at <= sweep : at <= 0 && at >= sweep;
+    if (within)
+        return std::abs(norm(p - centre) - radius);
+    return std::min(norm(p - (centre + unit(start) * radius)), norm(p - (centre + unit(start + sweep) * radius)));
+}
+
+// A straight edge that turns through `turn` degrees on a fillet of `radius`
+// and runs on straight: clicks near where the arc starts and ends, and on it,
+// must take the centreline.
+Scene filletScene(double radius, double turn, const Look& look)
+{
+    const double heading = uniform(0, 360);
+    const double turning = uniform(0, 1) < 0.5 ? 1 : -1;  // one way or the other
+    const P middle = sceneCentre();
+    // The arc's middle at the scene's centre; its centre on the inside of the turn.
+    const P centre = middle + unit(heading + turning * 90) * radius;
+    const double startAngle = heading - turning * 90 - turning * turn / 2;  // from the centre to the arc's start
+    const double sweep = turning * turn;
+    const P tangentIn = centre + unit(startAngle) * radius;
+    const P tangentOut = centre + unit(startAngle + sweep) * radius;
+    const P before = unit(heading - turning * turn / 2);
+    const P after = unit(heading + turning * turn / 2);
+    const P farIn = tangentIn - before * (2 * side);
+    const P farOut = tangentOut + after * (2 * side);
+    Scene scene{scan(
+                    [&](QPainter& p) {
+                        p.setPen(pen(look));
+                        QPainterPath path(QPointF(farIn.x, farIn.y));
+                        path.lineTo(QPointF(tangentIn.x, tangentIn.y));
+                        const QRectF box(centre.x - radius, centre.y - radius, 2 * radius, 2 * radius);
+                        // Qt's angles grow counter-clockwise with y up; ours with y down.
+                        path.arcTo(box, -startAngle, -sweep);
+                        path.lineTo(QPointF(farOut.x, farOut.y));
+                        p.drawPath(path);
+                    },
+                    look),
+                {}};
+    auto error = [=](P p) {
+        return std::min({segmentDistance(p, farIn, tangentIn), arcDistance(p, centre, radius, startAngle, sweep),
+                         segmentDistance(p, tangentOut, farOut)});
+    };
+    for (int i = 0; i < clicksPerScene; ++i) {
+        P foot;
+        if (i % 3 == 2)
+            foot = centre + unit(startAngle + sweep * uniform(0, 1)) * radius;
+        else {
+            // Along the path within 8 px either side of where the arc starts or ends.
+            const bool entering = i % 3 == 0;
+            const double offset = uniform(-8, 8);
+            const P tangent = entering ? tangentIn : tangentOut;
+            const P straight = entering ? before * -1 : after;
+            const double arcDegrees = std::min(std::abs(offset) / radius * 180 / pi, turn);
+            const bool onArc = entering ? offset > 0 : offset < 0;
+            foot = !onArc ? tangent + straight * std::abs(offset)
+                          : centre + unit(entering ? startAngle + turning * arcDegrees
+                                                   : startAngle + sweep - turning * arcDegrees) *
+                                         radius;
+        }
+        scene.clicks.push_back({within(foot, aperture), SnapKind::Centre, error, std::nullopt});
+    }
+    return scene;
+}
+
+// Whether a dash-dot centre line has ink at `d` from the middle of the dash
+// through a crossing: a long dash there, then gap, dot, gap, long dash, in
+// the proportions drawing standards give a line a pixel wide.
+bool dashDotInk(double d)
+{
+    constexpr double dash = 24;
+    constexpr double gap = 3;
+    constexpr double dot = 1;
+    if (d <= dash / 2)
+        return true;
+    const double m = std::fmod(d - dash / 2, gap + dot + gap + dash);
+    return (m >= gap && m < gap + dot) || m >= gap + dot + gap;
+}
+
+// A small hole of `radius` with two thin dash-dot centre lines through its
+// centre that run past it, a long dash through each crossing: clicks near a
+// crossing must take it, on the circle and the line.
+Scene holeScene(double radius, const Look& look, const Look& centreLine)
+{
+    const P centre = sceneCentre();
+    const double first = uniform(0, 90);
+    const double past = uniform(4, 16);
+    std::vector<P> crossings;
+    for (int k = 0; k < 4; ++k)
+        crossings.push_back(centre + unit(first + 90 * k) * radius);
+    crossings.push_back(centre);
+    Scene scene{scan(
+                    [&](QPainter& p) {
+                        p.setPen(pen(look));
+                        p.drawEllipse(QPointF(centre.x, centre.y), radius, radius);
+                        p.setPen(pen(centreLine));
+                        for (const double angle : {first, first + 90}) {
+                            const P d = unit(angle);
+                            // The inked runs along the line, a tenth of a pixel at a time.
+                            constexpr double step = 0.1;
+                            std::optional<double> runFrom;
+                            for (double s = -(radius + past); s <= radius + past + step; s += step) {
+                                const bool ink = s <= radius + past && dashDotInk(std::abs(std::abs(s) - radius));
+                                if (ink && !runFrom)
+                                    runFrom = s;
+                                if (!ink && runFrom) {
+                                    const P a = centre + d * *runFrom;
+                                    const P b = centre + d * s;
+                                    p.drawLine(QPointF(a.x, a.y), QPointF(b.x, b.y));
+                                    runFrom.reset();
+                                }
+                            }
+                        }
+                    },
+                    look),
+                {}};
+    auto error = [=](P p) {
+        double nearest = 1e300;
+        for (const P c : crossings)
+            nearest = std::min(nearest, norm(p - c));
+        return nearest;
+    };
+    for (int i = 0; i < clicksPerScene; ++i)
+        scene.clicks.push_back({within(crossings[static_cast<std::size_t>(i % 4)], aperture), SnapKind::Corner, error,
+                                std::nullopt});
+    return scene;
+}
+
+// A circle touching a line: clicks near the touching point take either
+// centreline, or a corner at the touching point, never one beside it.
+Scene touchingScene(double radius, const Look& look)
+{
+    const P touch = sceneCentre();
+    const double angle = uniform(0, 180);
+    const P d = unit(angle);
+    const P n{-d.y, d.x};
+    const P centre = touch + n * radius;
+    Scene scene{scan(
+                    [&](QPainter& p) {
+                        p.setPen(pen(look));
+                        p.drawLine(QPointF((touch - d * side).x, (touch - d * side).y),
+                                   QPointF((touch + d * side).x, (touch + d * side).y));
+                        p.drawEllipse(QPointF(centre.x, centre.y), radius, radius);
+                    },
+                    look),
+                {}};
+    auto error = [=](P p) { return std::min(lineDistance(p, touch, d), std::abs(norm(p - centre) - radius)); };
+    for (int i = 0; i < clicksPerScene; ++i)
+        scene.clicks.push_back({within(touch + d * uniform(-8, 8), aperture), SnapKind::Centre, error, touch});
     return scene;
 }
 
@@ -276,7 +434,10 @@ void measure(Tally& tally, const Scene& scene, double reach, bool verbose, const
         tally.inner += inner ? 1 : 0;
         if (click.expected)
             tally.raw.push_back(click.error(click.at));
-        if (kind != click.expected) {
+        const bool right =
+            kind == click.expected ||
+            (kind == SnapKind::Corner && click.cornerToo && norm(P{snap->point.x, snap->point.y} - *click.cornerToo) <= 1);
+        if (!right) {
             ++tally.wrong;
             tally.innerWrong += inner ? 1 : 0;
             if (verbose && snap)
@@ -316,7 +477,16 @@ void printTimes(const char* name, const Tally& t)
                 percentile(t.micros, 1.0));
 }
 
-const std::vector<const char*> kinds{"line", "circle", "end", "L corner", "T junction", "X crossing", "nothing"};
+const std::vector<const char*> kinds{"line",    "circle", "end",  "L corner", "T junction",
+                                     "X crossing", "fillet", "hole", "touching", "nothing"};
+
+// Turns of 45 to 120 degrees, less where a large radius would carry the arc's
+// ends near the scene's edge.
+double filletTurn(double radius)
+{
+    const double widest = 4 * std::asin(std::min(1.0, 55 / (2 * radius))) * 180 / pi;
+    return uniform(45, std::min(120.0, widest));
+}
 
 }  // namespace
 
@@ -350,6 +520,18 @@ int main(int argc, char* argv[])
                 run("T junction", junctionScene(Junction::T, angle, look, false), at);
                 run("X crossing", junctionScene(Junction::X, angle, look, false), at);
             }
+            for (int repeat = 0; repeat < 2; ++repeat) {
+                for (const double radius : {5.0, 8.0, 12.0, 20.0, 35.0, 60.0, 100.0})
+                    if (2 * width <= radius)
+                        run("fillet", filletScene(radius, filletTurn(radius), look),
+                            label + " r" + std::to_string(static_cast<int>(radius)));
+                for (const double radius : {4.0, 6.0, 8.0, 12.0, 16.0, 22.0, 30.0})
+                    if (width == 1 || 3 * width <= radius)
+                        run("hole", holeScene(radius, look, Look{1, blur}),
+                            label + " r" + std::to_string(static_cast<int>(radius)));
+            }
+            for (const double radius : {10.0, 20.0, 35.0, 60.0, 100.0})
+                run("touching", touchingScene(radius, look), label + " r" + std::to_string(static_cast<int>(radius)));
         }
     std::printf("Raster snap, aperture %.0f px, %d clicks a scene. Distances in picture pixels from the true\n"
                 "centreline, end or corner; wrong: another kind or none, of all clicks and of those %.1f px or\n"

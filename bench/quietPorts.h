@@ -8,10 +8,11 @@
 
 #include "ports/InputBoxPort.h"
 #include "ports/MessagePort.h"
+#include "ports/ProgressPort.h"
 #include "ports/StatusPort.h"
 #include "ports/ViewPort.h"
 
-struct QuietPorts : ports::MessagePort, ports::InputBoxPort, ports::StatusPort, ports::ViewPort {
+struct QuietPorts : ports::MessagePort, ports::InputBoxPort, ports::StatusPort, ports::ViewPort, ports::ProgressPort {
     ports::Answer showMessage(const std::string&, const std::string&, ports::Buttons) override
     {
         return ports::Answer::Ok;
@@ -29,4 +30,7 @@ struct QuietPorts : ports::MessagePort, ports::InputBoxPort, ports::StatusPort, 
     void showTraceMode(int) override { }
     void lockWindowSize() override { }
     void setBusy(bool) override { }
+    void setMaximum(int) override { }
+    void setValue(int) override { }
+    void setVisible(bool) override { }
 };

@@ -13,6 +13,10 @@ packages=(build-essential cmake pkg-config qt6-base-dev qt6-translations-l10n li
 # ccache lets the second build and a fresh clone reuse what was compiled.
 packages+=(ccache)
 packages+=(qt6-svg-dev xauth xdotool desktop-file-utils appstream)
+# The control-point fits solve their least squares with Eigen (headers only).
+packages+=(libeigen3-dev)
+# The readers' fuzz target (fuzz/) is built with clang and its libFuzzer.
+packages+=(clang libclang-rt-dev)
 
 missing=()
 for p in "${packages[@]}"; do

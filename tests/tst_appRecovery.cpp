@@ -1,7 +1,9 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QLineF>
 #include <QScrollBar>
+#include <cmath>
 
 #include "Form5.h"
 #include "drawingSurface.h"
@@ -10,6 +12,7 @@
 #include "fakes/ScriptedPorts.h"
 #include "fakes/SessionFakes.h"
 #include "image/imageDrawing.h"
+#include "trace/coordinates.h"
 #include "trace/recoveryFile.h"
 
 using trace::TraceState;
@@ -21,6 +24,8 @@ private slots:
     void crash_restoresWhatWasConfirmedLast_data();
     void crash_restoresWhatWasConfirmedLast();
     void restore_loadsTheRecordedImageThroughTheRealLoader();
+    void restore_inAnotherWindowSize_measuresAsBefore_data();
+    void restore_inAnotherWindowSize_measuresAsBefore();
 };
 
 void AppRecoveryTest::start_withRecoveryFile_offersRecoveryFirst()
@@ -42,6 +47,8 @@ void AppRecoveryTest::restore_loadsTheRecordedImageThroughTheRealLoader()
 {
     App app;
     trace::Trace t;
+    t.traceState = TraceState::Tracing;
+    t.fittedPicture = QSize(600, 400);
     t.scaleX = t.scaleY = 0.5;
     t.imagePath = makeDrawing(app.path("drawing.png")).toStdString();
     t.elements[0] = element(trace::ElementKind::Line, 1);
@@ -170,6 +177,100 @@ void AppRecoveryTest::crash_restoresWhatWasConfirmedLast()
         QCOMPARE(t.traceState, TraceState::Tracing);
         QCOMPARE(t.imagePath, drawing);
     }
+}
+
+void AppRecoveryTest::restore_inAnotherWindowSize_measuresAsBefore_data()
+{
+    QTest::addColumn<QSize>("before");  // the window's outer size, pixels
+    QTest::addColumn<QSize>("after");
+    QTest::newRow("maximised, then the stored size") << QSize(1920, 1050) << QSize(765, 508);
+    QTest::newRow("the stored size, then maximised") << QSize(765, 508) << QSize(1920, 1050);
+    QTest::newRow("1366 x 768, then 1000 x 700") << QSize(1366, 768) << QSize(1000, 700);
+    QTest::newRow("taller, then wider") << QSize(700, 900) << QSize(1300, 600);
+    QTest::newRow("the same size") << QSize(1000, 700) << QSize(1000, 700);
+}
+
+// Traced in a window of one size, killed and started again in another: the
+// restored bore is drawn where it was, the readout at its centre and a bore
+// traced again measure what they measured before.
+void AppRecoveryTest::restore_inAnotherWindowSize_measuresAsBefore()
+{
+    QFETCH(QSize, before);
+    QFETCH(QSize, after);
+    App app;
+    app.store.setValue("Set/needCalc", "False");
+    auto start = [&](QSize size) {
+        app.storeWindowSize(size);
+        app.window = std::make_unique<Form5>(app.store, trace::ProgramFiles::allIn(app.dir.path()),
+                                             WindowPorts{&app.messages, &app.input, &app.files, nullptr});
+        app.window->show();
+        app.window->start();
+    };
+    const QPointF centre(350, 200);  // the drawing's circle, radius 80 pixels
+    auto traceBore = [&] {
+        app.window->session().mnuClose();
+        for (int degrees = 0; degrees < 360; degrees += 30) {
+            const double a = degrees * M_PI / 180;
+            app.pressAt(app.twipsOf(centre + 80 * QPointF(std::cos(a), std::sin(a))));
+        }
+        app.window->session().mnuKaku();
+        const trace::Trace& t = app.window->trace();
+        return t.elements[static_cast<std::size_t>(t.elementCount - 1)];
+    };
+    auto vertexAt = [&](QPointF picturePoint) {
+        const trace::Trace& t = app.window->trace();
+        const QPointF at = app.twipsOf(picturePoint);
+        return t.vertexAt(at.x() * t.scaleX, at.y() * t.scaleY, t.zoomFactor);
+    };
+
+    start(before);
+    app.files.answers = {makeDrawing(app.path("drawing.png")).toStdString()};
+    app.find<QAction>("mnuImage")->trigger();
+    app.input.answers = {std::string("250")};
+    app.pressAt(app.twipsOf({50, 50}));
+    app.pressAt(app.twipsOf({550, 50}));
+    QCOMPARE(app.window->trace().traceState, TraceState::Tracing);
+    const trace::TraceElement bore = traceBore();
+    QCOMPARE(bore.kind, trace::ElementKind::Circle);
+    const trace::TraceVertex centreBefore = vertexAt(centre);
+    // The readout shows it, to its last decimal, before and after.
+    auto readsCentre = [&] {
+        const QStringList numbers = app.readoutAt(app.twipsOf(centre)).split(' ', Qt::SkipEmptyParts);
+        auto shows = [](const QString& number, double value) {
+            const qsizetype decimals = number.size() - number.indexOf('.') - 1;
+            return std::abs(number.toDouble() - value) <= 0.5 * std::pow(10.0, -double(decimals)) + 1e-9;
+        };
+        return numbers.size() == 4 && shows(numbers[1], centreBefore.x) && shows(numbers[3], centreBefore.y);
+    };
+    QVERIFY(readsCentre());
+
+    app.window.reset();  // killed: no closing, the recovery file stays
+    app.log.clear();
+    start(after);
+    const trace::Trace& t = app.window->trace();
+    QCOMPARE(t.traceState, TraceState::Tracing);
+    QCOMPARE(t.elementCount, 1);
+    QCOMPARE(app.window->statusText(), QString("復旧しました・・・トレースを続けてください"));
+
+    // Drawn over the drawing's circle, at its size.
+    const geometry::Point drawnCentre = trace::elementToPicture(t.elements[0].arc.centerX, t.elements[0].arc.centerY,
+                                                                t.zoomFactor, t.pictureHeight, t.scaleX, t.scaleY);
+    const QPointF onPicture = image::imageDrawing(t.picture.size(), app.window->view().fitRatio(), 1)
+                                  .transform.inverted()
+                                  .map(QPointF(drawnCentre.x, drawnCentre.y) / trace::twipsPerPixel);
+    QVERIFY2(QLineF(onPicture, centre).length() < 0.5,
+             qPrintable(QString("%1 %2").arg(onPicture.x()).arg(onPicture.y())));
+    const double drawnRadius = trace::lengthToPicture(t.elements[0].arc.radius, 1, t.scaleX, t.scaleY) /
+                               trace::twipsPerPixel * t.picture.width() / t.fittedPicture.width();
+    QVERIFY2(std::abs(drawnRadius - 80) < 0.5, qPrintable(QString::number(drawnRadius)));
+
+    const trace::TraceVertex centreAfter = vertexAt(centre);
+    QVERIFY(qFuzzyCompare(centreAfter.x, centreBefore.x) && qFuzzyCompare(centreAfter.y, centreBefore.y));
+    QVERIFY(readsCentre());
+    const trace::TraceElement again = traceBore();
+    QCOMPARE(again.kind, trace::ElementKind::Circle);
+    QVERIFY(qFuzzyCompare(again.arc.radius, bore.arc.radius));
+    QVERIFY(qFuzzyCompare(again.arc.centerX, bore.arc.centerX) && qFuzzyCompare(again.arc.centerY, bore.arc.centerY));
 }
 
 QTEST_MAIN(AppRecoveryTest)

@@ -81,6 +81,8 @@ private slots:
 
     void readout_showsTheCalibratedPosition_data();
     void readout_showsTheCalibratedPosition();
+    void readout_originIsThePicturesCorner_inEveryWindow_data();
+    void readout_originIsThePicturesCorner_inEveryWindow();
     void scaleField_followsTheCalibration();
     void preview_runsFromTheLastPointToThePointer_data();
     void preview_runsFromTheLastPointToThePointer();
@@ -220,14 +222,92 @@ void FeedbackTest::readout_showsTheCalibratedPosition()
     QVERIFY(std::abs(taken.y - numbers[3].toDouble()) <= 0.005);
 }
 
+void FeedbackTest::readout_originIsThePicturesCorner_inEveryWindow_data()
+{
+    QTest::addColumn<QSize>("window");  // outer size, pixels
+    QTest::addColumn<QSize>("picture");
+    for (const QSize window : {QSize(765, 508), QSize(1000, 700), QSize(1366, 768), QSize(1920, 1050)}) {
+        for (const QSize picture : {QSize(1200, 848), QSize(848, 1200), QSize(971, 1198), QSize(300, 200)})
+            QTest::addRow("%dx%d window, %dx%d picture", window.width(), window.height(), picture.width(),
+                          picture.height())
+                << window << picture;
+    }
+}
+
+// Wherever the window puts the picture, the bottom-left corner of its
+// bottom-left pixel reads (0, 0) at every zoom, and its top-right corner
+// reads the picture's size in units, within a screen pixel of zoom 1: the
+// same picture gives the same coordinates in every window.
+void FeedbackTest::readout_originIsThePicturesCorner_inEveryWindow()
+{
+    QFETCH(QSize, window);
+    QFETCH(QSize, picture);
+    App app;
+    app.store.setValue("Set/needCalc", "False");
+    app.store.setValue("Graph/Limit", "3");
+    app.storeWindowSize(window);
+    app.open();
+    Form5& w = *app.window;
+    trace::Trace& trace = w.document().startHistory();
+    trace.picture = QImage(picture, QImage::Format_Grayscale8);
+    trace.picture.fill(255);
+    w.view().showPicture(trace.picture);
+    trace.traceState = TraceState::CalibratingX;
+
+    // Half a unit a picture pixel, measured across 80 % of each side.
+    const double width = picture.width();
+    const double height = picture.height();
+    app.messages.answers = {ports::Answer::Yes, ports::Answer::No, ports::Answer::Yes, ports::Answer::Yes};
+    app.input.answers = {std::to_string(0.4 * width), std::to_string(0.4 * height)};
+    app.pressAt(app.twipsOf({0.1 * width, height / 2}));
+    app.pressAt(app.twipsOf({0.9 * width, height / 2}));
+    app.pressAt(app.twipsOf({width / 2, 0.9 * height}));
+    app.pressAt(app.twipsOf({width / 2, 0.1 * height}));
+    QCOMPARE(trace.traceState, TraceState::Tracing);
+
+    for (int zoom = 1; zoom <= 3; ++zoom) {
+        if (zoom > 1)
+            w.view().zoomIn();
+        QCOMPARE(int(trace.zoomFactor), zoom);
+        const QStringList origin = app.readoutAt(app.twipsOf({0, height})).split(' ', Qt::SkipEmptyParts);
+        QCOMPARE(origin.size(), 4);
+        QCOMPARE(origin[1].toDouble(), 0.0);
+        QCOMPARE(origin[3].toDouble(), 0.0);
+        QVERIFY(!origin.join(' ').contains('-'));
+        const QStringList corner = app.readoutAt(app.twipsOf({width, 0})).split(' ', Qt::SkipEmptyParts);
+        // Each zoom rounds the drawn picture's size anew, by half a pixel.
+        const double screenPixel = std::max(trace.scaleX, trace.scaleY) * twipsPerPixel;
+        QVERIFY2(std::abs(corner[1].toDouble() - width / 2) <= screenPixel, qPrintable(corner.join(' ')));
+        QVERIFY2(std::abs(corner[3].toDouble() - height / 2) <= screenPixel, qPrintable(corner.join(' ')));
+    }
+
+    // A point taken there is written at (0, 0).
+    w.session().mnuPoint();
+    app.pressAt(app.twipsOf({0, height}));
+    w.session().mnuKaku();
+    QCOMPARE(trace.elementCount, 1);
+    QCOMPARE(trace.elements[0].startX, 0.0);
+    QCOMPARE(trace.elements[0].startY, 0.0);
+}
+
 void FeedbackTest::scaleField_followsTheCalibration()
 {
     Feedback w;
-    QCOMPARE(w.feedback.scale, "スケール 0.375/画素");
+    QCOMPARE(w.feedback.scale, "スケール 0.375/画面の画素");
     w.session.undo();  // back into the measurement: no scale yet
     QCOMPARE(w.feedback.scale, "");
     w.session.redo();
-    QCOMPARE(w.feedback.scale, "スケール 0.375/画素");
+    QCOMPARE(w.feedback.scale, "スケール 0.375/画面の画素");
+
+    // A picture of 1500 x 1000 pixels drawn 698 x 465: one of its pixels is
+    // 0.465 screen pixels wide and high.
+    w.trace.picture = QImage(1500, 1000, QImage::Format_Grayscale8);
+    w.state().fittedPicture = QSize(698, 465);
+    w.session.showScale();
+    QCOMPARE(w.feedback.scale, "スケール 0.375/画面の画素  0.174/イメージの画素");
+    w.trace.scaleY = 0.05;
+    w.session.showScale();
+    QCOMPARE(w.feedback.scale, "スケール X 0.375  Y 0.75/画面の画素  X 0.174  Y 0.349/イメージの画素");
     w.session.mnuTrace();
     QCOMPARE(w.feedback.scale, "");
     w.moveTo(1500, 4500);

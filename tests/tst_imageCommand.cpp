@@ -286,6 +286,8 @@ void ImageCommandTest::recoveryRestoresThroughTheLoader()
 {
     World world;
     world.trace.imagePath = world.picture();
+    world.trace.traceState = TraceState::Tracing;
+    world.trace.fittedPicture = QSize(600, 400);
     world.trace.scaleX = world.trace.scaleY = 0.025;
     world.addElement();
     QVERIFY(trace::writeRecoveryFile(world.trace, world.dir.path()));

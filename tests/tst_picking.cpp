@@ -24,6 +24,7 @@ private slots:
     void presses_withLogTiming0_neverWrite();
     void fileWrittenDuringCalibration_restoresIntoTheXMeasurement_data();
     void fileWrittenDuringCalibration_restoresIntoTheXMeasurement();
+    void restoredTrace_isOneGroupAndDeleteTakesTheLastConfirm();
     void noImagePress_guides();
     void backspace_forgetsThePointButLeavesItsCross();
     void modeKeys_data();
@@ -182,6 +183,62 @@ void PickingTest::fileWrittenDuringCalibration_restoresIntoTheXMeasurement()
     next.press(2000, 3000);
     QCOMPARE(next.trace.scaleX, 25.0 / 1000);
     QCOMPARE(next.trace.traceState, TraceState::Tracing);
+}
+
+// The elements of a restore are one group and the next confirm starts the
+// one after it: a delete never takes more than the last confirm.
+void PickingTest::restoredTrace_isOneGroupAndDeleteTakesTheLastConfirm()
+{
+    World crashed;
+    Trace before;
+    before.traceState = TraceState::Tracing;
+    before.fittedPicture = FakeImageLoader().fitted;
+    before.scaleX = before.scaleY = 0.025;
+    before.imagePath = "/img/plan.png";
+    for (std::size_t i = 0; i < 2; ++i) {
+        before.elements[i].kind = ElementKind::Line;
+        before.elements[i].groupNo = static_cast<std::int16_t>(i);
+        before.elements[i].endX = 10.0 + static_cast<double>(i);
+    }
+    before.elementCount = 2;
+    QVERIFY(writeRecoveryFile(before, crashed.dir.path()));
+
+    World w;
+    FakeImageLoader images;
+    images.readable = {"/img/plan.png"};
+    images.fittedIn = &w.state();
+    ScriptedFileDialog files;
+    QCOMPARE(recoverAtStartUp(w.document, crashed.dir.path(), images, RecoveryPorts{w.messages, w.status, files}),
+             RestoreResult::Restored);
+    auto groups = [&] {
+        std::vector<int> numbers;
+        for (std::int32_t i = 0; i < w.trace.elementCount; ++i)
+            numbers.push_back(w.trace.elements[static_cast<std::size_t>(i)].groupNo);
+        return numbers;
+    };
+    QCOMPARE(groups(), (std::vector<int>{1, 1}));
+
+    w.session.mnuDelete();
+    QCOMPARE(w.trace.elementCount, 0);
+    w.session.undo();
+    QCOMPARE(groups(), (std::vector<int>{1, 1}));
+
+    auto confirmLine = [&](double y) {
+        w.session.mnuLine();
+        w.press(1000, y);
+        w.press(2000, y);
+        w.session.keyPressed(13);
+    };
+    confirmLine(1000);
+    confirmLine(2000);
+    QCOMPARE(groups(), (std::vector<int>{1, 1, 2, 3}));
+    w.session.mnuDelete();
+    QCOMPARE(groups(), (std::vector<int>{1, 1, 2}));
+    w.session.mnuDelete();
+    QCOMPARE(groups(), (std::vector<int>{1, 1}));
+    w.session.undo();
+    w.session.undo();
+    QCOMPARE(groups(), (std::vector<int>{1, 1, 2, 3}));
 }
 
 void PickingTest::noImagePress_guides()

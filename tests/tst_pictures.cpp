@@ -84,6 +84,10 @@ private slots:
     void smallPicturesKeepEveryPixel_data();
     void smallPicturesKeepEveryPixel();
     void pageQuestionTakesOnlyAPageOfTheFile();
+    void pagesAreCountedAlongTheChain_data();
+    void pagesAreCountedAlongTheChain();
+    void longStepsEndWhenCancelled_data();
+    void longStepsEndWhenCancelled();
     void windowRepaintsAndEscapeCancels_data();
     void windowRepaintsAndEscapeCancels();
 
@@ -139,6 +143,13 @@ void TestPictures::hostileFilesThroughTheWindow_data()
                                         QByteArray("\x00\x01", 2)));
     row("bmp: RLE8 16000 x 16000 in a few bytes", file("rle.bmp"), QSize(1200, 1200));
 
+    // Runs of 255 pixels with no end of line carried the column past 2^31.
+    saveBytes(file("rle_overflow.bmp"), bmpFile(1, 1, 8, 1, {qRgb(255, 255, 255)},
+                                                 QByteArray("\xff\x00", 2).repeated(8421506) + bytesOf({0, 1})));
+    row("bmp: RLE8 runs far past the row", file("rle_overflow.bmp"), refused, damaged);
+    saveBytes(file("rle_move.bmp"), bmpFile(4, 2, 8, 1, {qRgb(255, 255, 255)}, bytesOf({0, 2, 5, 0, 0, 1})));
+    row("bmp: RLE8 move past the row", file("rle_move.bmp"), refused, damaged);
+
     const QByteArray plainBmp = bmpFile(300, 200, 24, 0, {}, QByteArray(300 * 3 * 200, '\x7f'));
     saveBytes(file("cut.bmp"), plainBmp.left(plainBmp.size() / 2));
     row("bmp: cut short", file("cut.bmp"), refused, damaged);
@@ -158,6 +169,11 @@ void TestPictures::hostileFilesThroughTheWindow_data()
     saveBytes(file("progressive.jpg"), jpegClaiming(file("scratch.jpg"), 20000, 20000));
     row("jpeg: progressive 20000 x 20000", file("progressive.jpg"), refused,
         tooLarge + "|メモリが要りますが、使えるのは 256 MB までです。");
+
+    // Every coefficient of a progressive picture is held while it is decoded.
+    const QString memory = tooLarge + "|メモリが要りますが、使えるのは 256 MB までです。";
+    saveBytes(file("progressive_colour.jpg"), jpegClaiming(file("scratch.jpg"), 9200, 9200, 3));
+    row("jpeg: progressive colour 9200 x 9200", file("progressive_colour.jpg"), refused, memory);
 
     writeJpeg(file("large.jpg"), 20000, 20000, 1, false, [](int y, uchar* r) { crossRow(y, r, 20000, 20000, 1); }, 30);
     row("jpeg: baseline 20000 x 20000, plain sampling", file("large.jpg"), QSize(1200, 1200), {}, 1);
@@ -182,6 +198,22 @@ void TestPictures::hostileFilesThroughTheWindow_data()
     writeTiff(file("tiled.tif"), {{3000, 2000, 8, 3, COMPRESSION_ADOBE_DEFLATE, PHOTOMETRIC_RGB, 256,
                                    [](int y, uchar* r) { crossRow(y, r, 3000, 2000, 3); }}});
     row("tiff: tiled", file("tiled.tif"), QSize(1200, 800));
+    // What libtiff and the libjpeg inside it take counts too.
+    const std::map<int, quint32> grey16000 = greyOneStripTags(16000);
+    auto jpegStrip = grey16000;
+    jpegStrip[TIFFTAG_COMPRESSION] = COMPRESSION_JPEG;
+    tiffByHand(file("jpeg_strip.tif"), jpegStrip, jpegClaiming(file("scratch.jpg"), 16000, 16000));
+    row("tiff: progressive JPEG 16000 x 16000 in one strip", file("jpeg_strip.tif"), refused, memory);
+    auto deflateStrip = grey16000;
+    deflateStrip[TIFFTAG_COMPRESSION] = COMPRESSION_ADOBE_DEFLATE;
+    tiffByHand(file("deflate_strip.tif"), deflateStrip, {}, 256'000'000);
+    row("tiff: one Deflate strip of 256 MB", file("deflate_strip.tif"), refused, memory);
+    tiffByHand(file("tall_tiles.tif"),
+               {{TIFFTAG_IMAGEWIDTH, 20000}, {TIFFTAG_IMAGELENGTH, 20000}, {TIFFTAG_BITSPERSAMPLE, 8},
+                {TIFFTAG_SAMPLESPERPIXEL, 3}, {TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB}, {TIFFTAG_TILEWIDTH, 16},
+                {TIFFTAG_TILELENGTH, 4096}},
+               QByteArray(16 * 4096 * 3, '\0'));
+    row("tiff: tiles of 16 x 4096 across 20000 pixels", file("tall_tiles.tif"), refused, memory);
     saveBytes(file("cut.tif"), QByteArray("II*\0", 4) + le32(8) + le16(200));
     row("tiff: directory cut short", file("cut.tif"), refused, unreadable);
 
@@ -324,6 +356,24 @@ void TestPictures::smallPicturesKeepEveryPixel_data()
                                             samples[x] = uint16_t(greyAt(x, y) * 257);
                                     }}});
     QTest::newRow("tiff grey 16-bit packbits") << file("grey16.tif") << grey;
+
+    // Samples of 3, 5, 6 and 7 bits straddle bytes; the last ones end the row.
+    for (const int bits : {3, 5, 6, 7}) {
+        const int top = (1 << bits) - 1;
+        const auto index = [bits](int x, int y) { return greyAt(x, y) >> (8 - bits); };
+        const QString path = file(QString("palette%1.tif").arg(bits));
+        writeTiff(path, {{w, h, bits, 1, COMPRESSION_NONE, PHOTOMETRIC_PALETTE, 0, [&](int y, uchar* r) {
+                              std::fill(r, r + (w * bits + 7) / 8, 0);
+                              for (int x = 0; x < w; ++x)
+                                  for (int b = 0; b < bits; ++b)
+                                      if (index(x, y) >> (bits - 1 - b) & 1)
+                                          r[(x * bits + b) / 8] |= uchar(0x80 >> ((x * bits + b) % 8));
+                          }}});
+        QTest::addRow("tiff palette %d-bit", bits) << path << pictureOf(size, [&](int x, int y) {
+            const int v = index(x, y) * 255 / top;
+            return qRgb(v, v, v);
+        });
+    }
 }
 
 // Pictures within the working size are not reduced: every pixel comes
@@ -376,6 +426,78 @@ void TestPictures::pageQuestionTakesOnlyAPageOfTheFile()
     QCOMPARE(cancelled.window->statusText(), QString("イメージの読み込みを取り消しました"));
     QCOMPARE(cancelled.window->trace().traceState, TraceState::NoImage);
     QVERIFY(!QFile::exists(cancelled.dir.filePath("paint.bmp")));
+}
+
+namespace {
+
+// Pages of one pixel each, every directory linking to the next; the last
+// links to `lastLinksTo` (0: none).
+QByteArray tiffPages(int pages, int lastLinksTo)
+{
+    QByteArray bytes = QByteArray("II*\0", 4) + le32(8);
+    constexpr int entries = 8;
+    constexpr int pageBytes = 2 + 12 * entries + 4 + 2;
+    for (int page = 0; page < pages; ++page) {
+        const qint64 at = bytes.size();
+        const std::pair<int, quint32> tags[entries] = {
+            {TIFFTAG_IMAGEWIDTH, 1}, {TIFFTAG_IMAGELENGTH, 1}, {TIFFTAG_BITSPERSAMPLE, 8},
+            {TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK}, {TIFFTAG_STRIPOFFSETS, quint32(at + pageBytes - 2)},
+            {TIFFTAG_SAMPLESPERPIXEL, 1}, {TIFFTAG_ROWSPERSTRIP, 1}, {TIFFTAG_STRIPBYTECOUNTS, 1}};
+        bytes += le16(entries);
+        for (const auto& [tag, value] : tags)
+            bytes += le16(tag) + le16(TIFF_LONG) + le32(1) + le32(value);
+        bytes += le32(page + 1 < pages ? at + pageBytes : lastLinksTo) + QByteArray(2, '\x80');
+    }
+    return bytes;
+}
+
+}  // namespace
+
+void TestPictures::pagesAreCountedAlongTheChain_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("65535 pages") << tiffPages(65535, 0) << false << 65535;
+    QTest::newRow("the last page links back to the first") << tiffPages(3, 8) << false << 3;
+    QTest::newRow("cancelled") << tiffPages(65535, 0) << true << 0;
+}
+
+// Counting the pages runs beside the window: it walks the directories once,
+// whatever their number, and Escape ends it.
+void TestPictures::pagesAreCountedAlongTheChain()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, cancelled);
+    QFETCH(int, pages);
+    const QString path = file("pages_chain.tif");
+    QVERIFY(saveBytes(path, bytes));
+    image::ReadControl control;
+    if (cancelled)
+        control.cancel();
+    QCOMPARE(image::pageCount(path, &control), pages);
+}
+
+void TestPictures::longStepsEndWhenCancelled_data()
+{
+    QTest::addColumn<QString>("path");
+    saveBytes(file("paper.gif"), gifFile({16000, 16000}, {16000, 0, 1, 1}, false, [](int, int) { return true; }));
+    QTest::newRow("gif: a screen of paper rows") << file("paper.gif");
+    saveBytes(file("scans.jpg"), jpegRepeatingLastScan(file("scratch.jpg"), 64, 20));
+    QTest::newRow("jpeg: scans before the first row") << file("scans.jpg");
+}
+
+// Escape is looked at between the steps of work that comes before any row
+// of the picture, so it ends them too.
+void TestPictures::longStepsEndWhenCancelled()
+{
+    QFETCH(QString, path);
+    image::ReadControl control;
+    control.cancel();
+    image::ReadRequest request;
+    request.targetFor = [](QSize original) { return image::reducedSize(original, 1200); };
+    request.control = &control;
+    QCOMPARE(int(image::readPicture(path, request).failure), int(image::ReadFailure::Cancelled));
 }
 
 void TestPictures::windowRepaintsAndEscapeCancels_data()

@@ -7,9 +7,12 @@
 #include <functional>
 #include <numbers>
 #include <optional>
+#include <random>
+#include <vector>
 
 #include "raster/rasterSnap.h"
 #include "raster/snapStroke.h"
+#include "snapInput.h"
 #include "trace/settings.h"
 
 using raster::GreyView;
@@ -19,6 +22,14 @@ using raster::SnapPoint;
 
 Q_DECLARE_METATYPE(std::optional<SnapKind>)
 Q_DECLARE_METATYPE(std::function<void(QPainter&)>)
+Q_DECLARE_METATYPE(std::function<double(QPointF)>)
+
+struct Speck {
+    int x = 0;
+    int y = 0;
+    int grey = 0;
+};
+Q_DECLARE_METATYPE(std::vector<Speck>)
 
 namespace {
 
@@ -47,6 +58,35 @@ QImage drawing(const std::function<void(QPainter&)>& draw)
             picture.scanLine(y)[x] = static_cast<uchar>((sum + fine * fine / 2) / (fine * fine));
         }
     return picture;
+}
+
+// The same, softened by a Gaussian of `sigma` pixels as a scanner's optics soften it.
+QImage blurredDrawing(const std::function<void(QPainter&)>& draw, double sigma)
+{
+    const QImage sharp = drawing(draw);
+    const int radius = static_cast<int>(std::ceil(3 * sigma));
+    std::vector<double> kernel;
+    double total = 0;
+    for (int k = -radius; k <= radius; ++k)
+        total += kernel.emplace_back(std::exp(-0.5 * k * k / (sigma * sigma)));
+    std::vector<double> across(static_cast<std::size_t>(side * side));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            double sum = 0;
+            for (int k = -radius; k <= radius; ++k)
+                sum += kernel[static_cast<std::size_t>(k + radius)] * sharp.constScanLine(y)[std::clamp(x + k, 0, side - 1)];
+            across[static_cast<std::size_t>(y * side + x)] = sum / total;
+        }
+    QImage soft(side, side, QImage::Format_Grayscale8);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            double sum = 0;
+            for (int k = -radius; k <= radius; ++k)
+                sum += kernel[static_cast<std::size_t>(k + radius)] *
+                       across[static_cast<std::size_t>(std::clamp(y + k, 0, side - 1) * side + x)];
+            soft.scanLine(y)[x] = static_cast<uchar>(std::lround(sum / total));
+        }
+    return soft;
 }
 
 std::function<void(QPainter&)> line(QPointF from, QPointF to, double width)
@@ -115,8 +155,13 @@ class RasterSnapTest : public QObject {
 private slots:
     void clickLandsOnTheDrawing_data();
     void clickLandsOnTheDrawing();
+    void smoothTurnsAndCurves_data();
+    void smoothTurnsAndCurves();
     void degenerateInput_noSnap();
     void strokeMetFarAway_isFollowedToTheClick();
+    void speckledPaper_snapReturns_data();
+    void speckledPaper_snapReturns();
+    void randomPictures_snapStaysWithinAperture();
 };
 
 void RasterSnapTest::clickLandsOnTheDrawing_data()
@@ -212,6 +257,75 @@ void RasterSnapTest::clickLandsOnTheDrawing()
                              .arg(expected.y())));
 }
 
+void RasterSnapTest::smoothTurnsAndCurves_data()
+{
+    QTest::addColumn<std::function<void(QPainter&)>>("draw");
+    QTest::addColumn<QPointF>("click");
+    QTest::addColumn<std::optional<SnapKind>>("kind");
+    QTest::addColumn<std::function<double(QPointF)>>("off");  // of a point from the truth
+
+    // A horizontal edge at y = 20 from the left that turns down through a
+    // right angle on a fillet of `radius` ending at (40, 20 + radius) and
+    // runs on straight down: the arc's centre is (40 - radius, 20 + radius).
+    auto fillet = [](double radius, double width) {
+        return std::function<void(QPainter&)>([=](QPainter& p) {
+            p.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+            QPainterPath path(QPointF(-side, 20));
+            path.lineTo(40 - radius, 20);
+            path.arcTo(QRectF(40 - 2 * radius, 20, 2 * radius, 2 * radius), 90, -90);
+            path.lineTo(40, 2 * side);
+            p.drawPath(path);
+        });
+    };
+    auto filletOff = [](double radius) {
+        return std::function<double(QPointF)>([=](QPointF p) {
+            if (p.x() <= 40 - radius)
+                return std::abs(p.y() - 20);
+            if (p.y() >= 20 + radius)
+                return std::abs(p.x() - 40);
+            return std::abs(std::hypot(p.x() - (40 - radius), p.y() - (20 + radius)) - radius);
+        });
+    };
+    const std::optional<SnapKind> centre = SnapKind::Centre;
+    // Hovering where the straight edge runs into the arc, and on the arc.
+    for (const double radius : {12.0, 20.0}) {
+        const QPointF arcCentre(40 - radius, 20 + radius);
+        const QPointF outward(std::cos(60 * degrees), -std::sin(60 * degrees));
+        QTest::newRow(qPrintable(QString("where an edge runs into an R%1 fillet").arg(radius)))
+            << fillet(radius, 2) << QPointF(40 - radius - 1.5, 17.5) << centre << filletOff(radius);
+        QTest::newRow(qPrintable(QString("on an R%1 fillet").arg(radius)))
+            << fillet(radius, 2) << arcCentre + outward * (radius + 2.5) << centre << filletOff(radius);
+    }
+
+    // A hole of radius 10 with a thin centre line across it that runs past it.
+    const QPointF hole(32.2, 31.7);
+    const double radius = 10;
+    const auto crossed = [=](QPainter& p) {
+        p.setPen(QPen(Qt::black, 2));
+        p.drawEllipse(hole, radius, radius);
+        p.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::FlatCap));
+        p.drawLine(hole - QPointF(radius + 14, 0), hole + QPointF(radius + 14, 0));
+    };
+    const QPointF crossing = hole + QPointF(radius, 0);
+    QTest::newRow("small hole crossed by a thin centre line")
+        << std::function<void(QPainter&)>(crossed) << crossing + QPointF(3, 2.5) << std::optional(SnapKind::Corner)
+        << std::function<double(QPointF)>([=](QPointF p) { return QLineF(p, crossing).length(); });
+}
+
+void RasterSnapTest::smoothTurnsAndCurves()
+{
+    QFETCH(std::function<void(QPainter&)>, draw);
+    QFETCH(QPointF, click);
+    QFETCH(std::optional<SnapKind>, kind);
+    QFETCH(std::function<double(QPointF)>, off);
+
+    const std::optional<Snap> snap = snapAt(blurredDrawing(draw, 1.0), click, trace::defaultSnapAperture);
+    QCOMPARE(kindName(snap ? std::optional(snap->kind) : std::nullopt), kindName(kind));
+    const QPointF at(snap->point.x, snap->point.y);
+    if (off(at) > 0.2)
+        QFAIL(qPrintable(QString("snapped to (%1, %2), %3 px from the truth").arg(at.x()).arg(at.y()).arg(off(at))));
+}
+
 void RasterSnapTest::degenerateInput_noSnap()
 {
     const QImage picture = drawing(longLine({0, 20.3}, 0, 1));
@@ -248,6 +362,80 @@ void RasterSnapTest::strokeMetFarAway_isFollowedToTheClick()
     for (const snap::Station& station : stroke->stations)
         nearest = std::min(nearest, snap::length(station.centre - click));
     QVERIFY2(nearest < 1, qPrintable(QString("nearest station %1 px from the click").arg(nearest)));
+}
+
+void RasterSnapTest::speckledPaper_snapReturns_data()
+{
+    // White paper with single dark pixels: a "stroke" there ends where the
+    // darkness along it never falls between two steps, which once made the
+    // end's search run for ever.
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<std::vector<Speck>>("specks");
+    QTest::addColumn<QPointF>("click");
+    QTest::newRow("44 specks") << 59 << 59
+                               << std::vector<Speck>{{30, 1, 14},  {34, 1, 53},  {37, 1, 35},  {17, 2, 44},  {40, 2, 13},
+                                                     {13, 3, 62},  {17, 7, 57},  {53, 7, 58},  {10, 8, 5},   {24, 16, 39},
+                                                     {20, 17, 22}, {26, 18, 14}, {24, 19, 16}, {16, 20, 17}, {23, 20, 47},
+                                                     {32, 20, 18}, {37, 20, 38}, {43, 22, 57}, {47, 22, 16}, {29, 23, 60},
+                                                     {50, 23, 8},  {15, 25, 14}, {56, 27, 24}, {53, 28, 5},  {42, 32, 13},
+                                                     {27, 33, 60}, {53, 33, 32}, {24, 36, 55}, {38, 38, 5},  {35, 40, 13},
+                                                     {9, 41, 60},  {38, 42, 41}, {42, 42, 44}, {14, 43, 45}, {22, 43, 61},
+                                                     {50, 44, 1},  {25, 47, 21}, {8, 51, 59},  {41, 52, 56}, {44, 53, 31},
+                                                     {35, 55, 27}, {47, 56, 60}, {10, 58, 13}, {13, 58, 35}}
+                               << QPointF(14.63, 15.96);
+    QTest::newRow("31 specks") << 59 << 50
+                               << std::vector<Speck>{{18, 4, 43},  {40, 6, 58},  {5, 9, 8},    {34, 9, 59},  {54, 11, 27},
+                                                     {0, 12, 6},   {24, 13, 42}, {33, 16, 55}, {29, 18, 40}, {17, 20, 35},
+                                                     {35, 21, 52}, {51, 21, 54}, {10, 23, 54}, {53, 25, 8},  {24, 27, 8},
+                                                     {52, 30, 4},  {3, 31, 62},  {30, 31, 17}, {9, 32, 11},  {54, 36, 14},
+                                                     {12, 37, 20}, {50, 37, 15}, {32, 41, 45}, {49, 44, 59}, {25, 45, 57},
+                                                     {51, 45, 14}, {13, 46, 35}, {46, 46, 11}, {10, 47, 57}, {36, 47, 35},
+                                                     {45, 47, 56}}
+                               << QPointF(45.5757, 13.5294);
+}
+
+void RasterSnapTest::speckledPaper_snapReturns()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(std::vector<Speck>, specks);
+    QFETCH(QPointF, click);
+
+    snapInput::Input in;
+    in.width = width;
+    in.height = height;
+    in.pixels.assign(static_cast<std::size_t>(width * height), 255);
+    for (const Speck& s : specks)
+        in.pixels[static_cast<std::size_t>(s.y * width + s.x)] = static_cast<std::uint8_t>(s.grey);
+    in.click = {click.x(), click.y()};
+    in.aperture = 15;
+    QVERIFY(snapInput::soundSnap(in, raster::rasterSnap(in.view(), in.click, in.aperture)));
+}
+
+void RasterSnapTest::randomPictures_snapStaysWithinAperture()
+{
+    // The fuzz target's pictures from seeded bytes: raw noise, specks on
+    // paper, and sharp or blurred strokes, with clicks in and beside them.
+    std::mt19937 random(29);
+    std::vector<std::uint8_t> bytes;
+    for (int round = 0; round < 3000; ++round) {
+        bytes.resize(std::uniform_int_distribution<std::size_t>(4, 400)(random));
+        for (std::uint8_t& b : bytes)
+            b = static_cast<std::uint8_t>(random());
+        const snapInput::Input in = snapInput::decode(bytes.data(), bytes.size());
+        const std::optional<Snap> snap = raster::rasterSnap(in.view(), in.click, in.aperture);
+        if (!snapInput::soundSnap(in, snap))
+            QFAIL(qPrintable(QString("round %1: %2 x %3, click (%4, %5), aperture %6 snapped to (%7, %8)")
+                                 .arg(round)
+                                 .arg(in.width)
+                                 .arg(in.height)
+                                 .arg(in.click.x)
+                                 .arg(in.click.y)
+                                 .arg(in.aperture)
+                                 .arg(snap->point.x)
+                                 .arg(snap->point.y)));
+    }
 }
 
 QTEST_GUILESS_MAIN(RasterSnapTest)

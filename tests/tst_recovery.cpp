@@ -33,8 +33,12 @@ TraceElement element(ElementKind kind, double seed)
     return e;
 }
 
+// A trace in Tracing whose scales were measured on the picture fitted as
+// the fake loader fits it.
 void fill(Trace& trace, int count, const std::string& imagePath)
 {
+    trace.traceState = TraceState::Tracing;
+    trace.fittedPicture = FakeImageLoader().fitted;
     trace.scaleX = 0.025;
     trace.scaleY = 0.0251;
     trace.imagePath = imagePath;
@@ -93,6 +97,11 @@ private slots:
     void paths_comeBackWhole_data();
     void paths_comeBackWhole();
     void emptyCount_restoresImageAndScales();
+    void fitFile_isWrittenAndRemovedWithTheRecoveryFile();
+    void restore_turnsTheScalesIntoThePicturesNewFit_data();
+    void restore_turnsTheScalesIntoThePicturesNewFit();
+    void restore_withoutTheFitOfItsScales_measuresAgain_data();
+    void restore_withoutTheFitOfItsScales_measuresAgain();
 
     void unreadableFile_isSetAsideAndTraceStartsEmpty_data();
     void unreadableFile_isSetAsideAndTraceStartsEmpty();
@@ -186,6 +195,7 @@ void RecoveryTest::writtenFile_restoresBitForBit()
     Trace& restored = restoredDocument.startHistory();
     restored.groupNo = 0;
     FakeImageLoader images;
+    images.fittedIn = &restoredDocument.state();
     images.readable = {"/img/a.png"};
     Ports ports;
     QCOMPARE(restoreRecoveryFile(restoredDocument, folder(), images, ports.ports), RestoreResult::Restored);
@@ -242,11 +252,117 @@ void RecoveryTest::emptyCount_restoresImageAndScales()
     TraceDocument restoredDocument;
     Trace& restored = restoredDocument.startHistory();
     FakeImageLoader images;
+    images.fittedIn = &restoredDocument.state();
     images.readable = {"/img/b.jpg"};
     Ports ports;
     QCOMPARE(restoreRecoveryFile(restoredDocument, folder(), images, ports.ports), RestoreResult::Restored);
     QCOMPARE(restored.elementCount, 0);
     QCOMPARE(restored.scaleX, 0.025);
+}
+
+void RecoveryTest::fitFile_isWrittenAndRemovedWithTheRecoveryFile()
+{
+    Trace trace;
+    fill(trace, 2, "/img/a.png");
+    QVERIFY(writeRecoveryFile(trace, folder()));
+    QCOMPARE(readFile(fitFilePath(folder())), QByteArray("Quorlinetracker fit\r\n0.025 0.0251 600 400\r\n"));
+    QVERIFY(fitOfScales(readFile(fitFilePath(folder())), 0.025, 0.0251) == QSize(600, 400));
+
+    // While the scales are measured they belong to no fit of this picture.
+    trace.traceState = TraceState::CalibratingX;
+    QVERIFY(writeRecoveryFile(trace, folder()));
+    QVERIFY(fitOfScales(readFile(fitFilePath(folder())), 0.025, 0.0251) == QSize());
+
+    ScriptedMessagePort messages;
+    QVERIFY(confirmExit(TraceDocument(), folder(), messages));
+    QVERIFY(!QFile::exists(recoveryFilePath(folder())));
+    QVERIFY(!QFile::exists(fitFilePath(folder())));
+}
+
+void RecoveryTest::restore_turnsTheScalesIntoThePicturesNewFit_data()
+{
+    QTest::addColumn<QSize>("measuredIn");
+    QTest::addColumn<QSize>("fittedNow");
+    QTest::newRow("the same fit") << QSize(600, 400) << QSize(600, 400);
+    QTest::newRow("a larger window") << QSize(698, 465) << QSize(1806, 1204);
+    QTest::newRow("a smaller window") << QSize(1806, 1204) << QSize(698, 465);
+    QTest::newRow("fitted by the other side") << QSize(1500, 1000) << QSize(633, 422);
+}
+
+// The scales are real-world units per twip of the picture as fitted: turned
+// into the new fit's, one pixel of the picture measures what it measured.
+void RecoveryTest::restore_turnsTheScalesIntoThePicturesNewFit()
+{
+    QFETCH(QSize, measuredIn);
+    QFETCH(QSize, fittedNow);
+    Trace trace;
+    fill(trace, 2, "/img/a.png");
+    trace.fittedPicture = measuredIn;
+    QVERIFY(writeRecoveryFile(trace, folder()));
+
+    TraceDocument restoredDocument;
+    Trace& restored = restoredDocument.startHistory();
+    FakeImageLoader images;
+    images.readable = {"/img/a.png"};
+    images.fittedIn = &restoredDocument.state();
+    images.fitted = fittedNow;
+    Ports ports;
+    QCOMPARE(restoreRecoveryFile(restoredDocument, folder(), images, ports.ports), RestoreResult::Restored);
+    QVERIFY(ports.messages.shown.empty());
+    QVERIFY(qFuzzyCompare(restored.scaleX * fittedNow.width(), 0.025 * measuredIn.width()));
+    QVERIFY(qFuzzyCompare(restored.scaleY * fittedNow.height(), 0.0251 * measuredIn.height()));
+    if (measuredIn == fittedNow)
+        QVERIFY(restored.scaleX == 0.025 && restored.scaleY == 0.0251);
+    QVERIFY(sameElement(restored.elements[1], trace.elements[1]));
+
+    // Written again, the file holds the new fit and the scales that go with it.
+    restored.traceState = TraceState::Tracing;
+    QVERIFY(writeRecoveryFile(restored, folder()));
+    QVERIFY(fitOfScales(readFile(fitFilePath(folder())), restored.scaleX, restored.scaleY) == fittedNow);
+}
+
+void RecoveryTest::restore_withoutTheFitOfItsScales_measuresAgain_data()
+{
+    QTest::addColumn<QString>("fitFile");  // "written while measuring": as the program writes it then
+    QTest::addColumn<bool>("told");
+    QTest::newRow("no fit file, as an older program left it") << "" << true;
+    QTest::newRow("a fit file of other scales") << "Quorlinetracker fit\r\n0.5 0.5 600 400\r\n" << true;
+    QTest::newRow("a damaged fit file") << "Quorlinetracker fit\r\n0.025 x" << true;
+    QTest::newRow("written while measuring") << "written while measuring" << false;
+}
+
+// Scales whose fit is not known would measure wrong in another window: the
+// elements come back and the scale is measured again.
+void RecoveryTest::restore_withoutTheFitOfItsScales_measuresAgain()
+{
+    QFETCH(QString, fitFile);
+    QFETCH(bool, told);
+    Trace trace;
+    fill(trace, 2, "/img/a.png");
+    if (fitFile == "written while measuring")
+        trace.traceState = TraceState::CalibratingX;
+    QVERIFY(writeRecoveryFile(trace, folder()));
+    if (fitFile.isEmpty())
+        QFile::remove(fitFilePath(folder()));
+    else if (fitFile != "written while measuring")
+        writeFile(fitFilePath(folder()), fitFile.toUtf8());
+
+    TraceDocument restoredDocument;
+    Trace& restored = restoredDocument.startHistory();
+    FakeImageLoader images;
+    images.readable = {"/img/a.png"};
+    images.fittedIn = &restoredDocument.state();
+    Ports ports;
+    QCOMPARE(recoverAtStartUp(restoredDocument, folder(), images, ports.ports), RestoreResult::Unscaled);
+    QCOMPARE(restored.traceState, TraceState::CalibratingX);
+    QCOMPARE(restored.elementCount, 2);
+    std::vector<std::string> titles;
+    for (const auto& shown : ports.messages.shown)
+        titles.push_back(shown.title);
+    std::vector<std::string> expected{"ログファイルが見つかりました", "Ｘ方向の測定"};
+    if (told)
+        expected.insert(expected.begin() + 1, "スケールの再計測");
+    QCOMPARE(titles, expected);
 }
 
 void RecoveryTest::unreadableFile_isSetAsideAndTraceStartsEmpty_data()
@@ -298,6 +414,7 @@ void RecoveryTest::unreadableFile_isSetAsideAndTraceStartsEmpty()
     const QString path = recoveryFilePath(folder());
     writeFile(path + ".bad", "older");
     writeFile(path, bytes);
+    writeFile(fitFilePath(folder()), "its fit");
 
     TraceDocument traceDocument;
     Trace& trace = traceDocument.startHistory();
@@ -311,6 +428,8 @@ void RecoveryTest::unreadableFile_isSetAsideAndTraceStartsEmpty()
     QVERIFY(images.loaded.empty());
     QVERIFY(!QFile::exists(path));
     QCOMPARE(readFile(path + ".bad"), bytes);
+    QVERIFY(!QFile::exists(fitFilePath(folder())));
+    QCOMPARE(readFile(fitFilePath(folder()) + ".bad"), QByteArray("its fit"));
     QCOMPARE(ports.messages.shown.size(), std::size_t(2));
     QCOMPARE(ports.messages.shown[1].title, std::string("復旧できません"));
     QCOMPARE(ports.messages.shown[1].text,
@@ -326,6 +445,7 @@ void RecoveryTest::missingImage_canBeLocated()
     TraceDocument restoredDocument;
     Trace& restored = restoredDocument.startHistory();
     FakeImageLoader images;
+    images.fittedIn = &restoredDocument.state();
     images.readable = {"/found/drawing.png"};
     Ports ports;
     ports.files.answers = {std::string("/found/unreadable.txt"), std::string("/found/drawing.png")};
@@ -347,6 +467,7 @@ void RecoveryTest::missingImage_cancelled_setsTheFileAside()
     TraceDocument restoredDocument;
     Trace& restored = restoredDocument.startHistory();
     FakeImageLoader images;
+    images.fittedIn = &restoredDocument.state();
     Ports ports;
     QCOMPARE(restoreRecoveryFile(restoredDocument, folder(), images, ports.ports), RestoreResult::Refused);
     QCOMPARE(restored.elementCount, 0);
@@ -385,6 +506,7 @@ void RecoveryTest::refusedFileThatCannotBeRenamed_staysAndIsNotOfferedAgain()
     TraceDocument restoredDocument;
     Trace& restored = restoredDocument.startHistory();
     FakeImageLoader images;
+    images.fittedIn = &restoredDocument.state();
     Ports ports;
     QCOMPARE(recoverAtStartUp(restoredDocument, folder(), images, ports.ports), RestoreResult::Refused);
     QCOMPARE(QString::fromStdString(ports.messages.shown.back().text), expected.arg(QDir::toNativeSeparators(path)));
@@ -423,6 +545,7 @@ void RecoveryTest::startUp_withFile_restoresAndSaysSo()
     TraceDocument restoredDocument;
     Trace& restored = restoredDocument.startHistory();
     FakeImageLoader images;
+    images.fittedIn = &restoredDocument.state();
     images.readable = {"/img/a.png"};
     Ports ports;
     QCOMPARE(recoverAtStartUp(restoredDocument, folder(), images, ports.ports), RestoreResult::Restored);

@@ -164,7 +164,7 @@ PreparedImage ImageCommand::loadAndShow(const QString& path, bool storeFolder, b
     ports_.status.statusCaption(readingStatus);
     if (storeFolder)
         settings_.writeImageFolder(QString::fromStdString(dxf::folderOfPath(path.toStdString())));
-    const std::optional<int> page = choosePage(path);
+    const std::optional<int> page = choosePage(path, cancellable);
     if (!page && cancellable)
         return {QImage(), LoadFailure::Cancelled, {}};
     PreparedImage prepared = prepareAside(path, page.value_or(0), cancellable);
@@ -178,10 +178,19 @@ PreparedImage ImageCommand::loadAndShow(const QString& path, bool storeFolder, b
 }
 
 // A TIFF or PDF file of several pages: which one, page 1 unless told.
-// Cancel gives no page.
-std::optional<int> ImageCommand::choosePage(const QString& path)
+// Cancel, or Escape while the pages are counted, gives no page.
+std::optional<int> ImageCommand::choosePage(const QString& path, bool cancellable)
 {
-    const int pages = pageCount(path);
+    int pages = 0;
+    bool cancelled = false;
+    runAside(
+        [&](ports::StatusPort&, ports::ProgressPort&, ReadControl& control) {
+            pages = pageCount(path, &control);
+            cancelled = control.cancelled();
+        },
+        cancellable);
+    if (cancelled)
+        return std::nullopt;
     if (pages <= 1)
         return 0;
     const std::string count = " " + std::to_string(pages);
@@ -201,23 +210,29 @@ std::optional<int> ImageCommand::choosePage(const QString& path)
     }
 }
 
-// Reading and reducing run beside the window, which repaints meanwhile and
+// Work on the file runs beside the window, which repaints meanwhile and
 // takes only Escape.
+void ImageCommand::runAside(const BackgroundRun::Work& work, bool cancellable)
+{
+    loading_ = true;
+    cancellable_ = cancellable;
+    ports_.window.setBusy(true);
+    background_.run(work, ports_.status, ports_.progress);
+    ports_.window.setBusy(false);
+    loading_ = false;
+    cancellable_ = false;
+}
+
 PreparedImage ImageCommand::prepareAside(const QString& path, int page, bool cancellable)
 {
     const PreparationSettings settings{settings_.pixel, settings_.harftone, settings_.autoturn};
     const QString folder = files_.writeFolder;
-    loading_ = true;
-    cancellable_ = cancellable;
-    ports_.window.setBusy(true);
-    PreparedImage prepared = background_.run(
+    PreparedImage prepared;
+    runAside(
         [&](ports::StatusPort& status, ports::ProgressPort& progress, ReadControl& control) {
-            return prepareImage(path, settings, folder, &status, &progress, page, &control);
+            prepared = prepareImage(path, settings, folder, &status, &progress, page, &control);
         },
-        ports_.status, ports_.progress);
-    ports_.window.setBusy(false);
-    loading_ = false;
-    cancellable_ = false;
+        cancellable);
     return prepared;
 }
 

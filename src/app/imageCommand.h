@@ -81,7 +81,8 @@ public:
     bool isLoading() const { return loading_; }
 
 private:
-    std::optional<int> choosePage(const QString& path);
+    std::optional<int> choosePage(const QString& path, bool cancellable);
+    void runAside(const BackgroundRun::Work& work, bool cancellable);
     PreparedImage prepareAside(const QString& path, int page, bool cancellable);
     void endCancelledLoad();
     void open(std::optional<std::string> givenFile);

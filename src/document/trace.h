@@ -20,7 +20,10 @@ inline constexpr std::size_t vertexCapacity = 3001;
 struct SessionState {
     TraceState traceState = TraceState::Starting;
     std::int16_t zoomFactor = 1;
-    std::int16_t pictureHeight = 0;  // pixels of the zoomed picture
+    std::int16_t pictureHeight = 0;  // pixels of the zoomed picture as drawn
+    // Pixels of the picture as drawn at zoom 1, the fit that relates the
+    // scales to the picture; empty without a picture.
+    QSize fittedPicture;
     bool lineModeFlag = false;
     std::int16_t closedPolyline = 0;
     // The crosses of a scale measurement in progress: drawn like the pick's

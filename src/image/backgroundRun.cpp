@@ -46,24 +46,22 @@ private:
 
 }  // namespace
 
-PreparedImage BackgroundRun::run(const Work& work, ports::StatusPort& status, ports::ProgressPort& progress)
+void BackgroundRun::run(const Work& work, ports::StatusPort& status, ports::ProgressPort& progress)
 {
     CarriedStatus carriedStatus(context_, status);
     CarriedProgress carriedProgress(context_, progress);
     ReadControl control(&carriedProgress);
     control_ = &control;
-    PreparedImage result;
     QEventLoop loop;
     // The end is carried like every call before it, so the loop ends only
     // after those have run.
     std::thread worker([&] {
-        result = work(carriedStatus, carriedProgress, control);
+        work(carriedStatus, carriedProgress, control);
         QMetaObject::invokeMethod(&context_, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     loop.exec();
     worker.join();
     control_ = nullptr;
-    return result;
 }
 
 void BackgroundRun::cancel()

@@ -228,6 +228,10 @@ ReadFailure BmpReader::readRle(PassReducer& reducer, RowCounter& counter)
             indices[static_cast<std::size_t>(x)] = static_cast<uchar>(index);
         ++x;
     };
+    // A run may end past the row (those pixels are dropped), but one that
+    // starts past it is damaged: runs without an end of line would carry x
+    // beyond any bound.
+    const auto startsInRow = [&]() { return x < header_.width; };
     char pair[2];
     while (r < header_.height) {
         if (file_.read(pair, 2) != 2)
@@ -235,6 +239,8 @@ ReadFailure BmpReader::readRle(PassReducer& reducer, RowCounter& counter)
         const auto count = static_cast<uchar>(pair[0]);
         const auto code = static_cast<uchar>(pair[1]);
         if (count > 0) {
+            if (!startsInRow())
+                return ReadFailure::Damaged;
             for (int i = 0; i < count; ++i)
                 put(four ? (i % 2 ? code & 0x0f : code >> 4) : code);
         } else if (code == 0 || code == 1) {
@@ -252,7 +258,11 @@ ReadFailure BmpReader::readRle(PassReducer& reducer, RowCounter& counter)
                 if (!finishRow())
                     return ReadFailure::Cancelled;
             x += static_cast<uchar>(move[0]);
+            if (x > header_.width)
+                return ReadFailure::Damaged;
         } else {
+            if (!startsInRow())
+                return ReadFailure::Damaged;
             const int bytes = four ? (code + 1) / 2 : code;
             const QByteArray literal = file_.read(bytes + bytes % 2);
             if (literal.size() < bytes + bytes % 2)

@@ -50,7 +50,8 @@ private:
     bool nextCode(int size, int& code);
     ReadFailure decode(PassReducer& reducer, RowCounter& counter);
     bool emitRow(int n, PassReducer& reducer, RowCounter& counter);
-    void emitPaperRows(PassReducer& reducer);
+    bool emitPaperRows(PassReducer& reducer, RowCounter& counter);
+    int frameEnd() const { return std::min(frame_.top + frame_.height, screen_.height()); }
 
     QFile file_;
     QSize screen_;
@@ -191,14 +192,17 @@ bool GifReader::emitRow(int n, PassReducer& reducer, RowCounter& counter)
     return counter.next();
 }
 
-// The screen rows the frame does not cover.
-void GifReader::emitPaperRows(PassReducer& reducer)
+// The screen rows the frame does not cover; false when cancelled.
+bool GifReader::emitPaperRows(PassReducer& reducer, RowCounter& counter)
 {
     std::fill(row_.begin(), row_.end(), paper);
-    const int frameEnd = std::min(frame_.top + frame_.height, screen_.height());
     for (int y = 0; y < screen_.height(); ++y)
-        if (y < frame_.top || y >= frameEnd)
+        if (y < frame_.top || y >= frameEnd()) {
             reducer.addRow(y, reinterpret_cast<const uchar*>(row_.data()), RowLayout::Argb32);
+            if (!counter.next())
+                return false;
+        }
+    return true;
 }
 
 ReadFailure GifReader::decode(PassReducer& reducer, RowCounter& counter)
@@ -267,8 +271,11 @@ ReadPicture GifReader::read(const ReadRequest& request)
         frame_.height = 0;
     PassReducer reducer(screen_, target, request.sampling);
     row_.assign(static_cast<std::size_t>(screen_.width()), paper);
-    RowCounter counter(request, frame_.height);
-    emitPaperRows(reducer);
+    // A large screen of paper rows takes as long as a frame of them.
+    const int paperRows = screen_.height() - std::max(0, frameEnd() - frame_.top);
+    RowCounter counter(request, paperRows + frame_.height);
+    if (!emitPaperRows(reducer, counter))
+        return failed(ReadFailure::Cancelled, screen_);
     if (frame_.height > 0)
         if (const ReadFailure failure = decode(reducer, counter); failure != ReadFailure::None)
             return failed(failure, screen_);

@@ -1,21 +1,37 @@
 // JPEG through libjpeg directly: scaled decoding where smoothing allows it,
 // rows streamed, and every warning counted, because libjpeg fills a file cut
 // short with grey and only warns.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 #include <vector>
 
+#include "image/jpegNeeds.h"
 #include "image/readers.h"
 
 namespace image::readers {
 
 namespace {
 
+// Legitimate progressive files have a few dozen scans at most; every scan
+// is a pass over the whole picture, so a file that repeats one is bounded.
+constexpr int largestScanCount = 100;
+
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
     int warnings = 0;
+};
+
+// Called by libjpeg between the rows of a scan: a way out for Escape and for
+// a file of endless scans.
+struct ScanWatch {
+    jpeg_progress_mgr base;
+    ReadControl* control = nullptr;
+    bool cancelled = false;
+    bool tooManyScans = false;
 };
 
 [[noreturn]] void jumpBack(j_common_ptr info)
@@ -31,17 +47,14 @@ void countWarning(j_common_ptr info, int level)
 
 void printNothing(j_common_ptr) { }
 
-// Progressive and multi-scan files are decoded through a buffer of every
-// DCT coefficient of the picture: two bytes per sample of each component.
-std::size_t coefficientBytes(const jpeg_decompress_struct& info)
+void watchScans(j_common_ptr common)
 {
-    if (!jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&info)))
-        return 0;
-    std::size_t bytes = 0;
-    for (int c = 0; c < info.num_components; ++c)
-        bytes += static_cast<std::size_t>(info.comp_info[c].width_in_blocks + 1) *
-                 (info.comp_info[c].height_in_blocks + 1) * DCTSIZE2 * sizeof(JCOEF);
-    return bytes;
+    auto* watch = reinterpret_cast<ScanWatch*>(common->progress);
+    const auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    watch->cancelled = watch->control && watch->control->cancelled();
+    watch->tooManyScans = info->input_scan_number > largestScanCount;
+    if (watch->cancelled || watch->tooManyScans)
+        jumpBack(common);
 }
 
 // Adobe's CMYK is stored inverted: the ink left out, which is the light.
@@ -64,6 +77,8 @@ public:
         errors_.base.emit_message = countWarning;
         errors_.base.output_message = printNothing;
         jpeg_create_decompress(&info_);
+        scans_.base.progress_monitor = watchScans;
+        info_.progress = &scans_.base;
     }
     ~JpegReader()
     {
@@ -78,13 +93,16 @@ public:
 
 private:
     bool readHeader();
-    bool start(int denominator);
+    bool configure(int denominator);
+    bool start(std::size_t libraryBytes);
+    ReadFailure startFailure() const;
     bool readRow(uchar* row);
     ReadPicture readRows(QSize original, QSize target, const ReadRequest& request);
 
     std::FILE* file_;
     jpeg_decompress_struct info_{};
     ErrorManager errors_{};
+    ScanWatch scans_{};
     bool cmyk_ = false;
 };
 
@@ -98,7 +116,8 @@ bool JpegReader::readHeader()
     return jpeg_read_header(&info_, TRUE) == JPEG_HEADER_OK;
 }
 
-bool JpegReader::start(int denominator)
+// The output's scale and colours, and the sizes that follow from them.
+bool JpegReader::configure(int denominator)
 {
     if (setjmp(errors_.jump))
         return false;
@@ -106,9 +125,29 @@ bool JpegReader::start(int denominator)
     info_.scale_denom = static_cast<unsigned int>(denominator);
     cmyk_ = info_.jpeg_color_space == JCS_CMYK || info_.jpeg_color_space == JCS_YCCK;
     info_.out_color_space = info_.num_components == 1 ? JCS_GRAYSCALE : (cmyk_ ? JCS_CMYK : JCS_RGB);
-    info_.mem->max_memory_to_use = static_cast<long>(memoryLimit);
+    jpeg_calc_output_dimensions(&info_);
+    return true;
+}
+
+// libjpeg may take `libraryBytes`: a larger need of its own ends the start.
+bool JpegReader::start(std::size_t libraryBytes)
+{
+    if (setjmp(errors_.jump))
+        return false;
+    // 0 would be no limit at all.
+    info_.mem->max_memory_to_use = static_cast<long>(std::max<std::size_t>(libraryBytes, 1));
     jpeg_start_decompress(&info_);
     return true;
+}
+
+ReadFailure JpegReader::startFailure() const
+{
+    if (scans_.cancelled)
+        return ReadFailure::Cancelled;
+    // Without backing store libjpeg refuses what does not fit in its limit.
+    if (errors_.base.msg_code == JERR_NO_BACKING_STORE)
+        return ReadFailure::TooMuchMemory;
+    return errors_.warnings > 0 || scans_.tooManyScans ? ReadFailure::Damaged : ReadFailure::Unreadable;
 }
 
 bool JpegReader::readRow(uchar* row)
@@ -132,7 +171,7 @@ ReadPicture JpegReader::readRows(QSize original, QSize target, const ReadRequest
     RowCounter counter(request, decoded.height());
     while (!reducer.finished()) {
         if (!readRow(row.data()) || errors_.warnings > 0)
-            return failed(ReadFailure::Damaged, original);
+            return failed(scans_.cancelled ? ReadFailure::Cancelled : ReadFailure::Damaged, original);
         if (cmyk_)
             cmykToRgb(row.data(), rgb.data(), width);
         reducer.addRow(cmyk_ ? rgb.data() : row.data(), layout);
@@ -150,12 +189,17 @@ ReadPicture JpegReader::read(const ReadRequest& request)
     if (original.isEmpty())
         return failed(ReadFailure::Unreadable);
     const QSize target = request.targetFor(original);
-    const std::size_t rowBytes = 8 * static_cast<std::size_t>(original.width());
-    if (auto refused = refusal(original, target, rowBytes + coefficientBytes(info_)))
+    if (auto refused = refusal(original, target, 0))
         return *refused;
+    scans_.control = request.control;
     const int denominator = request.sampling == Sampling::Smooth ? jpegScaleDenominator(original, target) : 1;
-    if (!start(denominator))
-        return failed(errors_.warnings > 0 ? ReadFailure::Damaged : ReadFailure::Unreadable, original);
+    if (!configure(denominator))
+        return failed(ReadFailure::Unreadable, original);
+    const std::size_t ownBytes = 8 * static_cast<std::size_t>(info_.output_width);
+    if (auto refused = refusal(original, target, ownBytes + decoderBytes(info_)))
+        return *refused;
+    if (!start(budgetLeft(target, ownBytes)))
+        return failed(startFailure(), original, startFailure() == ReadFailure::TooMuchMemory ? overLimit : 0);
     return readRows(original, target, request);
 }
 

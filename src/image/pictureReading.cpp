@@ -14,6 +14,12 @@ int scaledLength(int length, int denominator) { return (length + denominator - 1
 
 bool startsWith(const QByteArray& head, const char* magic, qsizetype length) { return head.startsWith({magic, length}); }
 
+std::size_t preparedBytes(QSize target)
+{
+    return 8 * static_cast<std::size_t>(target.width()) * static_cast<std::size_t>(target.height()) +
+           readers::preparationOverhead;
+}
+
 }  // namespace
 
 void ReadControl::startRows(int total)
@@ -79,11 +85,16 @@ std::optional<ReadPicture> refusal(QSize size, QSize target, std::size_t working
 {
     if (size.width() > largestSide || size.height() > largestSide)
         return failed(ReadFailure::TooLarge, size);
-    const std::size_t prepared =
-        8 * static_cast<std::size_t>(target.width()) * static_cast<std::size_t>(target.height());
+    const std::size_t prepared = preparedBytes(target);
     if (workingBytes > memoryLimit || prepared + workingBytes > memoryLimit)
         return failed(ReadFailure::TooMuchMemory, size, prepared + workingBytes);
     return std::nullopt;
+}
+
+std::size_t budgetLeft(QSize target, std::size_t ownBytes)
+{
+    const std::size_t taken = preparedBytes(target) + ownBytes;
+    return taken < memoryLimit ? memoryLimit - taken : 0;
 }
 
 std::FILE* openFile(const QString& path) { return std::fopen(QFile::encodeName(path).constData(), "rb"); }
@@ -126,10 +137,10 @@ ReadPicture readPicture(const QString& path, const ReadRequest& request)
     return readers::failed(QFileInfo(path).size() == 0 ? ReadFailure::Unreadable : ReadFailure::Unsupported);
 }
 
-int pageCount(const QString& path)
+int pageCount(const QString& path, const ReadControl* control)
 {
     switch (readers::sniffFormat(path)) {
-    case readers::Format::Tiff: return readers::tiffPageCount(path);
+    case readers::Format::Tiff: return readers::tiffPageCount(path, control);
     case readers::Format::Pdf: return readers::pdfPageCount(path);
     default: return 1;
     }

@@ -74,8 +74,8 @@ struct ReadRequest {
 ReadPicture readPicture(const QString& path, const ReadRequest& request);
 
 // The pages of a TIFF or PDF file; 1 for other pictures, 0 when the file
-// cannot be read.
-int pageCount(const QString& path);
+// cannot be read or the count was cancelled.
+int pageCount(const QString& path, const ReadControl* control = nullptr);
 
 // The JPEG decoding scale: the largest of 1/2, 1/4 and 1/8 at which the
 // decoded picture is still at least twice the target on both sides; 1 when

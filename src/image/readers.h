@@ -21,7 +21,8 @@ ReadPicture readJpeg(const QString& path, const ReadRequest& request);
 ReadPicture readBmp(const QString& path, const ReadRequest& request);
 ReadPicture readGif(const QString& path, const ReadRequest& request);
 ReadPicture readTiff(const QString& path, const ReadRequest& request);
-int tiffPageCount(const QString& path);
+// 0 when cancelled.
+int tiffPageCount(const QString& path, const ReadControl* control);
 ReadPicture readPdf(const QString& path, const ReadRequest& request);
 int pdfPageCount(const QString& path);
 
@@ -30,10 +31,24 @@ inline ReadPicture failed(ReadFailure failure, QSize size = {}, std::size_t need
     return {QImage(), size, failure, needed};
 }
 
+// What the process grows by while any picture is prepared, besides the
+// reader's working memory and the reduced picture: the reading thread, the
+// libraries' set-up, writing "paint.bmp" (about 12 MB in bench_image).
+inline constexpr std::size_t preparationOverhead = std::size_t(16) << 20;
+
+// The need shown when a library finds during the read that its share of
+// memory is not enough.
+inline constexpr std::size_t overLimit = memoryLimit + (std::size_t(1) << 20);
+
 // Refuses a picture before anything is allocated for it: a side over the
 // limit, or more memory than allowed for the reduced picture, its turned
-// copy and `workingBytes` of the reader's own.
+// copy, the preparation's overhead and `workingBytes` of the reader's own
+// (its libraries' buffers included).
 std::optional<ReadPicture> refusal(QSize size, QSize target, std::size_t workingBytes);
+
+// What a library may still take once the reduced picture, its turned copy,
+// the overhead and `ownBytes` are counted.
+std::size_t budgetLeft(QSize target, std::size_t ownBytes);
 
 // Opens a file by its name, for the C libraries.
 std::FILE* openFile(const QString& path);

@@ -2,12 +2,18 @@
 // large compressed strip in pieces), tiles a row of tiles at a time; bilevel
 // to 16-bit grey, palette and RGB, every compression libtiff was built with.
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <memory>
+#include <cstdio>
+#include <limits>
 #include <tiffio.h>
+#include <unordered_set>
 #include <vector>
 
+#include "image/jpegNeeds.h"
 #include "image/readers.h"
 
 namespace image::readers {
@@ -107,7 +113,8 @@ bool SampleConverter::setUp(TIFF* tiff)
     return true;
 }
 
-// Samples of 1, 2 or 4 bits, high bits first.
+// Samples of 1 to 7 bits, high bits first; those of 3, 5, 6 and 7 bits
+// may straddle two bytes.
 void SampleConverter::convertPacked(const uchar* raw, int count, uchar* out) const
 {
     // Bilevel scans are the common case: a whole byte at a time.
@@ -119,11 +126,14 @@ void SampleConverter::convertPacked(const uchar* raw, int count, uchar* out) con
             std::copy_n(bilevel_[raw[whole]].data(), count % 8, out + 8 * whole);
         return;
     }
-    const int perByte = 8 / bits_;
     const int mask = (1 << bits_) - 1;
+    const std::size_t rowBytes = (static_cast<std::size_t>(count) * bits_ + 7) / 8;
     auto* colors = reinterpret_cast<QRgb*>(out);
     for (int x = 0; x < count; ++x) {
-        const int v = (raw[x / perByte] >> (8 - bits_ * (x % perByte + 1))) & mask;
+        const std::size_t bit = static_cast<std::size_t>(x) * bits_;
+        const std::size_t byte = bit / 8;
+        const int pair = raw[byte] << 8 | (byte + 1 < rowBytes ? raw[byte + 1] : 0);
+        const int v = (pair >> (16 - bits_ - static_cast<int>(bit % 8))) & mask;
         if (palette_)
             colors[x] = colors_[static_cast<std::size_t>(v)];
         else
@@ -156,17 +166,89 @@ void SampleConverter::convert(const uchar* raw, int count, uchar* out) const
 
 class TiffReader {
 public:
-    explicit TiffReader(const QString& path) : tiff_(openTiff(path)) { }
+    explicit TiffReader(const QString& path) : tiff_(openTiff(path)), fileBytes_(QFileInfo(path).size()) { }
     ReadPicture read(const ReadRequest& request);
 
 private:
+    std::size_t workingBytes(QSize target) const;
+    std::size_t largestSegmentBytes() const;
+    std::size_t jpegBytes(QSize target, std::size_t ownBytes) const;
+
     ReadFailure readStrips(RowReducer& reducer, RowCounter& counter);
     ReadFailure readTiles(RowReducer& reducer, RowCounter& counter);
 
     TiffHandle tiff_;
+    qint64 fileBytes_;
     SampleConverter converter_;
     QSize size_;
 };
+
+// libtiff reads a strip or tile whole before decoding it, growing its buffer
+// as the bytes arrive: a count that claims more than the file never costs more.
+std::size_t TiffReader::largestSegmentBytes() const
+{
+    uint64_t largest = 0;
+    for (uint32_t i = 0; i < TIFFNumberOfStrips(tiff_.get()); ++i)
+        largest = std::max(largest, TIFFGetStrileByteCount(tiff_.get(), i));
+    return static_cast<std::size_t>(std::min<uint64_t>(largest, static_cast<uint64_t>(fileBytes_)));
+}
+
+// The libjpeg inside libtiff decodes each JPEG strip or tile with buffers of
+// its own: a progressive one holds every coefficient of it. Where even the
+// most a segment could take fits, no header is read; otherwise each
+// segment's header tells (the most when it cannot be read).
+std::size_t TiffReader::jpegBytes(QSize target, std::size_t ownBytes) const
+{
+    uint16_t compression = COMPRESSION_NONE, samples = 1;
+    TIFFGetFieldDefaulted(tiff_.get(), TIFFTAG_COMPRESSION, &compression);
+    if (compression != COMPRESSION_JPEG)
+        return 0;
+    TIFFGetFieldDefaulted(tiff_.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
+    uint32_t width = 0, length = 0;
+    const bool tiled = TIFFIsTiled(tiff_.get());
+    if (tiled) {
+        TIFFGetField(tiff_.get(), TIFFTAG_TILEWIDTH, &width);
+        TIFFGetField(tiff_.get(), TIFFTAG_TILELENGTH, &length);
+    } else {
+        width = static_cast<uint32_t>(size_.width());
+        TIFFGetFieldDefaulted(tiff_.get(), TIFFTAG_ROWSPERSTRIP, &length);
+        length = std::min<uint32_t>(length, static_cast<uint32_t>(size_.height()));
+    }
+    const std::size_t most = static_cast<std::size_t>(samples) * (width / 8 + 2) * (length / 8 + 2) *
+                             (DCTSIZE2 * sizeof(JCOEF) + 4 * DCTSIZE);
+    if (most <= budgetLeft(target, ownBytes) / 8)
+        return most;
+    QByteArray tables;
+    uint32_t tablesSize = 0;
+    void* tablesData = nullptr;
+    if (TIFFGetField(tiff_.get(), TIFFTAG_JPEGTABLES, &tablesSize, &tablesData) && tablesData)
+        tables = QByteArray(static_cast<const char*>(tablesData), static_cast<qsizetype>(tablesSize));
+    constexpr tmsize_t headBytes = 1 << 16;
+    QByteArray head(headBytes, Qt::Uninitialized);
+    std::size_t largest = 0;
+    for (uint32_t i = 0; i < TIFFNumberOfStrips(tiff_.get()); ++i) {
+        const tmsize_t read = tiled ? TIFFReadRawTile(tiff_.get(), i, head.data(), headBytes)
+                                    : TIFFReadRawStrip(tiff_.get(), i, head.data(), headBytes);
+        const auto bytes = read > 0 ? streamDecoderBytes(tables, head.left(read)) : std::nullopt;
+        largest = std::max(largest, bytes.value_or(most));
+    }
+    return largest;
+}
+
+// The reader's rows or band of tiles, the segment libtiff holds, and what
+// the libjpeg inside libtiff takes.
+std::size_t TiffReader::workingBytes(QSize target) const
+{
+    std::size_t own = 2 * static_cast<std::size_t>(TIFFScanlineSize64(tiff_.get())) + 4 * std::size_t(size_.width());
+    if (TIFFIsTiled(tiff_.get())) {
+        uint32_t tileLength = 0;
+        TIFFGetField(tiff_.get(), TIFFTAG_TILELENGTH, &tileLength);
+        own = static_cast<std::size_t>(TIFFTileSize64(tiff_.get())) +
+              static_cast<std::size_t>(size_.width()) * static_cast<std::size_t>(converter_.outputBytes()) * tileLength;
+    }
+    own += largestSegmentBytes();
+    return own + jpegBytes(target, own);
+}
 
 ReadFailure TiffReader::readStrips(RowReducer& reducer, RowCounter& counter)
 {
@@ -229,21 +311,15 @@ ReadPicture TiffReader::read(const ReadRequest& request)
     if (!converter_.setUp(tiff_.get()))
         return failed(ReadFailure::Unsupported, size_);
     const QSize target = request.targetFor(size_);
-    const bool tiled = TIFFIsTiled(tiff_.get());
-    std::size_t working = 2 * static_cast<std::size_t>(TIFFScanlineSize64(tiff_.get())) + 4 * std::size_t(width);
-    if (tiled) {
-        uint32_t tileLength = 0;
-        TIFFGetField(tiff_.get(), TIFFTAG_TILELENGTH, &tileLength);
-        working = static_cast<std::size_t>(TIFFTileSize64(tiff_.get())) +
-                  static_cast<std::size_t>(width) * static_cast<std::size_t>(converter_.outputBytes()) * tileLength;
-    }
-    if (auto refused = refusal(size_, target, working))
+    if (auto refused = refusal(size_, target, 0))
+        return *refused;
+    if (auto refused = refusal(size_, target, workingBytes(target)))
         return *refused;
     RowReducer reducer(size_, target, request.sampling);
     if (reducer.result().isNull())
         return failed(ReadFailure::TooMuchMemory, size_);
     RowCounter counter(request, size_.height());
-    const ReadFailure failure = tiled ? readTiles(reducer, counter) : readStrips(reducer, counter);
+    const ReadFailure failure = TIFFIsTiled(tiff_.get()) ? readTiles(reducer, counter) : readStrips(reducer, counter);
     if (failure != ReadFailure::None)
         return failed(failure, size_);
     return {reducer.result(), size_, ReadFailure::None, 0};
@@ -253,10 +329,46 @@ ReadPicture TiffReader::read(const ReadRequest& request)
 
 ReadPicture readTiff(const QString& path, const ReadRequest& request) { return TiffReader(path).read(request); }
 
-int tiffPageCount(const QString& path)
+// The chain of directories is walked here rather than through libtiff,
+// whose walk takes time growing with the square of the pages (seconds for
+// tens of thousands); a chain that loops back ends where it does.
+int tiffPageCount(const QString& path, const ReadControl* control)
 {
-    const TiffHandle tiff(openTiff(path));
-    return tiff ? static_cast<int>(TIFFNumberOfDirectories(tiff.get())) : 0;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray header = file.read(16);
+    if (header.size() < 8)
+        return 0;
+    const bool little = header.startsWith("II");
+    const bool big = header[2] == (little ? '+' : '\0') && header[3] == (little ? '\0' : '+');
+    const auto number = [little](const QByteArray& bytes) {
+        quint64 value = 0;
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            value |= quint64(uchar(bytes[little ? i : bytes.size() - 1 - i])) << (8 * i);
+        return value;
+    };
+    const int offsetBytes = big ? 8 : 4;
+    const int countBytes = big ? 8 : 2;
+    const int entryBytes = big ? 20 : 12;
+    quint64 next = number(header.mid(big ? 8 : 4, offsetBytes));
+    std::unordered_set<quint64> seen;
+    int pages = 0;
+    while (next != 0 && pages < std::numeric_limits<int>::max() && seen.insert(next).second) {
+        if (control && control->cancelled())
+            return 0;
+        const QByteArray count = file.seek(static_cast<qint64>(next)) ? file.read(countBytes) : QByteArray();
+        if (count.size() < countBytes)
+            break;
+        const quint64 entries = number(count);
+        const QByteArray link =
+            file.seek(static_cast<qint64>(next + countBytes + entries * entryBytes)) ? file.read(offsetBytes) : QByteArray();
+        ++pages;
+        if (link.size() < offsetBytes)
+            break;
+        next = number(link);
+    }
+    return pages;
 }
 
 }  // namespace image::readers

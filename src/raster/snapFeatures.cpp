@@ -25,12 +25,16 @@ constexpr double collinearArm = 1;  // another arm this near the line is the str
 constexpr double leastCornerAngle = 15 * std::numbers::pi / 180;
 constexpr double meetingBeyond = 3;  // a corner lies this near both strokes' junctions, beyond their widths
 constexpr int clearanceBeyond = 2;  // stations left beside a junction or a kink, beyond half the width
+constexpr int arcClearance = 1;  // stations left beside a junction where only an arc is wanted
 constexpr int kinkArm = 10;
 constexpr std::size_t leastKinkArm = 5;
 constexpr double straightSlack = 0.05;  // pixels of misfit a longer arm may add and still be straight
 constexpr double kinkSearchBeyond = 3;  // kinks are looked for this far beyond the aperture
 constexpr double leastKinkMisfit = 0.15;  // of a circle through both arms, in pixels
 constexpr double kinkRatio = 0.5;  // the arms must fit this much better than a circle
+
+// Steps of `axisStep` in `span` pixels.
+int steps(double span) { return static_cast<int>(std::floor(span / axisStep + 1e-9)); }
 
 bool isClean(const Station& s) { return s.kind == StationKind::Clean; }
 bool isInk(const Station& s) { return s.kind != StationKind::Missing; }
@@ -117,9 +121,9 @@ std::vector<char> clearOfJunctions(const Stroke& stroke, int clear)
 }
 
 // Runs of clean stations clear of junctions, long enough to give a line.
-std::vector<std::vector<Vec>> arms(const Stroke& stroke)
+std::vector<std::vector<Vec>> arms(const Stroke& stroke, int clearance)
 {
-    const std::vector<char> usable = clearOfJunctions(stroke, junctionClearance(stroke));
+    const std::vector<char> usable = clearOfJunctions(stroke, clearance);
     std::vector<std::vector<Vec>> found;
     std::vector<Vec> run;
     for (int i = 0; i <= count(stroke); ++i) {
@@ -149,12 +153,9 @@ std::vector<Vec> nearestOf(const std::vector<Vec>& points, const std::vector<Vec
     return nearest;
 }
 
-// The line of the stroke's arm nearest to `near`, joined by the stroke's
-// other arms on that line (a stroke that goes on through the junction);
-// an arm on another line, such as the tip where two strokes merge, stays out.
-std::optional<LineFit> armLine(const Stroke& stroke, const std::vector<Vec>& near)
+// The arm of `found` nearest to `near`; `found.size()` when there is none.
+std::size_t nearestArm(const std::vector<std::vector<Vec>>& found, const std::vector<Vec>& near)
 {
-    const std::vector<std::vector<Vec>> found = arms(stroke);
     std::size_t nearest = found.size();
     double best = 0;
     for (std::size_t i = 0; i < found.size(); ++i) {
@@ -166,12 +167,33 @@ std::optional<LineFit> armLine(const Stroke& stroke, const std::vector<Vec>& nea
             best = d;
         }
     }
-    if (nearest == found.size())
-        return std::nullopt;
+    return nearest;
+}
+
+// The centreline of the stroke's arm nearest to `near`: an arc where the
+// arm bends, such as a small circle's, else its line, joined by the stroke's
+// other arms on that line (a stroke that goes on through the junction); an
+// arm on another line, such as the tip where two strokes merge, stays out.
+std::optional<Piece> armPiece(const Stroke& stroke, const std::vector<Vec>& near)
+{
+    const std::vector<std::vector<Vec>> found = arms(stroke, junctionClearance(stroke));
+    const std::size_t nearest = nearestArm(found, near);
+    if (nearest == found.size()) {
+        // The arc of a small circle between the lines that cross it is too
+        // short to leave stations clear of both crossings: it is taken
+        // closer to them, and only as an arc.
+        const std::vector<std::vector<Vec>> closer = arms(stroke, arcClearance);
+        const std::size_t arc = nearestArm(closer, near);
+        if (arc == closer.size())
+            return std::nullopt;
+        std::optional<Piece> piece = fitPiece(nearestOf(closer[arc], near, armStations));
+        return piece && piece->arc ? piece : std::nullopt;
+    }
     std::vector<Vec> points = nearestOf(found[nearest], near, armStations);
-    const std::optional<LineFit> line = fitLine(points);
-    if (!line)
-        return std::nullopt;
+    const std::optional<Piece> piece = fitPiece(points);
+    if (!piece || piece->arc)
+        return piece;
+    const LineFit* line = &piece->line;
     for (std::size_t i = 0; i < found.size(); ++i)
         if (i != nearest && std::all_of(found[i].begin(), found[i].end(), [&](Vec p) {
                 return std::abs(cross(p - line->point, line->direction)) <= collinearArm;
@@ -179,7 +201,24 @@ std::optional<LineFit> armLine(const Stroke& stroke, const std::vector<Vec>& nea
             const std::vector<Vec> more = nearestOf(found[i], near, armStations);
             points.insert(points.end(), more.begin(), more.end());
         }
-    return fitLine(points);
+    const std::optional<LineFit> joined = fitLine(points);
+    if (!joined)
+        return std::nullopt;
+    return Piece{*joined, std::nullopt};
+}
+
+// The middle of the nearest pair of points of the two sets.
+Vec meetingPoint(const std::vector<Vec>& a, const std::vector<Vec>& b)
+{
+    Vec best = a.front();
+    double nearest = 1e300;
+    for (const Vec p : a)
+        for (const Vec q : b)
+            if (length(p - q) < nearest) {
+                nearest = length(p - q);
+                best = (p + q) * 0.5;
+            }
+    return best;
 }
 
 // The mean darkness across a short bar of the centreline at `p`.
@@ -208,6 +247,8 @@ struct KinkArms {
     LineFit b;
     Vec da;  // along the stroke
     Vec db;
+    Piece pa;  // the arms as lines or arcs
+    Piece pb;
 };
 
 std::optional<KinkArms> kinkArms(const Stroke& stroke, const std::vector<char>& usable, int k, int gap, int length)
@@ -219,8 +260,14 @@ std::optional<KinkArms> kinkArms(const Stroke& stroke, const std::vector<char>& 
     const std::optional<LineFit> b = fitLine(arms.after);
     if (arms.before.size() < leastKinkArm || arms.after.size() < leastKinkArm || !a || !b)
         return std::nullopt;
+    const std::optional<Piece> pa = fitPiece(arms.before);
+    const std::optional<Piece> pb = fitPiece(arms.after);
+    if (!pa || !pb)
+        return std::nullopt;
     arms.a = *a;
     arms.b = *b;
+    arms.pa = *pa;
+    arms.pb = *pb;
     arms.da = alongStroke(a->direction, arms.before.back() - arms.before.front());
     arms.db = alongStroke(b->direction, arms.after.back() - arms.after.front());
     return arms;
@@ -253,6 +300,9 @@ std::optional<Vec> kinkCorner(const Stroke& stroke, const std::vector<char>& usa
     auto straight = [](const LineFit& longer, const LineFit& shorter) {
         return misfit(longer) <= 2 * misfit(shorter) + straightSlack;
     };
+    // An arm that bends is placed by its own arc.
+    if (near->pa.arc || near->pb.arc)
+        return crossing(near->pa, near->pb, at(stroke, k).centre, leastCornerAngle);
     const LineFit a = far && straight(far->a, near->a) ? far->a : near->a;
     const LineFit b = far && straight(far->b, near->b) ? far->b : near->b;
     return intersection(a, b, leastCornerAngle);
@@ -313,25 +363,32 @@ std::optional<Vec> strokeEnd(const Stroke& stroke, StrokeSide side, const Darkne
     const Vec n = perpendicular(t);
     const Vec base = line->point + t * dot(centres.front() - line->point, t);
     const double back = std::min(endLookBack, dot(centres.front() - centres.back(), t));
-    if (back < 2)
+    if (!(back >= 2))
         return std::nullopt;
     const double across = std::clamp(stroke.width / 4, 0.25, 1.0);
+    // Every walk along the axis counts its steps: a bound that is not a
+    // number would otherwise never be reached.
+    auto darknessAt = [&](double u) { return axisDarkness(window, base + t * u, n, across); };
     std::vector<double> behind;
-    for (double u = -back; u <= -back / 2; u += axisStep)
-        behind.push_back(axisDarkness(window, base + t * u, n, across));
+    for (int k = 0; k <= steps(back / 2); ++k)
+        behind.push_back(darknessAt(-back + k * axisStep));
     std::nth_element(behind.begin(), behind.begin() + static_cast<std::ptrdiff_t>(behind.size() / 2), behind.end());
     const double own = behind[behind.size() / 2];
     const double half = (own + levels.paper) / 2;
     if (own <= levels.threshold)
         return std::nullopt;
-    double previous = axisDarkness(window, base + t * (-back / 2), n, across);
-    for (double u = -back / 2 + axisStep; u <= endLookAhead; u += axisStep) {
-        const double value = axisDarkness(window, base + t * u, n, across);
+    // The darkness falls below half between the last step at or above it and
+    // this one; when the first step is already below, the end lies before it.
+    double previous = darknessAt(-back / 2);
+    for (int k = 1; k <= steps(endLookAhead + back / 2); ++k) {
+        const double u = -back / 2 + k * axisStep;
+        const double value = darknessAt(u);
         if (value < half) {
-            const double end = u - axisStep * (half - value) / (previous - value);
+            const double fall = previous - value;
+            const double end = u - axisStep * (fall > 0 ? std::clamp((half - value) / fall, 0.0, 1.0) : 1.0);
             // Paper must follow, or this was a faint spot of a stroke that goes on.
-            for (double v = end + paperFrom; v <= end + paperTo; v += axisStep)
-                if (axisDarkness(window, base + t * v, n, across) >= half)
+            for (int j = 0; j <= steps(paperTo - paperFrom); ++j)
+                if (darknessAt(end + paperFrom + j * axisStep) >= half)
                     return std::nullopt;
             return base + t * end;
         }
@@ -346,18 +403,18 @@ std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b)
     const std::vector<Vec> nearB = junctionPoints(b);
     if (nearA.empty() || nearB.empty())
         return std::nullopt;
-    const std::optional<LineFit> roughA = armLine(a, nearA);
-    const std::optional<LineFit> roughB = armLine(b, nearB);
+    const std::optional<Piece> roughA = armPiece(a, nearA);
+    const std::optional<Piece> roughB = armPiece(b, nearB);
     if (!roughA || !roughB)
         return std::nullopt;
-    std::optional<Vec> corner = intersection(*roughA, *roughB, leastCornerAngle);
+    std::optional<Vec> corner = crossing(*roughA, *roughB, meetingPoint(nearA, nearB), leastCornerAngle);
     if (!corner)
         return std::nullopt;
     // Again from the arms next to the crossing found.
-    const std::optional<LineFit> lineA = armLine(a, {*corner});
-    const std::optional<LineFit> lineB = armLine(b, {*corner});
-    if (lineA && lineB)
-        corner = intersection(*lineA, *lineB, leastCornerAngle);
+    const std::optional<Piece> pieceA = armPiece(a, {*corner});
+    const std::optional<Piece> pieceB = armPiece(b, {*corner});
+    if (pieceA && pieceB)
+        corner = crossing(*pieceA, *pieceB, *corner, leastCornerAngle);
     if (!corner)
         return std::nullopt;
     const double meeting = (a.width + b.width) / 2 + meetingBeyond;
@@ -387,7 +444,9 @@ std::optional<Vec> strokeKink(const Stroke& stroke, Vec click, double aperture)
         const double circleMisfit = circle ? std::sqrt(circle->squares / size) : 1e300;
         if (circleMisfit < leastKinkMisfit || armMisfit > kinkRatio * circleMisfit)
             continue;
-        if (intersection(arms->a, arms->b, leastCornerAngle) && (!best || armMisfit < bestMisfit)) {
+        // Arms that run into each other tangentially, such as a straight
+        // edge into a fillet, turn smoothly: no corner.
+        if (crossing(arms->pa, arms->pb, at(stroke, k).centre, leastCornerAngle) && (!best || armMisfit < bestMisfit)) {
             best = k;
             bestMisfit = armMisfit;
         }

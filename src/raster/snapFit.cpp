@@ -1,7 +1,9 @@
 #include "raster/snapFit.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 namespace raster::snap {
 
@@ -108,6 +110,93 @@ std::optional<CircleFit> fitCircle(const std::vector<Vec>& points)
         fit.squares += off * off;
     }
     return fit;
+}
+
+namespace {
+
+// A circle fits the points this much better than a line, in root mean
+// square: an arc. Noise on a straight stroke leaves the two about equal.
+constexpr double arcRatio = 0.5;
+// Below this misfit of the line, in pixels, or with fewer points, the
+// points are straight whatever the circle does: a circle follows the noise
+// of a few points.
+constexpr double leastBend = 0.05;
+constexpr std::size_t leastArcPoints = 8;
+
+struct Crossing {
+    Vec point;
+    double angle = 0;  // between the pieces' directions there, 0 to a right angle
+};
+
+// The angle between two undirected directions whose cosine is `cosine`.
+double undirectedAngle(double cosine)
+{
+    const double angle = std::acos(std::clamp(cosine, -1.0, 1.0));
+    return std::min(angle, std::numbers::pi - angle);
+}
+
+std::vector<Crossing> lineCircle(const LineFit& line, const CircleFit& circle)
+{
+    const Vec off = line.point - circle.centre;
+    const double along = dot(off, line.direction);
+    const double apart = cross(off, line.direction);  // of the centre from the line
+    const double squared = circle.radius * circle.radius - apart * apart;
+    if (!(squared >= 0))
+        return {};
+    // The line meets the radius to the crossing at the same angle as it
+    // meets the perpendicular from the centre.
+    const double angle = undirectedAngle(std::abs(apart) / circle.radius);
+    const double half = std::sqrt(squared);
+    return {{line.point + line.direction * (-along - half), angle},
+            {line.point + line.direction * (-along + half), angle}};
+}
+
+std::vector<Crossing> circleCircle(const CircleFit& a, const CircleFit& b)
+{
+    const Vec between = b.centre - a.centre;
+    const double d = length(between);
+    if (!(d > 0) || d > a.radius + b.radius || d < std::abs(a.radius - b.radius))
+        return {};
+    // The tangents cross at the angle of the radii to the crossing.
+    const double angle = undirectedAngle((a.radius * a.radius + b.radius * b.radius - d * d) / (2 * a.radius * b.radius));
+    const double along = (d * d + a.radius * a.radius - b.radius * b.radius) / (2 * d);
+    const double aside = std::sqrt(std::max(a.radius * a.radius - along * along, 0.0));
+    const Vec u = between * (1 / d);
+    const Vec foot = a.centre + u * along;
+    return {{foot + perpendicular(u) * aside, angle}, {foot - perpendicular(u) * aside, angle}};
+}
+
+}  // namespace
+
+std::optional<Piece> fitPiece(const std::vector<Vec>& points)
+{
+    const std::optional<LineFit> line = fitLine(points);
+    if (!line)
+        return std::nullopt;
+    Piece piece{*line, std::nullopt};
+    const double lineMisfit = std::sqrt(line->squares / static_cast<double>(points.size()));
+    if (lineMisfit < leastBend || points.size() < leastArcPoints)
+        return piece;
+    const std::optional<CircleFit> circle = fitCircle(points);
+    if (circle && std::sqrt(circle->squares / static_cast<double>(points.size())) < arcRatio * lineMisfit)
+        piece.arc = circle;
+    return piece;
+}
+
+std::optional<Vec> crossing(const Piece& a, const Piece& b, Vec near, double leastAngle)
+{
+    if (!a.arc && !b.arc)
+        return intersection(a.line, b.line, leastAngle);
+    std::vector<Crossing> found;
+    if (a.arc && b.arc)
+        found = circleCircle(*a.arc, *b.arc);
+    else
+        found = lineCircle(a.arc ? b.line : a.line, a.arc ? *a.arc : *b.arc);
+    std::optional<Vec> nearest;
+    for (const Crossing& c : found)
+        if (c.angle >= leastAngle && (!nearest || length(c.point - near) < length(*nearest - near)))
+            nearest = c.point;
+    return nearest;
 }
 
 std::optional<Parabola> fitParabola(const std::vector<Vec>& points, bool curved)

@@ -31,6 +31,20 @@ struct CircleFit {
 // nothing for points in a line.
 std::optional<CircleFit> fitCircle(const std::vector<Vec>& points);
 
+// A stretch of a centreline: straight, or an arc where a circle fits its
+// points much better than a line.
+struct Piece {
+    LineFit line;
+    std::optional<CircleFit> arc;
+};
+
+std::optional<Piece> fitPiece(const std::vector<Vec>& points);
+
+// The crossing of two pieces nearest to `near`, where they cross at
+// `leastAngle` radians or more; nothing where they do not cross or run
+// into each other tangentially.
+std::optional<Vec> crossing(const Piece& a, const Piece& b, Vec near, double leastAngle);
+
 // n = a + b s + c s^2 over points given as (s, n).
 struct Parabola {
     double a = 0;

@@ -3,7 +3,6 @@
 
 #include "trace/calibration.h"
 
-#include <QFile>
 #include <cmath>
 
 #include "dxf/numberText.h"
@@ -22,8 +21,14 @@ constexpr char pointQuestionTitle[] = "確認\r\n";
 constexpr char scaleTitle[] = "スケール設定";
 
 // A longer typed length makes the scales so large that coordinates and radii
-// overflow later; no drawing needs one.
+// overflow later, a shorter one so small that the arc fits' squares vanish;
+// no drawing needs either.
 constexpr double largestLength = 1e12;
+constexpr double smallestLength = 1e-12;
+
+// Only a Y scale more than 2.05 times the X scale, or less than the X scale
+// divided by that, is refused.
+constexpr double scaleGapFactor = 2.05;
 
 }  // namespace
 
@@ -31,7 +36,7 @@ void TraceSession::mnuTrace()
 {
     // The trace the recovery file describes is given up: it must not come
     // back after a crash of the next one.
-    QFile::remove(recoveryFilePath(programFolder_));
+    removeRecoveryFile(programFolder_);
     ports_.status.statusCaption("");
     document_.newTrace();
     endMeasurement();
@@ -106,9 +111,10 @@ bool TraceSession::askYes(const std::string& question, const std::string& title)
     return ports_.messages.showMessage(question, title, ports::Buttons::YesNo) == ports::Answer::Yes;
 }
 
-// The input box comes back until it gives a value that passes `check` and is
-// positive and no more than largestLength; Cancel and a text without a number
-// count as 0. `check` sees every value, before the range.
+// The input box comes back until it gives a value that passes `check`, lies
+// within smallestLength .. largestLength and makes a finite, positive scale
+// over calibDistance_; Cancel and a text without a number count as 0.
+// `check` sees every value, before the range.
 double TraceSession::askLength(const std::string& prompt, const std::function<bool(double)>& check)
 {
     const double left = ports_.view.windowWidthTwips() / 2 - 3000;
@@ -116,7 +122,7 @@ double TraceSession::askLength(const std::string& prompt, const std::function<bo
     while (true) {
         const auto text = ports_.input.inputBox(prompt, scaleTitle, "0", left, top);
         const double value = text ? dxf::leadingNumber(*text) : 0;
-        if (check(value) && value > 0 && value <= largestLength)
+        if (check(value) && value >= smallestLength && value <= largestLength && std::isnormal(value / calibDistance_))
             return value;
     }
 }
@@ -198,8 +204,8 @@ void TraceSession::measureY(double x, double y)
     double scaleY = 0;
     askLength("実寸を入力ください", [this, &scaleY](double value) {
         scaleY = value / calibDistance_;
-        // Only a Y scale more than 2.05 times the X scale is refused.
-        if (std::fabs(measuredScaleX_ - scaleY) > measuredScaleX_ * 1.05) {
+        if (std::fabs(measuredScaleX_ - scaleY) > measuredScaleX_ * (scaleGapFactor - 1) ||
+            (scaleY > 0 && scaleY < measuredScaleX_ / scaleGapFactor)) {
             ports_.messages.showMessage("Ｘスケールとのギャップが大きすぎます", "スケール設定不可", ports::Buttons::Ok);
             return false;
         }

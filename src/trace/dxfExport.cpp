@@ -127,6 +127,8 @@ std::optional<std::string> chooseOutputFile(Settings& settings, const ExportPort
     }
 }
 
+}  // namespace
+
 bool writeOutputFile(const Trace& trace, DxfForm form, const QString& path, ports::ProgressPort& progress,
                      std::string& error)
 {
@@ -142,8 +144,6 @@ bool writeOutputFile(const Trace& trace, DxfForm form, const QString& path, port
     error = reason.toStdString();
     return written;
 }
-
-}  // namespace
 
 void mnuOutput(TraceSession& session, TraceDocument& document, Settings& settings, const ExportPorts& ports)
 {

@@ -24,6 +24,11 @@ void writeDxfFile(const Trace& trace, std::ostream& out, const std::function<voi
 // number text.
 void writeStandardDxfFile(const Trace& trace, std::ostream& out, const std::function<void(int)>& beforeElement = {});
 
+// The file of the export: the whole text of the form, then one safe save
+// of it, so that a failure leaves an older file whole. False with the reason.
+bool writeOutputFile(const Trace& trace, DxfForm form, const QString& path, ports::ProgressPort& progress,
+                     std::string& error);
+
 struct ExportPorts {
     ports::MessagePort& messages;
     ports::StatusPort& status;

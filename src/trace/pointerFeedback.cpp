@@ -30,8 +30,19 @@ void TraceSession::settleFeedback()
 
 void TraceSession::showScale()
 {
-    const double pixel = twipsPerPixel;
-    ports_.feedback.showScale(hasReadout() ? scaleText(trace_.scaleX * pixel, trace_.scaleY * pixel) : "");
+    if (!hasReadout()) {
+        ports_.feedback.showScale("");
+        return;
+    }
+    const PixelSize screen{trace_.scaleX * twipsPerPixel, trace_.scaleY * twipsPerPixel};
+    // A pixel of the picture spans fittedPicture / picture pixels of the
+    // unzoomed screen.
+    std::optional<PixelSize> picture;
+    const QSize fit = trace_.fittedPicture;
+    if (!fit.isEmpty() && !trace_.picture.isNull())
+        picture = PixelSize{screen.x * fit.width() / trace_.picture.width(),
+                            screen.y * fit.height() / trace_.picture.height()};
+    ports_.feedback.showScale(scaleText(screen, picture));
 }
 
 // Positions in the drawing's units exist once tracing has its scales.

@@ -73,11 +73,23 @@ std::string segmentText(const TraceVertex& from, const TraceVertex& to, int deci
     return "長さ " + fixedText(std::hypot(dx, dy), decimals) + "  角度 " + angleText + "°";
 }
 
-std::string scaleText(double unitsPerPixelX, double unitsPerPixelY)
+namespace {
+
+std::string sizeText(PixelSize size, int digits, const char* pixel)
 {
-    if (unitsPerPixelX == unitsPerPixelY)
-        return "スケール " + significantText(unitsPerPixelX, 6) + "/画素";
-    return "スケール X " + significantText(unitsPerPixelX, 6) + "  Y " + significantText(unitsPerPixelY, 6) + "/画素";
+    const std::string x = significantText(size.x, digits);
+    const std::string y = significantText(size.y, digits);
+    return (x == y ? x : "X " + x + "  Y " + y) + pixel;
+}
+
+}  // namespace
+
+std::string scaleText(PixelSize screen, std::optional<PixelSize> picture)
+{
+    std::string text = "スケール " + sizeText(screen, 6, "/画面の画素");
+    if (picture)
+        text += "  " + sizeText(*picture, 3, "/イメージの画素");
+    return text;
 }
 
 }  // namespace trace

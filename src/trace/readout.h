@@ -4,6 +4,7 @@
 // drawing's units, the segment to it, and the scale. Numbers are written
 // with "." whatever the locale.
 
+#include <optional>
 #include <string>
 
 #include "document/traceTypes.h"
@@ -23,8 +24,18 @@ std::string positionText(const TraceVertex& at, int decimals);
 // "長さ 50.00  角度 53.13°": the angle counter-clockwise from +x, 0 to 360.
 std::string segmentText(const TraceVertex& from, const TraceVertex& to, int decimals);
 
-// "スケール 0.375/画素", or with two scales "スケール X 0.375  Y 0.4/画素":
-// drawing units per pixel of the unzoomed picture, six significant digits.
-std::string scaleText(double unitsPerPixelX, double unitsPerPixelY);
+// Drawing units per pixel, along X and Y.
+struct PixelSize {
+    double x = 0;
+    double y = 0;
+};
+
+// "スケール 0.375/画面の画素  0.214/イメージの画素", or with two scales
+// "スケール X 0.375  Y 0.4/画面の画素  X 0.214  Y 0.229/イメージの画素": the
+// drawing units of one pixel of the unzoomed screen (six significant digits)
+// and of one pixel of the working picture (three, the limit of what a click
+// can tell), each one value when X and Y read the same. Without a picture,
+// the screen's alone.
+std::string scaleText(PixelSize screen, std::optional<PixelSize> picture);
 
 }  // namespace trace

@@ -16,12 +16,21 @@ namespace {
 
 constexpr char refusedTitle[] = "復旧できません";
 
-QByteArray digestOf(const QString& path)
+constexpr char unknownFitTitle[] = "スケールの再計測";
+constexpr char unknownFitMessage[] =
+    "この復旧ファイルには、スケールを計測したときのイメージの表示の大きさが残っていないため、"
+    "スケールをそのまま使えません。\r\n"
+    "確定した要素は復旧しました。スケールを計測し直してください。";
+
+QByteArray readWhole(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray digestOf(const QString& path)
+{
+    return QCryptographicHash::hash(readWhole(path), QCryptographicHash::Sha256);
 }
 
 // Refused files that could not be renamed, by path and content: the start-up
@@ -49,6 +58,11 @@ bool setAside(TraceDocument& document, const QString& programFolder)
     const bool renamed = QFile::rename(path, bad);
     if (!renamed)
         filesLeftInPlace().emplace_back(path, digestOf(path));
+    // The fit goes with it; alone it restores nothing.
+    const QString fit = fitFilePath(programFolder);
+    QFile::remove(fit + ".bad");
+    if (!renamed || !QFile::rename(fit, fit + ".bad"))
+        QFile::remove(fit);
     Trace& trace = document.startHistory();
     trace.clearElements();
     trace.scaleX = 0;
@@ -114,17 +128,13 @@ bool loadRecordedImage(std::string& imagePath, ImageLoader& images, const Recove
 RestoreResult restoreRecoveryFile(TraceDocument& document, const QString& programFolder, ImageLoader& images,
                                   const RecoveryPorts& ports)
 {
-    QFile file(recoveryFilePath(programFolder));
-    std::optional<RecoveredTrace> recovered;
-    if (file.open(QIODevice::ReadOnly))
-        recovered = readRecoveryFile(file.readAll());
-    file.close();
+    std::optional<RecoveredTrace> recovered = readRecoveryFile(readWhole(recoveryFilePath(programFolder)));
 
     if (!recovered)
         return refuse(document, programFolder, ports, unreadableFile);
     if (recovered->imagePath.empty() && recovered->elements.empty()) {
         // Written before any image was loaded: there is nothing to continue.
-        QFile::remove(recoveryFilePath(programFolder));
+        removeRecoveryFile(programFolder);
         document.state().traceState = TraceState::NoImage;
         return RestoreResult::Empty;
     }
@@ -139,12 +149,28 @@ RestoreResult restoreRecoveryFile(TraceDocument& document, const QString& progra
     trace.clearElements();
     std::copy(recovered->elements.begin(), recovered->elements.end(), trace.elements.begin());
     trace.elementCount = static_cast<std::int32_t>(recovered->elements.size());
+    // The next confirm starts the group after the restored one, so that a
+    // delete takes that confirm alone.
+    trace.groupNo = restoredGroup + 1;
     // Written during the scale measurement: without scales every click
     // would land at 0, so the measurement starts again.
     if (!(recovered->scaleX > 0 && recovered->scaleY > 0)) {
         trace.traceState = TraceState::CalibratingX;
         return RestoreResult::Unscaled;
     }
+    // The scales hold for the picture as it was fitted when they were
+    // measured; the window may fit it otherwise now.
+    const std::optional<QSize> measuredIn =
+        fitOfScales(readWhole(fitFilePath(programFolder)), recovered->scaleX, recovered->scaleY);
+    const QSize fitted = document.state().fittedPicture;
+    if (!measuredIn || measuredIn->isEmpty() || fitted.isEmpty()) {
+        if (!measuredIn)
+            ports.messages.showMessage(unknownFitMessage, unknownFitTitle, ports::Buttons::Ok);
+        trace.traceState = TraceState::CalibratingX;
+        return RestoreResult::Unscaled;
+    }
+    trace.scaleX = recovered->scaleX * (static_cast<double>(measuredIn->width()) / fitted.width());
+    trace.scaleY = recovered->scaleY * (static_cast<double>(measuredIn->height()) / fitted.height());
     return RestoreResult::Restored;
 }
 
@@ -175,7 +201,7 @@ bool confirmExit(const TraceDocument& document, const QString& programFolder, po
         question += "\r\n" + std::string(unexportedLine);
     if (messages.showMessage(question, "確認", ports::Buttons::OkCancel) != ports::Answer::Ok)
         return false;
-    QFile::remove(recoveryFilePath(programFolder));
+    removeRecoveryFile(programFolder);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
@@ -150,6 +151,50 @@ std::optional<TraceElement> getElement(const char* record)
 
 QString recoveryFilePath(const QString& programFolder) { return QDir(programFolder).filePath(recoveryFileName); }
 
+QString fitFilePath(const QString& programFolder) { return QDir(programFolder).filePath(fitFileName); }
+
+namespace {
+
+constexpr char fitSignature[] = "Quorlinetracker fit";
+
+// The shortest text that reads back as the same double.
+QByteArray exactText(double value) { return QByteArray::number(value, 'g', QLocale::FloatingPointShortest); }
+
+}  // namespace
+
+QByteArray fitFileBytes(const Trace& trace)
+{
+    // Only a trace in Tracing has scales measured on its picture: during a
+    // measurement they are 0 or those of the picture before.
+    const QSize fit = trace.traceState == TraceState::Tracing ? trace.fittedPicture : QSize(0, 0);
+    return QByteArray(fitSignature) + "\r\n" + exactText(trace.scaleX) + " " + exactText(trace.scaleY) + " " +
+           QByteArray::number(fit.width()) + " " + QByteArray::number(fit.height()) + "\r\n";
+}
+
+std::optional<QSize> fitOfScales(const QByteArray& fitFile, double scaleX, double scaleY)
+{
+    const QList<QByteArray> lines = fitFile.split('\n');
+    if (lines.size() != 3 || lines[0].trimmed() != fitSignature || !lines[2].isEmpty())
+        return std::nullopt;
+    const QList<QByteArray> fields = lines[1].trimmed().split(' ');
+    if (fields.size() != 4)
+        return std::nullopt;
+    bool ok[4] = {};
+    const double fileScaleX = fields[0].toDouble(&ok[0]);
+    const double fileScaleY = fields[1].toDouble(&ok[1]);
+    const QSize fit(fields[2].toInt(&ok[2]), fields[3].toInt(&ok[3]));
+    if (!std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }) || fileScaleX != scaleX ||
+        fileScaleY != scaleY || fit.width() < 0 || fit.height() < 0)
+        return std::nullopt;
+    return fit.isEmpty() ? QSize() : fit;
+}
+
+void removeRecoveryFile(const QString& programFolder)
+{
+    QFile::remove(recoveryFilePath(programFolder));
+    QFile::remove(fitFilePath(programFolder));
+}
+
 QByteArray recoveryFileBytes(const Trace& trace, const QByteArray& olderFile)
 {
     const qsizetype newSize = static_cast<qsizetype>(trace.elementCount + 1) * recoveryRecordLength;
@@ -182,8 +227,10 @@ bool writeRecoveryFile(const Trace& trace, const QString& programFolder)
     if (existing.size() > newSize && existing.open(QIODevice::ReadOnly))
         older = existing.readAll();
 
+    // The fit goes first: a recovery file is never newer than its fit.
     QString error;
-    return saveWholeFile(path, recoveryFileBytes(trace, older), error);
+    return saveWholeFile(fitFilePath(programFolder), fitFileBytes(trace), error) &&
+           saveWholeFile(path, recoveryFileBytes(trace, older), error);
 }
 
 std::optional<RecoveredTrace> readRecoveryFile(const QByteArray& bytes)
@@ -214,7 +261,7 @@ std::optional<RecoveredTrace> readRecoveryFile(const QByteArray& bytes)
         auto element = getElement(header + static_cast<qsizetype>(i + 1) * recoveryRecordLength);
         if (!element)
             return std::nullopt;
-        element->groupNo = 1;
+        element->groupNo = restoredGroup;
         recovered.elements.push_back(*element);
     }
     return recovered;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <optional>
 #include <string>
@@ -17,15 +18,36 @@ class Trace;
 // texts, fields packed.
 inline constexpr int recoveryRecordLength = 285;
 inline constexpr char recoveryFileName[] = "Backimage.log";
+// Restored elements are one group, whatever their groups were.
+inline constexpr std::int16_t restoredGroup = 1;
 
 QString recoveryFilePath(const QString& programFolder);
+
+// Beside it, the fit the scales were measured in: the size of the picture as
+// drawn at zoom 1 when they were measured. The recovery file's layout has no
+// room for it; the two are written and removed together.
+inline constexpr char fitFileName[] = "Backimage.fit";
+QString fitFilePath(const QString& programFolder);
+
+// The fit file's bytes: a signature line, then the scales it belongs to and
+// the fitted picture's width and height, 0 0 while the scales were not
+// measured on this picture (before the measurement ends).
+QByteArray fitFileBytes(const Trace& trace);
+
+// The fitted picture the scales of the recovery file were measured in; an
+// empty size when they were not measured on its picture, nothing when that is
+// not known (no fit file, an unreadable one, or one of other scales).
+std::optional<QSize> fitOfScales(const QByteArray& fitFile, double scaleX, double scaleY);
+
+// Removes the recovery file and its fit file.
+void removeRecoveryFile(const QString& programFolder);
 
 // The bytes of the file for the trace, each element with its record number.
 // Records of an older, longer file beyond the new ones are kept as they were.
 QByteArray recoveryFileBytes(const Trace& trace, const QByteArray& olderFile);
 
-// Writes the file in the program folder; a failure leaves the previous file
-// as it was and returns false.
+// Writes the file and its fit file in the program folder, the fit first; a
+// failure leaves the previous recovery file as it was and returns false.
 bool writeRecoveryFile(const Trace& trace, const QString& programFolder);
 
 struct RecoveredTrace {
@@ -39,7 +61,7 @@ struct RecoveredTrace {
 // too short for what its header says; a count, kind or colour (0..256) out of
 // range; a negative path length or a path that is not UTF-8; a layer or line
 // type with anything but printable ASCII; numbers that are not finite.
-// Restored elements all belong to group 1.
+// Restored elements all belong to restoredGroup.
 std::optional<RecoveredTrace> readRecoveryFile(const QByteArray& bytes);
 
 }  // namespace trace

@@ -1,7 +1,6 @@
 #include "trace/traceSession.h"
 
 #include <QDir>
-#include <QFile>
 
 #include "trace/calibration.h"
 #include "trace/display.h"
@@ -75,7 +74,7 @@ void TraceSession::followHistory()
     if (trace_.traceState == TraceState::CalibratingX)
         ports_.status.statusCaption(measureXStatus);
     if (trace_.traceState == TraceState::NoImage)
-        QFile::remove(recoveryFilePath(programFolder_));
+        removeRecoveryFile(programFolder_);
     else
         saveRecovery();
     showScale();

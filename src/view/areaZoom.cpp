@@ -201,7 +201,7 @@ void AreaZoom::enlarge(int k, double cx, double cy)
     Surface& surface = view_.surface_;
     surface.top = static_cast<float>(-(cy / twipsPerPixel * k) + view_.viewport_.height / 2.0);
     surface.left = static_cast<float>(-(cx / twipsPerPixel * k) + view_.viewport_.width / 2.0);
-    view_.setSurfaceSize(surface.width * k, surface.height * k);
+    view_.sizeSurfaceForZoom(view_.state_.zoomFactor * k);
 }
 
 // Without a range in one direction (zoom 1) the bars have nothing to show;

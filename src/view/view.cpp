@@ -59,14 +59,19 @@ void View::showPicture(const QImage& picture)
 {
     ports_.widgets.setPicture(picture);
     fitPicture();
-    fitRatio_ = image::computeFitRatio(picture.size(), QSize(fitted_.width, fitted_.height));
+    pictureSize_ = picture.size();
+    fitRatio_ = image::computeFitRatio(pictureSize_, QSize(fitted_.width, fitted_.height));
+    state_.fittedPicture = image::imageDrawing(pictureSize_, fitRatio_, 1).size;
     state_.zoomFactor = 1;
+    sizeSurfaceForZoom(1);
     drawImage();
 }
 
 void View::removePicture()
 {
     ports_.widgets.setPicture(QImage());
+    pictureSize_ = QSize();
+    state_.fittedPicture = QSize();
     releasePicture();
 }
 
@@ -120,6 +125,11 @@ void View::setSurfaceSize(int width, int height)
 void View::sizeSurfaceForZoom(int zoom)
 {
     setSurfaceSize(zoomedLength(fitted_.width, zoom), zoomedLength(fitted_.height, zoom));
+    // The trace's y axis starts at the picture's bottom edge, which lies
+    // above the surface's where the picture is relatively wider.
+    if (!pictureSize_.isEmpty())
+        state_.pictureHeight =
+            static_cast<std::int16_t>(image::imageDrawing(pictureSize_, fitRatio_, zoom).size.height());
 }
 
 void View::showSurface() { ports_.widgets.placeSurface(surface_.left, surface_.top, surface_.width, surface_.height); }

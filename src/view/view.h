@@ -156,6 +156,7 @@ private:
     Surface surface_;
     std::int16_t pictureWidth_ = 0;
     float fitRatio_ = 1;
+    QSize pictureSize_;  // of the picture shown; empty without one
     bool scrollTracking_ = true;
     bool probing_ = false;
     bool probeEnded_ = false;

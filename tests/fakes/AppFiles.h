@@ -42,6 +42,8 @@ inline trace::TraceElement element(trace::ElementKind kind, std::int16_t color)
 inline void writeRecoveryFileOfEachKind(const QString& folder)
 {
     trace::Trace t;
+    t.traceState = trace::TraceState::Tracing;
+    t.fittedPicture = QSize(600, 400);
     t.scaleX = 0.25;
     t.scaleY = 0.25;
     t.imagePath = "drawing.png";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAction>
+#include <QLabel>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include "Form5.h"
 #include "fakes/ScriptedPorts.h"
 #include "fakes/SessionFakes.h"
+#include "image/imageDrawing.h"
 
 // The real window with scripted ports, a settings store and a program
 // folder of its own.
@@ -28,6 +30,7 @@ struct App {
     void open()
     {
         window = std::make_unique<Form5>(store, trace::ProgramFiles::allIn(dir.path()), WindowPorts{&messages, &input, &files, &images});
+        images.fittedIn = &window->document().state();
         window->show();
         window->start();
     }
@@ -46,6 +49,33 @@ struct App {
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }
+
+    // The window's outer size when it next opens, as the stored placement.
+    void storeWindowSize(QSize outer)
+    {
+        store.setValue("Form/z_width", outer.width() * trace::twipsPerPixel);
+        store.setValue("Form/z_height", outer.height() * trace::twipsPerPixel);
+    }
+
+    // Surface twips of a point of the shown picture (its pixels' corners at
+    // whole numbers), wherever the view draws it now.
+    QPointF twipsOf(QPointF picturePoint) const
+    {
+        const trace::Trace& t = window->trace();
+        const image::ImageDrawing drawn =
+            image::imageDrawing(t.picture.size(), window->view().fitRatio(), t.zoomFactor);
+        return drawn.transform.map(picturePoint) * trace::twipsPerPixel;
+    }
+
+    // A press of the left button at surface twips, as the trace receives it.
+    void pressAt(QPointF twips) { window->session().mousePressed(trace::MouseButton::Left, 0, twips.x(), twips.y()); }
+
+    // The pointer readout with the pointer at surface twips: "X 1.50  Y 2.00".
+    QString readoutAt(QPointF twips) const
+    {
+        window->session().pointerMoved(twips.x(), twips.y(), 0, true);
+        return find<QLabel>("pointerReadout")->text();
+    }
 
     template <typename T> T* find(const QString& name) const { return window->findChild<T*>(name); }
 

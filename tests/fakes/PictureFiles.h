@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <functional>
+#include <map>
 #include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
@@ -127,9 +128,10 @@ inline bool writeJpeg(const QString& path, int width, int height, int components
 
 // A small progressive JPEG whose frame header claims another size: the
 // reader must refuse it from the header alone.
-inline QByteArray jpegClaiming(const QString& scratch, int width, int height)
+inline QByteArray jpegClaiming(const QString& scratch, int width, int height, int components = 1)
 {
-    writeJpeg(scratch, 16, 16, 1, true, [](int, uchar* row) { std::fill(row, row + 16, 200); });
+    writeJpeg(scratch, 16, 16, components, true,
+              [components](int, uchar* row) { std::fill(row, row + 16 * components, 200); });
     QFile file(scratch);
     file.open(QIODevice::ReadOnly);
     QByteArray bytes = file.readAll();
@@ -139,6 +141,34 @@ inline QByteArray jpegClaiming(const QString& scratch, int width, int height)
     bytes[frame + 7] = char(width >> 8);
     bytes[frame + 8] = char(width & 0xff);
     return bytes;
+}
+
+// A progressive JPEG whose last scan (with its Huffman table) is repeated:
+// each repeat is well formed and costs a pass over every block.
+inline QByteArray jpegRepeatingLastScan(const QString& scratch, int side, int repeats)
+{
+    writeJpeg(scratch, side, side, 1, true, [side](int y, uchar* row) {
+        for (int x = 0; x < side; ++x)
+            row[x] = uchar((x * 7 + y * 13) % 256);
+    });
+    QFile file(scratch);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    qsizetype lastTable = 0, at = 2;
+    while (at + 4 <= bytes.size() && uchar(bytes[at + 1]) != 0xd9) {
+        const int marker = uchar(bytes[at + 1]);
+        qsizetype end = at + 2 + (uchar(bytes[at + 2]) << 8 | uchar(bytes[at + 3]));
+        if (marker == 0xda) {
+            while (end + 1 < bytes.size() && !(uchar(bytes[end]) == 0xff && bytes[end + 1] != 0 &&
+                                               (uchar(bytes[end + 1]) < 0xd0 || uchar(bytes[end + 1]) > 0xd7)))
+                ++end;
+        } else if (marker == 0xc4) {
+            lastTable = at;
+        }
+        at = end;
+    }
+    const QByteArray last = bytes.mid(lastTable, at - lastTable);
+    return bytes.left(at) + last.repeated(repeats) + bytes.mid(at);
 }
 
 // A BMP with the common header; `pixels` follow the palette.
@@ -218,6 +248,12 @@ inline bool writeTiff(const QString& path, const std::vector<TiffPage>& pages)
         TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
         if (pages.size() > 1)
             TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        // A palette page gets a ramp of greys: index i is grey i * 255 / (entries - 1).
+        std::vector<uint16_t> ramp(std::size_t(1) << page.bits);
+        for (std::size_t i = 0; i < ramp.size(); ++i)
+            ramp[i] = static_cast<uint16_t>(i * 255 / (ramp.size() - 1) * 257);
+        if (page.photometric == PHOTOMETRIC_PALETTE)
+            TIFFSetField(tiff, TIFFTAG_COLORMAP, ramp.data(), ramp.data(), ramp.data());
         const tmsize_t rowBytes = (tmsize_t(page.width) * page.bits * page.samples + 7) / 8;
         std::vector<uchar> row(static_cast<std::size_t>(rowBytes));
         if (page.tile == 0) {
@@ -251,6 +287,35 @@ inline bool writeTiff(const QString& path, const std::vector<TiffPage>& pages)
     }
     TIFFClose(tiff);
     return true;
+}
+
+// A one-page TIFF written by hand, so that it may claim what libtiff would
+// never write: LONG `tags`, and one strip or tile holding `data` whose byte
+// count is `claimed` (the file then reaches that far, without taking the
+// disk space).
+// The tags of a grey picture of side x side in one strip of 8-bit samples.
+inline std::map<int, quint32> greyOneStripTags(quint32 side)
+{
+    return {{TIFFTAG_IMAGEWIDTH, side},          {TIFFTAG_IMAGELENGTH, side},
+            {TIFFTAG_BITSPERSAMPLE, 8},          {TIFFTAG_SAMPLESPERPIXEL, 1},
+            {TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK}, {TIFFTAG_ROWSPERSTRIP, side}};
+}
+
+inline bool tiffByHand(const QString& path, std::map<int, quint32> tags, const QByteArray& data, qint64 claimed = -1)
+{
+    const bool tiled = tags.count(TIFFTAG_TILEWIDTH) > 0;
+    const int entries = static_cast<int>(tags.size()) + 2;
+    const qint64 dataAt = 8 + 2 + 12 * entries + 4;
+    tags[tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS] = static_cast<quint32>(dataAt);
+    tags[tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS] =
+        static_cast<quint32>(claimed >= 0 ? claimed : data.size());
+    QByteArray bytes = QByteArray("II*\0", 4) + le32(8) + le16(entries);
+    for (const auto& [tag, value] : tags)
+        bytes += le16(tag) + le16(TIFF_LONG) + le32(1) + le32(value);
+    bytes += le32(0) + data;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() &&
+           (claimed < 0 || file.resize(dataAt + claimed));
 }
 
 // A PDF of A4 pages, portrait then landscape, each with a frame and a cross.

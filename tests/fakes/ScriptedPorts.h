@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "document/trace.h"
 #include "ports/FileDialogPort.h"
 #include "ports/StatusPort.h"
 #include "trace/imageLoader.h"
@@ -51,15 +52,20 @@ private:
 };
 
 // Stands in for the image loading: the files it knows load, others do not.
+// A loaded picture is fitted as the view would fit it, into `fittedIn`.
 class FakeImageLoader : public trace::ImageLoader {
 public:
     std::set<std::string> readable;
     std::vector<std::string> loaded;
+    trace::SessionState* fittedIn = nullptr;
+    QSize fitted{600, 400};
     bool loadImage(const std::string& path) override
     {
         if (!readable.count(path))
             return false;
         loaded.push_back(path);
+        if (fittedIn)
+            fittedIn->fittedPicture = fitted;
         return true;
     }
 };
