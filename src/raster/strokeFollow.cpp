@@ -29,6 +29,12 @@ constexpr double narrowRatio = 0.6;  // narrower than this, the stroke goes on a
 constexpr double narrowMargin = 0.5;
 constexpr double reseedRatio = 0.85;
 constexpr double capLine = 12;  // the length before a cap that gives the heading across a gap
+// The ink across a stroke is read this far behind a cap, clear of its blur,
+// and its half sought this far either side of the last centre.
+constexpr double capPlateau = 7;
+constexpr double capSearch = 6;
+constexpr double capStep = 0.25;
+constexpr double bentCap = 0.25;  // the centres' spread about a straight line before a cap
 constexpr double curlingWidth = 6;  // the centres of narrower strokes hardly curl at a cap
 // Widened for no more than this share of the width: a thinner stroke crosses.
 constexpr double thinCrossing = 0.35;
@@ -122,6 +128,18 @@ public:
         return (narrow + wide) / 2;
     }
 
+    // The darkness above the paper summed across the stroke: blurring moves
+    // it along the stroke but keeps its amount.
+    double inkAcross(Vec centre, Vec normal, double half)
+    {
+        if (!cover(centre))
+            return 0;
+        double area = 0;
+        for (double t = -half; t <= half; t += drawnStep)
+            area += (window->at(centre + normal * t) - levels->paper) * drawnStep;
+        return area;
+    }
+
     bool inPicture(Vec p) const { return p.x >= 0 && p.y >= 0 && p.x < picture.width && p.y < picture.height; }
     const DarknessWindow& darkness() const { return *window; }
     const InkLevels& levelsHere() const { return *levels; }
@@ -197,7 +215,7 @@ private:
             // Bridging, the ink had already ended inside the picture.
             if (missing > 0) {
                 stop(FollowStop::End, last());
-                trimCap();
+                placeCap();
             } else {
                 stop(FollowStop::Edge, edgePoint());
             }
@@ -217,7 +235,7 @@ private:
             position = predicted;
             if (missing > bridge) {
                 stop(beyondGap(), last());
-                trimCap();
+                placeCap();
                 return false;
             }
             return true;
@@ -261,13 +279,68 @@ private:
     }
 
     // Across the cap of a free end the cross-sections are cut short and
-    // their centres curl: the end keeps its place, the centres before it
-    // within half a width go.
-    void trimCap()
+    // their centres curl: the centres within half a width of the end go. The
+    // end itself is where the ink across the stroke falls to half of what it
+    // is behind the cap: the blur spreads a cap evenly about its true place,
+    // whatever the pen and the blur, where the thresholded centres stop short
+    // or run on by a pixel or more.
+    void placeCap()
     {
         const Vec end = last();
         while (!side.points.empty() && length(side.points.back() - end) < width / 2)
             side.points.pop_back();
+        if (const std::optional<Vec> cap = halfInk(end))
+            side.end.at = snapPoint(*cap);
+    }
+
+    std::optional<Vec> halfInk(Vec end)
+    {
+        // The centres before the cap give the line to read along, those
+        // clear of its blur the ink across the whole stroke.
+        std::vector<Vec> before;
+        std::vector<double> behind;
+        const double half = width / 2 + drawnFlank + 1;
+        const double clear = std::max(capPlateau, width / 2 + 2);
+        const std::size_t n = side.points.size();
+        for (std::size_t i = n; i-- > 1;) {
+            const double back = length(side.points[i] - end);
+            if (back > clear + capLine)
+                break;
+            if (back <= width / 2 + capLine)
+                before.push_back(side.points[i]);
+            if (back >= clear && i + 1 < n)
+                behind.push_back(window.inkAcross(side.points[i],
+                                                  perpendicular(normalised(side.points[i + 1] - side.points[i - 1])),
+                                                  half));
+        }
+        const std::optional<LineFit> line = before.size() >= 3 ? fitLine(before) : std::nullopt;
+        // A bend within the cap's reach: no straight line to read it along.
+        if (!line || behind.size() < 4 || line->squares > bentCap * bentCap * static_cast<double>(before.size()))
+            return std::nullopt;
+        const double plateau = median(behind);
+        if (!(plateau > 0))
+            return std::nullopt;
+        // Towards the end as the centres ran, not as the heading turned on the cap.
+        const Vec along = dot(line->direction, before.front() - before.back()) < 0 ? line->direction * -1
+                                                                                  : line->direction;
+        const Vec origin = line->point + along * dot(before.front() - line->point, along);
+        const Vec across = perpendicular(along);
+        // A pixel's box along the stroke evens out the noise and keeps the
+        // half-way point of a symmetric fall where it is.
+        auto ink = [&](double s) {
+            return (window.inkAcross(origin + along * (s - 0.5), across, half) +
+                    window.inkAcross(origin + along * s, across, half) +
+                    window.inkAcross(origin + along * (s + 0.5), across, half)) /
+                   3;
+        };
+        double previous = ink(0);
+        for (double s = capStep; s <= width / 2 + capSearch; s += capStep) {
+            const double here = ink(s);
+            if (here < plateau / 2 && previous >= plateau / 2)
+                return origin + along * (s - capStep * (plateau / 2 - here) / (previous - here));
+            previous = here;
+        }
+        return std::nullopt;
     }
 
     // Where the ink stops, the centres across the cap have turned the
