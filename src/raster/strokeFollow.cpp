@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <numbers>
 
 #include "raster/snapFit.h"
 #include "raster/snapSection.h"
@@ -14,6 +15,8 @@ namespace raster {
 namespace {
 
 using namespace snap;
+
+constexpr double pi = std::numbers::pi;
 
 constexpr double stepLength = 1;
 // The darkness is read from a square that moves with the follower, so that
@@ -34,7 +37,16 @@ constexpr double capLine = 12;  // the length before a cap that gives the headin
 constexpr double capPlateau = 7;
 constexpr double capSearch = 6;
 constexpr double capStep = 0.25;
-constexpr double bentCap = 0.25;  // the centres' spread about a straight line before a cap
+// The other strokes at a junction: read on circles this finely, matched
+// between the circles within this turn, and crossing this stroke at no less
+// than this angle.
+constexpr double armStep = 0.5;
+constexpr double armTurn = 0.6;
+constexpr double leastArmAngle = 0.5;
+// The thresholded gap may read this much wider than the ink's.
+constexpr double gapSlack = 3;
+constexpr double curledAside = 0.75;  // px off the line before a cap
+constexpr double bentCap = 0.15;  // the centres' spread about a straight line before a cap
 constexpr double curlingWidth = 6;  // the centres of narrower strokes hardly curl at a cap
 // Widened for no more than this share of the width: a thinner stroke crosses.
 constexpr double thinCrossing = 0.35;
@@ -140,6 +152,15 @@ public:
         return area;
     }
 
+    // A fresh window about `p`, for reading all round it.
+    bool centreOn(Vec p)
+    {
+        window.emplace(picture, p, windowHalf);
+        if (const std::optional<InkLevels> found = inkLevels(*window, p, levelsHalf))
+            levels = found;
+        return levels.has_value();
+    }
+
     bool inPicture(Vec p) const { return p.x >= 0 && p.y >= 0 && p.x < picture.width && p.y < picture.height; }
     const DarknessWindow& darkness() const { return *window; }
     const InkLevels& levelsHere() const { return *levels; }
@@ -229,16 +250,27 @@ private:
         if (section.ink && kindOf(section, width) == StationKind::Wide)
             return junction(predicted);
         if (!onStroke(section)) {
+            position = predicted;
             if (missing == 0 && width > curlingWidth)
                 headOnFromBeforeCap();
             missing += stepLength;
-            position = predicted;
-            if (missing > bridge) {
+            if (missing > bridge + gapSlack) {
                 stop(beyondGap(), last());
                 placeCap();
                 return false;
             }
             return true;
+        }
+        if (missing > 0 && gapCrossed() > bridge) {
+            stop(FollowStop::Gap, last());
+            placeCap();
+            return false;
+        }
+        if (missing > 0) {
+            // Across a gap: the bend of the centres before it says nothing of the heading beyond.
+            recent.clear();
+            previousFit.reset();
+            turn = 0;
         }
         missing = 0;
         const Vec centre = predicted + perpendicular(heading) * section.offset;
@@ -278,69 +310,119 @@ private:
         return true;
     }
 
-    // Across the cap of a free end the cross-sections are cut short and
-    // their centres curl: the centres within half a width of the end go. The
-    // end itself is where the ink across the stroke falls to half of what it
-    // is behind the cap: the blur spreads a cap evenly about its true place,
-    // whatever the pen and the blur, where the thresholded centres stop short
-    // or run on by a pixel or more.
+    // Across the cap of a wide pen's free end the cross-sections are cut
+    // aslant and their centres curl aside, a width's steps or so. The end is
+    // where the ink across the stroke falls to half of what it is behind the
+    // cap, read along the centres before the curl: the blur spreads a cap
+    // evenly about its true place, whatever the pen and the blur. The
+    // centres that curl off that line or reach into the cap go.
     void placeCap()
     {
+        if (const std::optional<Vec> cap = settleCap()) {
+            side.end.at = snapPoint(*cap);
+            return;
+        }
         const Vec end = last();
         while (!side.points.empty() && length(side.points.back() - end) < width / 2)
             side.points.pop_back();
-        if (const std::optional<Vec> cap = halfInk(end))
-            side.end.at = snapPoint(*cap);
     }
 
-    std::optional<Vec> halfInk(Vec end)
+    // The cap's place, the centres that curled or reached into it gone.
+    std::optional<Vec> settleCap()
     {
-        // The centres before the cap give the line to read along, those
-        // clear of its blur the ink across the whole stroke.
-        std::vector<Vec> before;
-        std::vector<double> behind;
-        const double half = width / 2 + drawnFlank + 1;
-        const double clear = std::max(capPlateau, width / 2 + 2);
-        const std::size_t n = side.points.size();
-        for (std::size_t i = n; i-- > 1;) {
-            const double back = length(side.points[i] - end);
-            if (back > clear + capLine)
-                break;
-            if (back <= width / 2 + capLine)
-                before.push_back(side.points[i]);
-            if (back >= clear && i + 1 < n)
-                behind.push_back(window.inkAcross(side.points[i],
-                                                  perpendicular(normalised(side.points[i + 1] - side.points[i - 1])),
-                                                  half));
-        }
-        const std::optional<LineFit> line = before.size() >= 3 ? fitLine(before) : std::nullopt;
-        // A bend within the cap's reach: no straight line to read it along.
-        if (!line || behind.size() < 4 || line->squares > bentCap * bentCap * static_cast<double>(before.size()))
+        const std::optional<CapAxis> axis = capAxis();
+        const std::optional<double> fall = axis ? halfCrossing(*axis, 0, capReach(), true) : std::nullopt;
+        if (!fall)
             return std::nullopt;
+        const Vec across = perpendicular(axis->along);
+        while (!side.points.empty() &&
+               (std::abs(dot(side.points.back() - axis->origin, across)) > curledAside ||
+                dot(side.points.back() - axis->origin, axis->along) > *fall - width / 2))
+            side.points.pop_back();
+        capHeading = axis->along;
+        return axis->origin + axis->along * *fall;
+    }
+
+    // The straight line the centres before a cap's curl ran along, from the
+    // last of them towards the cap, and the ink across the stroke there.
+    struct CapAxis {
+        Vec origin;
+        Vec along;
+        double plateau = 0;
+    };
+
+    std::size_t curlSteps() const { return static_cast<std::size_t>(std::ceil(width)); }
+    // How far beyond the line's last centre the cap may lie.
+    double capReach() const { return static_cast<double>(curlSteps()) + width / 2 + capSearch; }
+
+    std::optional<CapAxis> capAxis()
+    {
+        const std::size_t n = side.points.size();
+        const std::size_t skip = curlSteps();
+        const std::size_t count = static_cast<std::size_t>(capLine + capPlateau);
+        if (n < skip + count)
+            return std::nullopt;
+        const std::vector<Vec> before(side.points.end() - static_cast<std::ptrdiff_t>(skip + count),
+                                      side.points.end() - static_cast<std::ptrdiff_t>(skip));
+        const std::optional<LineFit> line = fitLine(before);
+        // A bend before the cap: no straight line to read it along.
+        if (!line || line->squares > bentCap * bentCap * static_cast<double>(before.size()))
+            return std::nullopt;
+        // Towards the end as the centres ran, not as the heading turned on the cap.
+        const Vec along =
+            dot(line->direction, before.back() - before.front()) < 0 ? line->direction * -1 : line->direction;
+        const Vec across = perpendicular(along);
+        // Clear of the cap's blur: the ink across the whole stroke.
+        std::vector<double> behind;
+        for (std::size_t i = 0; i < before.size(); ++i)
+            if (before.size() - i + skip >= capPlateau)
+                behind.push_back(window.inkAcross(before[i], across, inkHalf()));
         const double plateau = median(behind);
         if (!(plateau > 0))
             return std::nullopt;
-        // Towards the end as the centres ran, not as the heading turned on the cap.
-        const Vec along = dot(line->direction, before.front() - before.back()) < 0 ? line->direction * -1
-                                                                                  : line->direction;
-        const Vec origin = line->point + along * dot(before.front() - line->point, along);
-        const Vec across = perpendicular(along);
+        return CapAxis{line->point + along * dot(before.back() - line->point, along), along, plateau};
+    }
+
+    double inkHalf() const { return width / 2 + drawnFlank + 1; }
+
+    // Where, from `from` to `to` along the axis, the ink across the stroke
+    // first falls below half of what it is behind the cap (or rises above it).
+    std::optional<double> halfCrossing(const CapAxis& axis, double from, double to, bool falling)
+    {
+        const Vec across = perpendicular(axis.along);
         // A pixel's box along the stroke evens out the noise and keeps the
         // half-way point of a symmetric fall where it is.
         auto ink = [&](double s) {
-            return (window.inkAcross(origin + along * (s - 0.5), across, half) +
-                    window.inkAcross(origin + along * s, across, half) +
-                    window.inkAcross(origin + along * (s + 0.5), across, half)) /
+            const Vec at = axis.origin + axis.along * s;
+            return (window.inkAcross(at - axis.along * 0.5, across, inkHalf()) +
+                    window.inkAcross(at, across, inkHalf()) +
+                    window.inkAcross(at + axis.along * 0.5, across, inkHalf())) /
                    3;
         };
-        double previous = ink(0);
-        for (double s = capStep; s <= width / 2 + capSearch; s += capStep) {
+        const double half = axis.plateau / 2;
+        double previous = ink(from);
+        for (double s = from + capStep; s <= to; s += capStep) {
             const double here = ink(s);
-            if (here < plateau / 2 && previous >= plateau / 2)
-                return origin + along * (s - capStep * (plateau / 2 - here) / (previous - here));
+            if ((here < half) == falling && (previous < half) != falling)
+                return s - capStep * (half - here) / (previous - here);
             previous = here;
         }
         return std::nullopt;
+    }
+
+    // The gap the follower has just crossed, from where the ink across the
+    // stroke falls to half before it to where it rises to half after it:
+    // the thresholded centres tell it only to a pixel or two.
+    double gapCrossed()
+    {
+        const std::optional<CapAxis> axis = capAxis();
+        if (!axis)
+            return missing;
+        const std::optional<double> fall = halfCrossing(*axis, 0, capReach(), true);
+        if (!fall)
+            return missing;
+        const std::optional<double> rise = halfCrossing(*axis, *fall, *fall + bridge + gapSlack + capSearch, false);
+        return rise ? *rise - *fall : missing;
     }
 
     // Where the ink stops, the centres across the cap have turned the
@@ -348,19 +430,15 @@ private:
     // before.
     void headOnFromBeforeCap()
     {
-        const Vec end = last();
-        std::vector<Vec> before;
-        for (auto p = side.points.rbegin(); p != side.points.rend(); ++p) {
-            const double back = length(*p - end);
-            if (back > width / 2 + capLine)
-                break;
-            if (back >= width / 2)
-                before.push_back(*p);
-        }
-        if (before.size() < 3)
+        // Once a gap: the centres just beyond it are the far cap's, no line to settle on.
+        const std::size_t fresh = curlSteps() + static_cast<std::size_t>(capLine + capPlateau);
+        if (settledAt && side.points.size() < *settledAt + fresh)
             return;
-        if (const std::optional<LineFit> line = fitLine(before))
-            heading = dot(line->direction, heading) < 0 ? line->direction * -1 : line->direction;
+        if (const std::optional<Vec> cap = settleCap()) {
+            heading = capHeading;
+            position = *cap;
+            settledAt = side.points.size();
+        }
     }
 
     // Back near the start, heading the way it left: the stroke is closed.
@@ -440,8 +518,88 @@ private:
         const double leaning = std::max(2.0, width / 2);
         while (!side.points.empty() && length(side.points.back() - entry) < leaning)
             side.points.pop_back();
-        stop(FollowStop::Junction, middle);
+        stop(FollowStop::Junction, junctionPoint(middle));
         return false;
+    }
+
+    // Where this stroke's centreline meets the other strokes': each stroke
+    // leaving the junction crosses two circles about it, and the centres of
+    // its ink on them give its line. The middle of the widened stretch lies
+    // off the meeting where the other strokes leave at a slant (a Y).
+    Vec junctionPoint(Vec middle)
+    {
+        std::vector<Vec> before;
+        for (auto p = side.points.rbegin(); p != side.points.rend() && before.size() < 2 * capLine; ++p)
+            before.push_back(*p);
+        const std::optional<LineFit> ours = before.size() >= 3 ? fitLine(before) : std::nullopt;
+        const double inner = width + 4;
+        const double outer = inner + width / 2 + 3;
+        if (!ours || outer + 2 > windowHalf || !window.centreOn(middle))
+            return middle;
+        const std::vector<double> innerArms = armsAround(middle, inner);
+        const std::vector<double> outerArms = armsAround(middle, outer);
+        Vec sum;
+        int count = 0;
+        for (const double a : innerArms) {
+            const double* nearest = nullptr;
+            for (const double& b : outerArms)
+                if (std::abs(std::remainder(b - a, 2 * pi)) < armTurn &&
+                    (!nearest || std::abs(std::remainder(b - a, 2 * pi)) < std::abs(std::remainder(*nearest - a, 2 * pi))))
+                    nearest = &b;
+            if (!nearest)
+                continue;
+            const Vec from = middle + Vec{std::cos(a), std::sin(a)} * inner;
+            const Vec to = middle + Vec{std::cos(*nearest), std::sin(*nearest)} * outer;
+            const LineFit arm{from, normalised(to - from), 0, 2};
+            // This stroke's own arms, behind and straight on, do not cross it.
+            if (const std::optional<Vec> meeting = intersection(*ours, arm, leastArmAngle))
+                if (length(*meeting - middle) <= width + 4) {
+                    sum = sum + *meeting;
+                    ++count;
+                }
+        }
+        return count > 0 ? sum * (1.0 / count) : middle;
+    }
+
+    // The directions from `centre` of the ink crossing a circle about it:
+    // the centre of the darkness of each run above the threshold and its flanks.
+    std::vector<double> armsAround(Vec centre, double radius)
+    {
+        const DarknessWindow& dark = window.darkness();
+        const InkLevels& levels = window.levelsHere();
+        const int samples = static_cast<int>(std::ceil(2 * pi * radius / armStep));
+        std::vector<double> darkness(static_cast<std::size_t>(samples));
+        for (int k = 0; k < samples; ++k) {
+            const double angle = 2 * pi * k / samples;
+            darkness[static_cast<std::size_t>(k)] =
+                dark.at(centre + Vec{std::cos(angle), std::sin(angle)} * radius) - levels.paper;
+        }
+        auto above = [&](int k) {
+            return darkness[static_cast<std::size_t>((k % samples + samples) % samples)] > levels.threshold - levels.paper;
+        };
+        int first = 0;
+        while (first < samples && above(first))
+            ++first;
+        if (first == samples)
+            return {};
+        const int flankSamples = static_cast<int>(std::ceil(drawnFlank / armStep));
+        std::vector<double> arms;
+        for (int k = first; k < first + samples; ++k) {
+            if (!above(k) || above(k - 1))
+                continue;
+            int end = k;
+            while (above(end + 1))
+                ++end;
+            Vec weighted;
+            for (int j = k - flankSamples; j <= end + flankSamples; ++j) {
+                const double angle = 2 * pi * j / samples;
+                const double weight =
+                    std::max(0.0, darkness[static_cast<std::size_t>((j % samples + samples) % samples)]);
+                weighted = weighted + Vec{std::cos(angle), std::sin(angle)} * weight;
+            }
+            arms.push_back(std::atan2(weighted.y, weighted.x));
+        }
+        return arms;
     }
 
     // The ink ended: a gap when the stroke resumes on its line a little
@@ -472,6 +630,8 @@ private:
     Side side;
     Vec position;
     Vec heading;
+    Vec capHeading;  // of the line before the last cap settled
+    std::optional<std::size_t> settledAt;  // the centres then
     std::deque<Vec> recent;
     std::optional<Vec> previousFit;
     double turn = 0;
