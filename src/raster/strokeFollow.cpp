@@ -318,6 +318,11 @@ private:
     // centres that curl off that line or reach into the cap go.
     void placeCap()
     {
+        // Settled when the ink ended, and nothing followed since.
+        if (settledAt && *settledAt == side.points.size()) {
+            side.end.at = snapPoint(settledCap);
+            return;
+        }
         if (const std::optional<Vec> cap = settleCap()) {
             side.end.at = snapPoint(*cap);
             return;
@@ -436,7 +441,7 @@ private:
             return;
         if (const std::optional<Vec> cap = settleCap()) {
             heading = capHeading;
-            position = *cap;
+            position = settledCap = *cap;
             settledAt = side.points.size();
         }
     }
@@ -632,6 +637,7 @@ private:
     Vec heading;
     Vec capHeading;  // of the line before the last cap settled
     std::optional<std::size_t> settledAt;  // the centres then
+    Vec settledCap;
     std::deque<Vec> recent;
     std::optional<Vec> previousFit;
     double turn = 0;

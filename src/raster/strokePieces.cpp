@@ -379,11 +379,13 @@ std::vector<Vec> pointsOf(const FollowedStroke& stroke)
 }
 
 // An end of an open chain: where the stroke stopped, on the piece; its last
-// centre when the stop lies far from it.
+// centre when the stop lies far from it. The centres end well before a
+// junction, most of all where the other stroke comes in aslant.
 Vec endOf(const Fit& fit, Vec last, const FollowEnd& end, double width)
 {
     const Vec stop = vec(end.at);
-    return projected(fit, snap::length(stop - last) <= 2 * width + 3 ? stop : last);
+    const double farthest = end.reason == FollowStop::Junction ? 4 * width + 8 : 2 * width + 3;
+    return projected(fit, snap::length(stop - last) <= farthest ? stop : last);
 }
 
 std::vector<StrokePiece> openPieces(const FollowedStroke& stroke, double tolerance)
