@@ -146,22 +146,44 @@ Scene lineScene(const Look& look)
     return scene;
 }
 
+// An arc from the path's current point as short cubic pieces of its own:
+// a painter's arc follows the cubic of a quarter circle, up to 0.027 % of
+// the radius off the circle, half a pixel at radius 2000, whatever share of
+// it is drawn.
+void arcTo(QPainterPath& path, P centre, double radius, double from, double sweep)
+{
+    const int pieces = static_cast<int>(std::ceil(std::abs(sweep) / (5 * pi / 180)));
+    const double step = sweep / pieces;
+    const double handle = 4.0 / 3 * std::tan(step / 4) * radius;
+    for (int k = 0; k < pieces; ++k) {
+        const double a = from + step * k, b = a + step;
+        const P start = centre + unit(a) * radius, end = centre + unit(b) * radius;
+        path.cubicTo(q(start + unit(a + pi / 2) * handle), q(end - unit(b + pi / 2) * handle), q(end));
+    }
+}
+
 Scene arcScene(double radius, const Look& look)
 {
-    const double sweep = std::min(1.5 * pi, 2 * std::asin(std::min(1.0, 110 / radius)));
+    // A quarter circle at least: over the 220 px of a small scene an arc of
+    // radius 2000 rises 3 px, and centres a twentieth of a pixel off at its
+    // ends move the fitted radius by tens of pixels.
+    const double sweep = std::max(pi / 2, std::min(1.5 * pi, 2 * std::asin(std::min(1.0, 110 / radius))));
     const double from = uniform(0, 2 * pi);
-    const int size = 300;
-    const P onArc{size / 2.0, size / 2.0};
-    const double middle = from + sweep / 2;
-    // The arc's middle at the scene's middle, the chord's middle a sagitta
-    // away: the whole arc fits the scene.
-    const double sagitta = radius * (1 - std::cos(sweep / 2));
-    const P centre = onArc - unit(middle) * radius + unit(middle) * (sagitta / 2);
+    // The scene holds the arc with a margin all round.
+    const double margin = 40;
+    P low{1e300, 1e300}, high{-1e300, -1e300};
+    for (int k = 0; k <= 64; ++k) {
+        const P p = unit(from + sweep * k / 64) * radius;
+        low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+    }
+    const int w = static_cast<int>(std::ceil(high.x - low.x + 2 * margin));
+    const int h = static_cast<int>(std::ceil(high.y - low.y + 2 * margin));
+    const P centre = P{margin, margin} - low + P{uniform(-0.5, 0.5), uniform(-0.5, 0.5)};
     QPainterPath path;
-    const double degrees = 180 / pi;
-    path.arcMoveTo(QRectF(centre.x - radius, centre.y - radius, 2 * radius, 2 * radius), -from * degrees);
-    path.arcTo(QRectF(centre.x - radius, centre.y - radius, 2 * radius, 2 * radius), -from * degrees, -sweep * degrees);
-    Scene scene{scan(size, size, look, [&](QPainter& p) { p.drawPath(path); }),
+    path.moveTo(q(centre + unit(from) * radius));
+    arcTo(path, centre, radius, from, sweep);
+    Scene scene{scan(w, h, look, [&](QPainter& p) { p.drawPath(path); }),
                 centre + unit(from + sweep * uniform(0.3, 0.7)) * radius,
                 {},
                 {}};
@@ -205,14 +227,11 @@ Scene sCurveScene(const Look& look)
     const P joint{size / 2.0, size / 2.0};
     const P c1 = joint + unit(turn) * radius, c2 = joint - unit(turn) * radius;
     const double sweep = pi / 2;
-    const double degrees = 180 / pi;
     QPainterPath path;
-    const QRectF r1(c1.x - radius, c1.y - radius, 2 * radius, 2 * radius);
-    const QRectF r2(c2.x - radius, c2.y - radius, 2 * radius, 2 * radius);
     const double from1 = turn + pi - sweep;  // on c1's circle, ending at the joint
-    path.arcMoveTo(r1, -from1 * degrees);
-    path.arcTo(r1, -from1 * degrees, -sweep * degrees);
-    path.arcTo(r2, -turn * degrees, sweep * degrees);
+    path.moveTo(q(c1 + unit(from1) * radius));
+    arcTo(path, c1, radius, from1, sweep);
+    arcTo(path, c2, radius, turn, -sweep);
     Scene scene{scan(size, size, look, [&](QPainter& p) { p.drawPath(path); }),
                 c1 + unit(from1 + sweep / 2) * radius,
                 {},
