@@ -54,6 +54,9 @@ constexpr double straightTurn = 0.01;  // radians a step
 // The blurred flanks of a stroke reach this far beyond its thresholded run.
 constexpr double drawnFlank = 3;
 constexpr double drawnStep = 0.25;
+// A stroke much thinner than the blur shows only its ink's amount, not its
+// width: it is taken as a pixel's pen, not as a hair that no bridge spans.
+constexpr double thinnestPen = 1;
 constexpr std::size_t drawnEvery = 4;  // clean cross-sections: enough for the median, cheap on long strokes
 
 Vec rotated(Vec v, double angle)
@@ -128,7 +131,7 @@ public:
             return area / w * std::erf(w / (2 * std::sqrt(2.0) * blur));
         };
         double wide = std::min(area / peak, std::sqrt(12 * std::max(spread, 0.0)));
-        double narrow = 0.05;
+        double narrow = thinnestPen;
         if (!(wide > narrow) || peakOf(wide) >= peak)
             return std::max(wide, narrow);
         if (peakOf(narrow) <= peak)
@@ -514,7 +517,9 @@ private:
         // this one (hatching, text): straight on. On a bend the widened
         // cross-sections of a tight curve look the same.
         const double crossing = std::abs(turn) < straightTurn ? thinCrossing * width : 1;
-        if (wide <= std::max(1.0, crossing) && onStroke(sectionAt(through))) {
+        const bool thin = wide <= std::max(1.0, crossing) ||
+                          crossedThinly(entry + heading * ((wide - 1) * stepLength / 2));
+        if (thin && onStroke(sectionAt(through))) {
             position = through - heading * stepLength;
             return true;
         }
@@ -541,16 +546,17 @@ private:
         const double outer = inner + width / 2 + 3;
         if (!ours || outer + 2 > windowHalf || !window.centreOn(middle))
             return middle;
-        const std::vector<double> innerArms = armsAround(middle, inner);
-        const std::vector<double> outerArms = armsAround(middle, outer);
+        const std::vector<Arm> innerArms = armsAround(middle, inner);
+        const std::vector<Arm> outerArms = armsAround(middle, outer);
         Vec sum;
         int count = 0;
-        for (const double a : innerArms) {
+        for (const Arm& innerArm : innerArms) {
+            const double a = innerArm.angle;
             const double* nearest = nullptr;
-            for (const double& b : outerArms)
-                if (std::abs(std::remainder(b - a, 2 * pi)) < armTurn &&
-                    (!nearest || std::abs(std::remainder(b - a, 2 * pi)) < std::abs(std::remainder(*nearest - a, 2 * pi))))
-                    nearest = &b;
+            for (const Arm& outerArm : outerArms)
+                if (turnBetween(outerArm.angle, a) < armTurn &&
+                    (!nearest || turnBetween(outerArm.angle, a) < turnBetween(*nearest, a)))
+                    nearest = &outerArm.angle;
             if (!nearest)
                 continue;
             const Vec from = middle + Vec{std::cos(a), std::sin(a)} * inner;
@@ -566,9 +572,47 @@ private:
         return count > 0 ? sum * (1.0 / count) : middle;
     }
 
+    static double turnBetween(double a, double b) { return std::abs(std::remainder(a - b, 2 * pi)); }
+
+    // The stroke goes on straight through `middle`, and every other stroke
+    // there carries less than a thin crossing's share of its ink: hatching
+    // or text over a much wider stroke, though aslant it widens the
+    // cross-sections for several steps.
+    bool crossedThinly(Vec middle)
+    {
+        const double radius = width + 4;
+        if (radius + 2 > windowHalf || !window.centreOn(middle))
+            return false;
+        const double ahead = std::atan2(heading.y, heading.x);
+        const std::vector<Arm> arms = armsAround(middle, radius);
+        // The heading and the middle lean towards the other ink: the stroke's
+        // own arms are the one nearest behind and the one across from it.
+        const Arm* behind = nullptr;
+        for (const Arm& arm : arms)
+            if (turnBetween(arm.angle, ahead + pi) < armTurn &&
+                (!behind || turnBetween(arm.angle, ahead + pi) < turnBetween(behind->angle, ahead + pi)))
+                behind = &arm;
+        if (!behind)
+            return false;
+        const Arm* onward = nullptr;
+        for (const Arm& arm : arms)
+            if (turnBetween(arm.angle, behind->angle + pi) < armTurn)
+                onward = &arm;
+        if (!onward)
+            return false;
+        return std::all_of(arms.begin(), arms.end(), [&](const Arm& arm) {
+            return &arm == behind || &arm == onward || arm.ink <= thinCrossing * behind->ink;
+        });
+    }
+
     // The directions from `centre` of the ink crossing a circle about it:
     // the centre of the darkness of each run above the threshold and its flanks.
-    std::vector<double> armsAround(Vec centre, double radius)
+    struct Arm {
+        double angle = 0;
+        double ink = 0;  // the darkness summed across it
+    };
+
+    std::vector<Arm> armsAround(Vec centre, double radius)
     {
         const DarknessWindow& dark = window.darkness();
         const InkLevels& levels = window.levelsHere();
@@ -588,7 +632,7 @@ private:
         if (first == samples)
             return {};
         const int flankSamples = static_cast<int>(std::ceil(drawnFlank / armStep));
-        std::vector<double> arms;
+        std::vector<Arm> arms;
         for (int k = first; k < first + samples; ++k) {
             if (!above(k) || above(k - 1))
                 continue;
@@ -596,13 +640,15 @@ private:
             while (above(end + 1))
                 ++end;
             Vec weighted;
+            double ink = 0;
             for (int j = k - flankSamples; j <= end + flankSamples; ++j) {
                 const double angle = 2 * pi * j / samples;
                 const double weight =
                     std::max(0.0, darkness[static_cast<std::size_t>((j % samples + samples) % samples)]);
                 weighted = weighted + Vec{std::cos(angle), std::sin(angle)} * weight;
+                ink += weight * 2 * pi * radius / samples;
             }
-            arms.push_back(std::atan2(weighted.y, weighted.x));
+            arms.push_back({std::atan2(weighted.y, weighted.x), ink});
         }
         return arms;
     }
