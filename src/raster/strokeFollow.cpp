@@ -31,6 +31,7 @@ constexpr double largestTurn = 0.3;  // radians a step: tighter than any stroke 
 constexpr double narrowRatio = 0.6;  // narrower than this, the stroke goes on at another width
 constexpr double narrowMargin = 0.5;
 constexpr double reseedRatio = 0.85;
+constexpr double bridgeWidthSway = 0.1;
 constexpr double capLine = 12;  // the length before a cap that gives the heading across a gap
 // The ink across a stroke is read this far behind a cap, clear of its blur,
 // and its half sought this far either side of the last centre.
@@ -45,6 +46,7 @@ constexpr double armTurn = 0.6;
 constexpr double leastArmAngle = 0.5;
 // The thresholded gap may read this much wider than the ink's.
 constexpr double gapSlack = 3;
+constexpr std::size_t fewestCapPoints = 10;  // on the line before a cap
 constexpr double curledAside = 0.75;  // px off the line before a cap
 constexpr double bentCap = 0.15;  // the centres' spread about a straight line before a cap
 constexpr double curlingWidth = 6;  // the centres of narrower strokes hardly curl at a cap
@@ -367,9 +369,9 @@ private:
     {
         const std::size_t n = side.points.size();
         const std::size_t skip = curlSteps();
-        const std::size_t count = static_cast<std::size_t>(capLine + capPlateau);
-        if (n < skip + count)
+        if (n < skip + fewestCapPoints)
             return std::nullopt;
+        const std::size_t count = std::min(static_cast<std::size_t>(capLine + capPlateau), n - skip);
         const std::vector<Vec> before(side.points.end() - static_cast<std::ptrdiff_t>(skip + count),
                                       side.points.end() - static_cast<std::ptrdiff_t>(skip));
         const std::optional<LineFit> line = fitLine(before);
@@ -782,15 +784,22 @@ std::optional<FollowedStroke> followStroke(const GreyView& picture, SnapPoint fr
         return std::nullopt;
     // No stroke in a picture runs longer than this many steps each way.
     const std::size_t limit = 8 * (static_cast<std::size_t>(picture.width) + static_cast<std::size_t>(picture.height));
-    Followed followed = followFrom(window, *seed, options.bridge, limit);
+    Seed used = *seed;
+    Followed followed = followFrom(window, used, options.bridge, limit);
     // A seed beside a junction sees the stroke wider than it is: again from
     // the middle of the chain, at the width of its clean cross-sections.
     if (followed.inkWidth < reseedRatio * seed->width && followed.stroke.chain.size() > 2) {
         const SnapPoint middle = followed.stroke.chain[followed.stroke.chain.size() / 2];
-        if (const std::optional<Seed> again = seedAt(window, {middle.x, middle.y}))
-            followed = followFrom(
-                window, Seed{again->centre, again->direction, followed.inkWidth, followed.stroke.width},
-                options.bridge, limit);
+        if (const std::optional<Seed> again = seedAt(window, {middle.x, middle.y})) {
+            used = Seed{again->centre, again->direction, followed.inkWidth, followed.stroke.width};
+            followed = followFrom(window, used, options.bridge, limit);
+        }
+    }
+    // The default bridge came from the few cross-sections at the seed, whose
+    // drawn width a thin stroke's noise sways: again with the whole stroke's.
+    if (options.bridge <= 0 && std::abs(followed.stroke.width - used.drawn) > bridgeWidthSway * followed.stroke.width) {
+        used.drawn = followed.stroke.width;
+        followed = followFrom(window, used, options.bridge, limit);
     }
     if (static_cast<double>(followed.stroke.chain.size()) < std::max(3.0, 2 * followed.inkWidth))
         return std::nullopt;
