@@ -368,7 +368,8 @@ private:
     std::optional<CapAxis> capAxis()
     {
         const std::size_t n = side.points.size();
-        const std::size_t skip = curlSteps();
+        // On a short stretch, the curl's far half is kept to have a line to read along.
+        const std::size_t skip = std::max((curlSteps() + 1) / 2, std::min(curlSteps(), n - std::min(n, fewestCapPoints)));
         if (n < skip + fewestCapPoints)
             return std::nullopt;
         const std::size_t count = std::min(static_cast<std::size_t>(capLine + capPlateau), n - skip);
