@@ -438,13 +438,9 @@ void measure(const Scene& scene, const Look& look, Tally& tally)
 {
     const raster::GreyView view{scene.picture.constBits(), scene.picture.width(), scene.picture.height(),
                                 scene.picture.bytesPerLine()};
-    if (getenv("DBGW") && look.width == atof(getenv("DBGW")) && scene.name == getenv("DBGS")) setenv("DBG", "1", 1); else unsetenv("DBG");
-    if (getenv("DBG")) scene.picture.save(QString("/tmp/scene_%1.png").arg(look.blur));
-    if (getenv("DBG")) fprintf(stderr, "=== %s blur %.1f truth stops (%.1f %.1f) (%.1f %.1f)\n", scene.name.c_str(), look.blur, scene.truth.stops.size() ? scene.truth.stops[0].x : 0., scene.truth.stops.size() ? scene.truth.stops[0].y : 0., scene.truth.stops.size() ? scene.truth.stops[1].x : 0., scene.truth.stops.size() ? scene.truth.stops[1].y : 0.);
     const double start = threadMicroseconds();
     const std::optional<raster::FollowedStroke> stroke = raster::followStroke(view, {scene.click.x, scene.click.y});
     tally.micros += threadMicroseconds() - start;
-    if (getenv("DBG") && stroke) fprintf(stderr, "chain front (%.1f %.1f) back (%.1f %.1f) start %s (%.1f %.1f) end %s (%.1f %.1f)\n", stroke->chain.front().x, stroke->chain.front().y, stroke->chain.back().x, stroke->chain.back().y, stopName(stroke->start.reason), stroke->start.at.x, stroke->start.at.y, stopName(stroke->end.reason), stroke->end.at.x, stroke->end.at.y);
     ++tally.follows;
     const Truth& truth = scene.truth;
     if (!stroke) {
@@ -511,8 +507,6 @@ void measure(const Scene& scene, const Look& look, Tally& tally)
     const int k = static_cast<int>(truth.shape);
     ++tally.shapes[k];
     const std::vector<trace::TraceElement> elements = converted(*stroke, scene.picture.height());
-    if (getenv("DBG")) { const std::size_t nb = 10; for (std::size_t b = 0; b < nb; ++b) { double m = 0; std::size_t c = 0; for (std::size_t i = b * stroke->chain.size() / nb; i < (b + 1) * stroke->chain.size() / nb; ++i) { m += truth.distance({stroke->chain[i].x, stroke->chain[i].y}); ++c; } fprintf(stderr, " %.3f", m / c); } fprintf(stderr, "\n"); }
-    if (getenv("DBG")) { for (auto& pc : raster::strokePieces(*stroke)) fprintf(stderr, "piece kind %d r %.3f truth %.3f\n", (int)pc.kind, pc.radius, truth.radius); for (auto& e : elements) fprintf(stderr, "element r %.3f\n", e.arc.radius); }
     const ElementKind want = truth.shape == Shape::Line  ? ElementKind::Line
                              : truth.shape == Shape::Arc ? ElementKind::Arc
                                                          : ElementKind::Circle;
