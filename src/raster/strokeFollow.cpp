@@ -43,6 +43,7 @@ constexpr double capStep = 0.25;
 // than this angle.
 constexpr double armStep = 0.5;
 constexpr double armTurn = 0.6;
+constexpr int armCircles = 4;
 constexpr double leastArmAngle = 0.5;
 // The thresholded gap may read this much wider than the ink's.
 constexpr double gapSlack = 3;
@@ -549,24 +550,32 @@ private:
         const double outer = inner + width / 2 + 3;
         if (!ours || outer + 2 > windowHalf || !window.centreOn(middle))
             return middle;
-        const std::vector<Arm> innerArms = armsAround(middle, inner);
-        const std::vector<Arm> outerArms = armsAround(middle, outer);
+        std::vector<std::vector<Arm>> circles;
+        for (int k = 0; k < armCircles; ++k)
+            circles.push_back(armsAround(middle, inner + (outer - inner) * k / (armCircles - 1)));
         Vec sum;
         int count = 0;
-        for (const Arm& innerArm : innerArms) {
-            const double a = innerArm.angle;
-            const double* nearest = nullptr;
-            for (const Arm& outerArm : outerArms)
-                if (turnBetween(outerArm.angle, a) < armTurn &&
-                    (!nearest || turnBetween(outerArm.angle, a) < turnBetween(*nearest, a)))
-                    nearest = &outerArm.angle;
-            if (!nearest)
+        for (const Arm& innerArm : circles.front()) {
+            // The arm's centres outwards, each circle's nearest to the last.
+            std::vector<Vec> centres{middle + Vec{std::cos(innerArm.angle), std::sin(innerArm.angle)} * inner};
+            double angle = innerArm.angle;
+            for (int k = 1; k < armCircles; ++k) {
+                const Arm* nearest = nullptr;
+                for (const Arm& arm : circles[static_cast<std::size_t>(k)])
+                    if (turnBetween(arm.angle, angle) < armTurn &&
+                        (!nearest || turnBetween(arm.angle, angle) < turnBetween(nearest->angle, angle)))
+                        nearest = &arm;
+                if (!nearest)
+                    break;
+                angle = nearest->angle;
+                centres.push_back(middle + Vec{std::cos(angle), std::sin(angle)} *
+                                               (inner + (outer - inner) * k / (armCircles - 1)));
+            }
+            const std::optional<LineFit> arm = centres.size() >= 2 ? fitLine(centres) : std::nullopt;
+            if (!arm)
                 continue;
-            const Vec from = middle + Vec{std::cos(a), std::sin(a)} * inner;
-            const Vec to = middle + Vec{std::cos(*nearest), std::sin(*nearest)} * outer;
-            const LineFit arm{from, normalised(to - from), 0, 2};
             // This stroke's own arms, behind and straight on, do not cross it.
-            if (const std::optional<Vec> meeting = intersection(*ours, arm, leastArmAngle))
+            if (const std::optional<Vec> meeting = intersection(*ours, *arm, leastArmAngle))
                 if (length(*meeting - middle) <= width + 4) {
                     sum = sum + *meeting;
                     ++count;
