@@ -96,6 +96,7 @@ struct Scene {
     QImage picture;
     P click;
     Truth truth;
+    std::string name;  // in the list of misses
 };
 
 double segmentDistance(P p, P a, P b)
@@ -138,28 +139,53 @@ Scene lineScene(const Look& look)
     const P a = mid - unit(angle) * (length / 2), b = mid + unit(angle) * (length / 2);
     Scene scene{scan(size, size, look, [&](QPainter& p) { p.drawLine(q(a), q(b)); }),
                 mid + unit(angle) * uniform(-30, 30),
+                {},
                 {}};
     scene.truth = straightTruth(a, b, End::Free);
+    scene.name = "line";
     return scene;
+}
+
+// An arc from the path's current point as short cubic pieces of its own:
+// a painter's arc follows the cubic of a quarter circle, up to 0.027 % of
+// the radius off the circle, half a pixel at radius 2000, whatever share of
+// it is drawn.
+void arcTo(QPainterPath& path, P centre, double radius, double from, double sweep)
+{
+    const int pieces = static_cast<int>(std::ceil(std::abs(sweep) / (5 * pi / 180)));
+    const double step = sweep / pieces;
+    const double handle = 4.0 / 3 * std::tan(step / 4) * radius;
+    for (int k = 0; k < pieces; ++k) {
+        const double a = from + step * k, b = a + step;
+        const P start = centre + unit(a) * radius, end = centre + unit(b) * radius;
+        path.cubicTo(q(start + unit(a + pi / 2) * handle), q(end - unit(b + pi / 2) * handle), q(end));
+    }
 }
 
 Scene arcScene(double radius, const Look& look)
 {
-    const double sweep = std::min(1.5 * pi, 2 * std::asin(std::min(1.0, 110 / radius)));
+    // A quarter circle at least: over the 220 px of a small scene an arc of
+    // radius 2000 rises 3 px, and centres a twentieth of a pixel off at its
+    // ends move the fitted radius by tens of pixels.
+    const double sweep = std::max(pi / 2, std::min(1.5 * pi, 2 * std::asin(std::min(1.0, 110 / radius))));
     const double from = uniform(0, 2 * pi);
-    const int size = 300;
-    const P onArc{size / 2.0, size / 2.0};
-    const double middle = from + sweep / 2;
-    // The arc's middle at the scene's middle, the chord's middle a sagitta
-    // away: the whole arc fits the scene.
-    const double sagitta = radius * (1 - std::cos(sweep / 2));
-    const P centre = onArc - unit(middle) * radius + unit(middle) * (sagitta / 2);
+    // The scene holds the arc with a margin all round.
+    const double margin = 40;
+    P low{1e300, 1e300}, high{-1e300, -1e300};
+    for (int k = 0; k <= 64; ++k) {
+        const P p = unit(from + sweep * k / 64) * radius;
+        low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+    }
+    const int w = static_cast<int>(std::ceil(high.x - low.x + 2 * margin));
+    const int h = static_cast<int>(std::ceil(high.y - low.y + 2 * margin));
+    const P centre = P{margin, margin} - low + P{uniform(-0.5, 0.5), uniform(-0.5, 0.5)};
     QPainterPath path;
-    const double degrees = 180 / pi;
-    path.arcMoveTo(QRectF(centre.x - radius, centre.y - radius, 2 * radius, 2 * radius), -from * degrees);
-    path.arcTo(QRectF(centre.x - radius, centre.y - radius, 2 * radius, 2 * radius), -from * degrees, -sweep * degrees);
-    Scene scene{scan(size, size, look, [&](QPainter& p) { p.drawPath(path); }),
+    path.moveTo(q(centre + unit(from) * radius));
+    arcTo(path, centre, radius, from, sweep);
+    Scene scene{scan(w, h, look, [&](QPainter& p) { p.drawPath(path); }),
                 centre + unit(from + sweep * uniform(0.3, 0.7)) * radius,
+                {},
                 {}};
     const P a = centre + unit(from) * radius, b = centre + unit(from + sweep) * radius;
     scene.truth = {[=](P p) { return arcDistance(p, centre, radius, from, sweep); },
@@ -169,6 +195,7 @@ Scene arcScene(double radius, const Look& look)
                    Shape::Arc,
                    radius,
                    radius * sweep};
+    scene.name = "arc r " + std::to_string(static_cast<int>(radius));
     return scene;
 }
 
@@ -178,6 +205,7 @@ Scene circleScene(double radius, const Look& look)
     const P centre{size / 2 + uniform(-2, 2), size / 2 + uniform(-2, 2)};
     Scene scene{scan(size, size, look, [&](QPainter& p) { p.drawEllipse(q(centre), radius, radius); }),
                 centre + unit(uniform(0, 2 * pi)) * radius,
+                {},
                 {}};
     scene.truth = {[=](P p) { return std::abs(norm(p - centre) - radius); },
                    {},
@@ -186,6 +214,7 @@ Scene circleScene(double radius, const Look& look)
                    Shape::Circle,
                    radius,
                    2 * pi * radius};
+    scene.name = "circle r " + std::to_string(static_cast<int>(radius));
     return scene;
 }
 
@@ -198,16 +227,14 @@ Scene sCurveScene(const Look& look)
     const P joint{size / 2.0, size / 2.0};
     const P c1 = joint + unit(turn) * radius, c2 = joint - unit(turn) * radius;
     const double sweep = pi / 2;
-    const double degrees = 180 / pi;
     QPainterPath path;
-    const QRectF r1(c1.x - radius, c1.y - radius, 2 * radius, 2 * radius);
-    const QRectF r2(c2.x - radius, c2.y - radius, 2 * radius, 2 * radius);
     const double from1 = turn + pi - sweep;  // on c1's circle, ending at the joint
-    path.arcMoveTo(r1, -from1 * degrees);
-    path.arcTo(r1, -from1 * degrees, -sweep * degrees);
-    path.arcTo(r2, -turn * degrees, sweep * degrees);
+    path.moveTo(q(c1 + unit(from1) * radius));
+    arcTo(path, c1, radius, from1, sweep);
+    arcTo(path, c2, radius, turn, -sweep);
     Scene scene{scan(size, size, look, [&](QPainter& p) { p.drawPath(path); }),
                 c1 + unit(from1 + sweep / 2) * radius,
+                {},
                 {}};
     scene.truth = {[=](P p) {
                        return std::min(arcDistance(p, c1, radius, from1, sweep),
@@ -219,6 +246,7 @@ Scene sCurveScene(const Look& look)
                    Shape::Other,
                    0,
                    0};
+    scene.name = "S-curve";
     return scene;
 }
 
@@ -248,9 +276,11 @@ Scene junctionScene(const std::vector<double>& armAngles, bool through, const Lo
                              p.drawLine(q(junction), q(ends[i]));
                      }),
                 junction + unit(turn + armAngles[0]) * (arm / 2),
+                {},
                 {}};
     const P a = ends[0];
     scene.truth = straightTruth(a, junction, End::Junction);
+    scene.name = std::string(armAngles.size() == 2 ? "L" : armAngles.size() == 4 ? "X" : armAngles[1] == pi ? "T through" : armAngles[1] == pi / 2 ? "T" : "Y");
     return scene;
 }
 
@@ -269,12 +299,14 @@ Scene gapScene(double widths, const Look& look)
                          p.drawLine(q(g2), q(b));
                      }),
                 mid - unit(angle) * 50,
+                {},
                 {}};
     const bool bridged = gap <= 2 * look.width;
     if (bridged)
         scene.truth = straightTruth(a, b, End::Free, true);
     else
         scene.truth = straightTruth(a, g1, End::Free);
+    scene.name = "gap of " + std::to_string(widths) + " widths";
     return scene;
 }
 
@@ -298,14 +330,17 @@ Scene hatchedScene(const Look& look)
                              p.drawLine(q(c - unit(slant) * 40), q(c + unit(slant) * 40));
                      }),
                 mid - unit(angle) * 60,
+                {},
                 {}};
     // A stroke several times as wide as the hatching runs on through it.
     if (look.width >= 4) {
+        scene.name = "hatched";
         scene.truth = straightTruth(a, b, End::Free);
         return scene;
     }
     const P first = crossings.front();
     scene.truth = straightTruth(a, first, End::Junction);
+    scene.name = "hatched";
     return scene;
 }
 
@@ -365,7 +400,41 @@ std::vector<trace::TraceElement> converted(const raster::FollowedStroke& stroke,
     return store;
 }
 
-void measure(const Scene& scene, Tally& tally)
+const char* stopName(FollowStop reason)
+{
+    static const char* const names[] = {"end", "gap", "junction", "edge", "closed", "limit"};
+    return names[static_cast<int>(reason)];
+}
+
+// With --verbose, every run that misses a goal is listed.
+bool verbose = false;
+
+void listMiss(const std::string& what, const Scene& scene, const Look& look, const raster::FollowedStroke* stroke)
+{
+    if (!verbose)
+        return;
+    std::printf("  %s: %s, pen %.0f, blur %.1f, click (%.1f, %.1f)", what.c_str(), scene.name.c_str(), look.width,
+                look.blur, scene.click.x, scene.click.y);
+    if (stroke)
+        std::printf(", stops %s (%.1f, %.1f) and %s (%.1f, %.1f), width %.2f", stopName(stroke->start.reason),
+                    stroke->start.at.x, stroke->start.at.y, stopName(stroke->end.reason), stroke->end.at.x,
+                    stroke->end.at.y, stroke->width);
+    std::printf("\n");
+}
+
+std::string elementsText(const std::vector<trace::TraceElement>& elements)
+{
+    std::string text;
+    for (const trace::TraceElement& e : elements) {
+        char one[120];
+        std::snprintf(one, sizeof one, " %s r %.2f len %.2f;", e.kind == ElementKind::Line ? "line" : e.kind == ElementKind::Arc ? "arc" : e.kind == ElementKind::Circle ? "circle" : "point",
+                      e.arc.radius, std::hypot(e.endX - e.startX, e.endY - e.startY));
+        text += one;
+    }
+    return text;
+}
+
+void measure(const Scene& scene, const Look& look, Tally& tally)
 {
     const raster::GreyView view{scene.picture.constBits(), scene.picture.width(), scene.picture.height(),
                                 scene.picture.bytesPerLine()};
@@ -377,25 +446,37 @@ void measure(const Scene& scene, Tally& tally)
     if (!stroke) {
         ++tally.lost;
         tally.stops += static_cast<int>(truth.stops.size());
+        listMiss("not found", scene, look, nullptr);
         return;
     }
+    double worst = 0;
     for (const SnapPoint p : stroke->chain) {
         const double d = truth.distance({p.x, p.y});
         tally.squares += d * d;
-        tally.worst = std::max(tally.worst, d);
+        worst = std::max(worst, d);
         ++tally.points;
     }
-    const double width = std::max(stroke->width, 1.0);
+    tally.worst = std::max(tally.worst, worst);
+    if (worst > 1)
+        listMiss("centre " + std::to_string(worst) + " px off", scene, look, &*stroke);
+    // Judged by the width the pen drew, not by the width the follower read.
+    const double width = std::max(look.width, 1.0);
+    const std::vector<raster::FollowEnd> ends{stroke->start, stroke->end};
+    auto nearestEnd = [&](P want) {
+        double nearest = 1e300;
+        for (const raster::FollowEnd& end : ends)
+            nearest = std::min(nearest, norm(P{end.at.x, end.at.y} - want));
+        return nearest;
+    };
     if (!truth.stops.empty()) {
-        const std::vector<raster::FollowEnd> ends{stroke->start, stroke->end};
         for (std::size_t i = 0; i < truth.stops.size(); ++i) {
             // Either side may be either end.
-            const P want = truth.stops[i];
-            double nearest = 1e300;
-            for (const raster::FollowEnd& end : ends)
-                nearest = std::min(nearest, norm(P{end.at.x, end.at.y} - want));
+            const double nearest = nearestEnd(truth.stops[i]);
             ++tally.stops;
             tally.rightStops += nearest <= width ? 1 : 0;
+            if (nearest > width)
+                listMiss("stop " + std::to_string(i) + " " + std::to_string(nearest) + " px off", scene, look,
+                         &*stroke);
             if (truth.junctionStops[i]) {
                 ++tally.junctions;
                 // Ran on: no side stopped near the junction, and the chain passed it.
@@ -408,14 +489,18 @@ void measure(const Scene& scene, Tally& tally)
     } else {
         ++tally.stops;
         tally.rightStops += stroke->closed ? 1 : 0;
+        if (!stroke->closed)
+            listMiss("not closed", scene, look, &*stroke);
     }
     if (truth.bridgeable) {
         ++tally.gaps;
-        // Stopped short of either true end: at the gap.
-        const bool shortOfEnds = norm(P{stroke->start.at.x, stroke->start.at.y} - truth.stops[0]) > width &&
-                                 norm(P{stroke->start.at.x, stroke->start.at.y} - truth.stops[1]) > width;
-        const bool atGap = stroke->start.reason == FollowStop::Gap || stroke->end.reason == FollowStop::Gap;
-        tally.stoppedAtGap += atGap || shortOfEnds ? 1 : 0;
+        // A side that stopped at the gap, or short of both true ends.
+        bool stopped = false;
+        for (const raster::FollowEnd& end : ends)
+            stopped = stopped || end.reason == FollowStop::Gap ||
+                      (norm(P{end.at.x, end.at.y} - truth.stops[0]) > width &&
+                       norm(P{end.at.x, end.at.y} - truth.stops[1]) > width);
+        tally.stoppedAtGap += stopped ? 1 : 0;
     }
     if (truth.shape == Shape::Other)
         return;
@@ -425,13 +510,18 @@ void measure(const Scene& scene, Tally& tally)
     const ElementKind want = truth.shape == Shape::Line  ? ElementKind::Line
                              : truth.shape == Shape::Arc ? ElementKind::Arc
                                                          : ElementKind::Circle;
-    if (elements.size() != 1 || elements.front().kind != want)
+    if (elements.size() != 1 || elements.front().kind != want) {
+        listMiss("elements" + elementsText(elements), scene, look, &*stroke);
         return;
+    }
     ++tally.single[k];
     const trace::TraceElement& e = elements.front();
     const double error = truth.shape == Shape::Line
                              ? std::abs(std::hypot(e.endX - e.startX, e.endY - e.startY) - truth.length)
                              : std::abs(e.arc.radius - truth.radius);
+    if (error > 0.5)
+        listMiss((truth.shape == Shape::Line ? "length " : "radius ") + std::to_string(error) + " px off", scene, look,
+                 &*stroke);
     tally.shapeError[k] = std::max(tally.shapeError[k], error);
 }
 
@@ -498,8 +588,9 @@ double longStrokeMilliseconds()
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    verbose = argc > 1 && std::string(argv[1]) == "--verbose";
     const std::vector<double> widths{1, 2, 4, 8, 15};
     const std::vector<double> blurs{0.7, 1.2};
     const std::vector<double> radii{10, 30, 100, 300, 1000, 2000};
@@ -520,31 +611,31 @@ int main()
     };
     run("straight", [](const Look& look, Tally& t) {
         for (int i = 0; i < 6; ++i)
-            measure(lineScene(look), t);
+            measure(lineScene(look), look, t);
     });
     run("arcs", [&](const Look& look, Tally& t) {
         for (const double r : radii)
             if (r >= 2 * look.width + 4)
-                measure(arcScene(r, look), t);
+                measure(arcScene(r, look), look, t);
     });
     run("circles", [&](const Look& look, Tally& t) {
         for (const double r : {10.0, 30.0, 100.0})
             if (r >= 2 * look.width + 4)
-                measure(circleScene(r, look), t);
+                measure(circleScene(r, look), look, t);
     });
-    run("S-curves", [](const Look& look, Tally& t) { measure(sCurveScene(look), t); });
+    run("S-curves", [](const Look& look, Tally& t) { measure(sCurveScene(look), look, t); });
     run("L T X Y", [](const Look& look, Tally& t) {
-        measure(junctionScene({0, pi / 2}, true, look), t);
-        measure(junctionScene({0, pi / 2, 3 * pi / 2}, false, look), t);
-        measure(junctionScene({0, pi, pi / 2}, false, look), t);
-        measure(junctionScene({0, pi / 2, pi, 3 * pi / 2}, false, look), t);
-        measure(junctionScene({0, 2 * pi / 3, 4 * pi / 3}, false, look), t);
+        measure(junctionScene({0, pi / 2}, true, look), look, t);
+        measure(junctionScene({0, pi / 2, 3 * pi / 2}, false, look), look, t);
+        measure(junctionScene({0, pi, pi / 2}, false, look), look, t);
+        measure(junctionScene({0, pi / 2, pi, 3 * pi / 2}, false, look), look, t);
+        measure(junctionScene({0, 2 * pi / 3, 4 * pi / 3}, false, look), look, t);
     });
     run("gaps", [&](const Look& look, Tally& t) {
         for (const double g : gapWidths)
-            measure(gapScene(g, look), t);
+            measure(gapScene(g, look), look, t);
     });
-    run("hatched", [](const Look& look, Tally& t) { measure(hatchedScene(look), t); });
+    run("hatched", [](const Look& look, Tally& t) { measure(hatchedScene(look), look, t); });
     printRow("all", all);
     std::printf("\nGoals: rms <= 0.25 px; stops at the right place >= 99 %%; one circle, arc, line >= 98 %%, radius\n"
                 "and length within 0.5 px. rms/worst: distance of the centres from the truth, px; stops%%: the true\n"

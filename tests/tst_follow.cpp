@@ -85,6 +85,7 @@ struct Case {
     SnapPoint click;
     std::vector<Stop> stops;  // either way round; none for a closed stroke
     std::vector<Expected> elements;  // in chain order, either way round
+    double within = 0;  // stops and line ends this near; 0: a width and a pixel, and 1.5 px
 };
 
 double distance(SnapPoint a, SnapPoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
@@ -200,6 +201,60 @@ std::vector<std::pair<const char*, Case>> cases()
           {},
           {line({55, 40}, {145, 40}), arc({145, 65}, 25), line({170, 65}, {170, 135}), arc({145, 135}, 25),
            line({145, 160}, {55, 160}), arc({55, 135}, 25), line({30, 135}, {30, 65}), arc({55, 65}, 25)}}},
+        // The centres curl on a wide pen's cap; the end is where the ink falls to half.
+        {"wide pen's free ends",
+         {12,
+          [](QPainter& p) { p.drawLine(QPointF(40, 70), QPointF(165, 130)); },
+          {100, 99},
+          {{FollowStop::End, {40, 70}}, {FollowStop::End, {165, 130}}},
+          {line({40, 70}, {165, 130})},
+          0.5}},
+        {"Y",
+         {4,
+          [](QPainter& p) {
+              p.drawLine(QPointF(30, 100), QPointF(110, 100));
+              p.drawLine(QPointF(110, 100), QPointF(150, 100 - 40 * std::sqrt(3.0)));
+              p.drawLine(QPointF(110, 100), QPointF(150, 100 + 40 * std::sqrt(3.0)));
+          },
+          {70, 100},
+          {{FollowStop::End, {30, 100}}, {FollowStop::Junction, {110, 100}}},
+          {line({30, 100}, {110, 100})},
+          0.75}},
+        // The gap is read from the ink either side, not from the thresholded centres.
+        {"wide gap just below the bridge",
+         {14,
+          [](QPainter& p) {
+              p.drawLine(QPointF(20, 100), QPointF(88, 100));
+              p.drawLine(QPointF(112, 100), QPointF(180, 100));
+          },
+          {50, 100},
+          {{FollowStop::End, {20, 100}}, {FollowStop::End, {180, 100}}},
+          {line({20, 100}, {180, 100})},
+          0.75}},
+        {"wide gap just above the bridge",
+         {14,
+          [](QPainter& p) {
+              p.drawLine(QPointF(20, 100), QPointF(84, 100));
+              p.drawLine(QPointF(116, 100), QPointF(180, 100));
+          },
+          {50, 100},
+          {{FollowStop::End, {20, 100}}, {FollowStop::Gap, {84, 100}}},
+          {line({20, 100}, {84, 100})},
+          0.75}},
+        {"thin hatching aslant across a wide stroke",
+         {4,
+          [](QPainter& p) {
+              p.drawLine(QPointF(20, 60), QPointF(180, 140));
+              p.setPen(QPen(Qt::black, 1));
+              for (const double x : {70.0, 100.0, 130.0}) {
+                  const double y = 60 + (x - 20) / 2;
+                  p.drawLine(QPointF(x - 12.6, y - 38), QPointF(x + 12.6, y + 38));
+              }
+          },
+          {40, 70},
+          {{FollowStop::End, {20, 60}}, {FollowStop::End, {180, 140}}},
+          {line({20, 60}, {180, 140})},
+          0.75}},
     };
 }
 
@@ -219,7 +274,8 @@ bool sameCircle(const trace::TraceElement& e, const Expected& x, double within)
 
 // The elements match in order, one way round or the other; a closed chain
 // may start anywhere.
-bool matches(const std::vector<trace::TraceElement>& got, std::vector<Expected> expected, bool closed)
+bool matches(const std::vector<trace::TraceElement>& got, std::vector<Expected> expected, bool closed,
+             double lineWithin)
 {
     auto matchFrom = [&](const std::vector<Expected>& want) {
         if (got.size() != want.size())
@@ -229,7 +285,7 @@ bool matches(const std::vector<trace::TraceElement>& got, std::vector<Expected> 
             for (std::size_t i = 0; i < got.size() && all; ++i) {
                 const Expected& x = want[(i + shift) % want.size()];
                 all = got[i].kind == x.kind &&
-                      (x.kind == ElementKind::Line ? sameLine(got[i], x, 1.5) : sameCircle(got[i], x, 0.5));
+                      (x.kind == ElementKind::Line ? sameLine(got[i], x, lineWithin) : sameCircle(got[i], x, 0.5));
             }
             if (all)
                 return true;
@@ -279,14 +335,15 @@ private slots:
         const QImage scan = scanOf(c.width, c.draw);
         const std::optional<raster::FollowedStroke> stroke = raster::followStroke(viewOf(scan), c.click);
         QVERIFY(stroke);
-        // Above the threshold, the blurred flanks add to the pen's width.
-        QVERIFY(stroke->width >= c.width && stroke->width <= c.width + 2.5);
+        // The pen's width, not the blurred flanks' above the threshold.
+        QVERIFY2(std::abs(stroke->width - c.width) <= 0.75, qPrintable(QString::number(stroke->width)));
         QCOMPARE(stroke->closed, c.stops.empty());
         if (!c.stops.empty()) {
             const Stop& a = c.stops[0];
             const Stop& b = c.stops[1];
             auto near = [&](const raster::FollowEnd& end, const Stop& want) {
-                return end.reason == want.reason && distance(end.at, want.at) <= c.width + 1;
+                return end.reason == want.reason &&
+                       distance(end.at, want.at) <= (c.within > 0 ? c.within : c.width + 1);
             };
             const bool matched =
                 (near(stroke->start, a) && near(stroke->end, b)) || (near(stroke->start, b) && near(stroke->end, a));
@@ -305,7 +362,8 @@ private slots:
         const Converted converted =
             convert(chain, pick.closed ? trace::TraceMode::ClosedPolyline : trace::TraceMode::OpenPolyline);
         QCOMPARE(converted.result, conversion::ConversionResult::Converted);
-        QVERIFY2(matches(converted.elements, c.elements, pick.closed), qPrintable(describe(converted.elements)));
+        QVERIFY2(matches(converted.elements, c.elements, pick.closed, c.within > 0 ? c.within : 1.5),
+                 qPrintable(describe(converted.elements)));
     }
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <numbers>
 
 #include "raster/snapFit.h"
 #include "raster/snapSection.h"
@@ -14,6 +15,8 @@ namespace raster {
 namespace {
 
 using namespace snap;
+
+constexpr double pi = std::numbers::pi;
 
 constexpr double stepLength = 1;
 // The darkness is read from a square that moves with the follower, so that
@@ -28,11 +31,36 @@ constexpr double largestTurn = 0.3;  // radians a step: tighter than any stroke 
 constexpr double narrowRatio = 0.6;  // narrower than this, the stroke goes on at another width
 constexpr double narrowMargin = 0.5;
 constexpr double reseedRatio = 0.85;
+constexpr double bridgeWidthSway = 0.1;
 constexpr double capLine = 12;  // the length before a cap that gives the heading across a gap
+// The ink across a stroke is read this far behind a cap, clear of its blur,
+// and its half sought this far either side of the last centre.
+constexpr double capPlateau = 7;
+constexpr double capSearch = 6;
+constexpr double capStep = 0.25;
+// The other strokes at a junction: read on circles this finely, matched
+// between the circles within this turn, and crossing this stroke at no less
+// than this angle.
+constexpr double armStep = 0.5;
+constexpr double armTurn = 0.6;
+constexpr int armCircles = 4;
+constexpr double leastArmAngle = 0.5;
+// The thresholded gap may read this much wider than the ink's.
+constexpr double gapSlack = 3;
+constexpr std::size_t fewestCapPoints = 10;  // on the line before a cap
+constexpr double curledAside = 0.75;  // px off the line before a cap
+constexpr double bentCap = 0.15;  // the centres' spread about a straight line before a cap
 constexpr double curlingWidth = 6;  // the centres of narrower strokes hardly curl at a cap
 // Widened for no more than this share of the width: a thinner stroke crosses.
 constexpr double thinCrossing = 0.35;
 constexpr double straightTurn = 0.01;  // radians a step
+// The blurred flanks of a stroke reach this far beyond its thresholded run.
+constexpr double drawnFlank = 3;
+constexpr double drawnStep = 0.25;
+// A stroke much thinner than the blur shows only its ink's amount, not its
+// width: it is taken as a pixel's pen, not as a hair that no bridge spans.
+constexpr double thinnestPen = 1;
+constexpr std::size_t drawnEvery = 4;  // clean cross-sections: enough for the median, cheap on long strokes
 
 Vec rotated(Vec v, double angle)
 {
@@ -74,6 +102,71 @@ public:
         return crossSection(*window, *levels, at, normal, reach, span);
     }
 
+    // The width the pen drew. A blurred stroke is its pen's run of ink
+    // spread by the scanner's blur: the darkness across it keeps the run's
+    // area (width times contrast), and its spread is the run's plus the
+    // blur's. With the peak, that gives the width, the contrast and the blur;
+    // the thresholded run of a thin stroke is widened by the blur.
+    double drawnWidth(Vec centre, Vec normal, double inkWidth)
+    {
+        if (!cover(centre))
+            return inkWidth;
+        const double half = inkWidth / 2 + drawnFlank;
+        double area = 0;
+        double moment = 0;
+        double second = 0;
+        double peak = 0;
+        for (double t = -half; t <= half; t += drawnStep) {
+            const double dark = window->at(centre + normal * t) - levels->paper;
+            area += dark * drawnStep;
+            moment += dark * t * drawnStep;
+            second += dark * t * t * drawnStep;
+            peak = std::max(peak, dark);
+        }
+        if (!(area > 0) || !(peak > 0))
+            return inkWidth;
+        const double mean = moment / area;
+        const double spread = second / area - mean * mean;
+        // The peak of a run of width w blurred to the measured spread falls
+        // as w narrows at a given area; the width whose peak is the one seen.
+        auto peakOf = [&](double w) {
+            const double blur = std::sqrt(std::max(spread - w * w / 12, 1e-6));
+            return area / w * std::erf(w / (2 * std::sqrt(2.0) * blur));
+        };
+        double wide = std::min(area / peak, std::sqrt(12 * std::max(spread, 0.0)));
+        double narrow = thinnestPen;
+        if (!(wide > narrow) || peakOf(wide) >= peak)
+            return std::max(wide, narrow);
+        if (peakOf(narrow) <= peak)
+            return narrow;
+        for (int round = 0; round < 30; ++round) {
+            const double middle = (narrow + wide) / 2;
+            (peakOf(middle) > peak ? narrow : wide) = middle;
+        }
+        return (narrow + wide) / 2;
+    }
+
+    // The darkness above the paper summed across the stroke: blurring moves
+    // it along the stroke but keeps its amount.
+    double inkAcross(Vec centre, Vec normal, double half)
+    {
+        if (!cover(centre))
+            return 0;
+        double area = 0;
+        for (double t = -half; t <= half; t += drawnStep)
+            area += (window->at(centre + normal * t) - levels->paper) * drawnStep;
+        return area;
+    }
+
+    // A fresh window about `p`, for reading all round it.
+    bool centreOn(Vec p)
+    {
+        window.emplace(picture, p, windowHalf);
+        if (const std::optional<InkLevels> found = inkLevels(*window, p, levelsHalf))
+            levels = found;
+        return levels.has_value();
+    }
+
     bool inPicture(Vec p) const { return p.x >= 0 && p.y >= 0 && p.x < picture.width && p.y < picture.height; }
     const DarknessWindow& darkness() const { return *window; }
     const InkLevels& levelsHere() const { return *levels; }
@@ -97,6 +190,7 @@ private:
 struct Side {
     std::vector<Vec> points;  // after the start, in order away from it
     std::vector<double> widths;  // of the clean cross-sections
+    std::vector<double> drawn;  // their drawn widths
     FollowEnd end;
 };
 
@@ -148,7 +242,7 @@ private:
             // Bridging, the ink had already ended inside the picture.
             if (missing > 0) {
                 stop(FollowStop::End, last());
-                trimCap();
+                placeCap();
             } else {
                 stop(FollowStop::Edge, edgePoint());
             }
@@ -162,24 +256,38 @@ private:
         if (section.ink && kindOf(section, width) == StationKind::Wide)
             return junction(predicted);
         if (!onStroke(section)) {
+            position = predicted;
             if (missing == 0 && width > curlingWidth)
                 headOnFromBeforeCap();
             missing += stepLength;
-            position = predicted;
-            if (missing > bridge) {
+            if (missing > bridge + gapSlack) {
                 stop(beyondGap(), last());
-                trimCap();
+                placeCap();
                 return false;
             }
             return true;
+        }
+        if (missing > 0 && gapCrossed() > bridge) {
+            stop(FollowStop::Gap, last());
+            placeCap();
+            return false;
+        }
+        if (missing > 0) {
+            // Across a gap: the bend of the centres before it says nothing of the heading beyond.
+            recent.clear();
+            previousFit.reset();
+            turn = 0;
         }
         missing = 0;
         const Vec centre = predicted + perpendicular(heading) * section.offset;
         if (narrowedFor(section))
             return false;
         side.points.push_back(centre);
-        if (kindOf(section, width) == StationKind::Clean)
+        if (kindOf(section, width) == StationKind::Clean) {
             side.widths.push_back(section.width);
+            if (side.widths.size() % drawnEvery == 1)
+                side.drawn.push_back(window.drawnWidth(centre, perpendicular(heading), section.width));
+        }
         position = centre;
         travelled += stepLength;
         if (closes(centre)) {
@@ -208,14 +316,125 @@ private:
         return true;
     }
 
-    // Across the cap of a free end the cross-sections are cut short and
-    // their centres curl: the end keeps its place, the centres before it
-    // within half a width go.
-    void trimCap()
+    // Across the cap of a wide pen's free end the cross-sections are cut
+    // aslant and their centres curl aside, a width's steps or so. The end is
+    // where the ink across the stroke falls to half of what it is behind the
+    // cap, read along the centres before the curl: the blur spreads a cap
+    // evenly about its true place, whatever the pen and the blur. The
+    // centres that curl off that line or reach into the cap go.
+    void placeCap()
     {
+        // Settled when the ink ended, and nothing followed since.
+        if (settledAt && *settledAt == side.points.size()) {
+            side.end.at = snapPoint(settledCap);
+            return;
+        }
+        if (const std::optional<Vec> cap = settleCap()) {
+            side.end.at = snapPoint(*cap);
+            return;
+        }
         const Vec end = last();
         while (!side.points.empty() && length(side.points.back() - end) < width / 2)
             side.points.pop_back();
+    }
+
+    // The cap's place, the centres that curled or reached into it gone.
+    std::optional<Vec> settleCap()
+    {
+        const std::optional<CapAxis> axis = capAxis();
+        const std::optional<double> fall = axis ? halfCrossing(*axis, 0, capReach(), true) : std::nullopt;
+        if (!fall)
+            return std::nullopt;
+        const Vec across = perpendicular(axis->along);
+        while (!side.points.empty() &&
+               (std::abs(dot(side.points.back() - axis->origin, across)) > curledAside ||
+                dot(side.points.back() - axis->origin, axis->along) > *fall - width / 2))
+            side.points.pop_back();
+        capHeading = axis->along;
+        return axis->origin + axis->along * *fall;
+    }
+
+    // The straight line the centres before a cap's curl ran along, from the
+    // last of them towards the cap, and the ink across the stroke there.
+    struct CapAxis {
+        Vec origin;
+        Vec along;
+        double plateau = 0;
+    };
+
+    std::size_t curlSteps() const { return static_cast<std::size_t>(std::ceil(width)); }
+    // How far beyond the line's last centre the cap may lie.
+    double capReach() const { return static_cast<double>(curlSteps()) + width / 2 + capSearch; }
+
+    std::optional<CapAxis> capAxis()
+    {
+        const std::size_t n = side.points.size();
+        // On a short stretch, the curl's far half is kept to have a line to read along.
+        const std::size_t skip = std::max((curlSteps() + 1) / 2, std::min(curlSteps(), n - std::min(n, fewestCapPoints)));
+        if (n < skip + fewestCapPoints)
+            return std::nullopt;
+        const std::size_t count = std::min(static_cast<std::size_t>(capLine + capPlateau), n - skip);
+        const std::vector<Vec> before(side.points.end() - static_cast<std::ptrdiff_t>(skip + count),
+                                      side.points.end() - static_cast<std::ptrdiff_t>(skip));
+        const std::optional<LineFit> line = fitLine(before);
+        // A bend before the cap: no straight line to read it along.
+        if (!line || line->squares > bentCap * bentCap * static_cast<double>(before.size()))
+            return std::nullopt;
+        // Towards the end as the centres ran, not as the heading turned on the cap.
+        const Vec along =
+            dot(line->direction, before.back() - before.front()) < 0 ? line->direction * -1 : line->direction;
+        const Vec across = perpendicular(along);
+        // Clear of the cap's blur: the ink across the whole stroke.
+        std::vector<double> behind;
+        for (std::size_t i = 0; i < before.size(); ++i)
+            if (before.size() - i + skip >= capPlateau)
+                behind.push_back(window.inkAcross(before[i], across, inkHalf()));
+        const double plateau = median(behind);
+        if (!(plateau > 0))
+            return std::nullopt;
+        return CapAxis{line->point + along * dot(before.back() - line->point, along), along, plateau};
+    }
+
+    double inkHalf() const { return width / 2 + drawnFlank + 1; }
+
+    // Where, from `from` to `to` along the axis, the ink across the stroke
+    // first falls below half of what it is behind the cap (or rises above it).
+    std::optional<double> halfCrossing(const CapAxis& axis, double from, double to, bool falling)
+    {
+        const Vec across = perpendicular(axis.along);
+        // A pixel's box along the stroke evens out the noise and keeps the
+        // half-way point of a symmetric fall where it is.
+        auto ink = [&](double s) {
+            const Vec at = axis.origin + axis.along * s;
+            return (window.inkAcross(at - axis.along * 0.5, across, inkHalf()) +
+                    window.inkAcross(at, across, inkHalf()) +
+                    window.inkAcross(at + axis.along * 0.5, across, inkHalf())) /
+                   3;
+        };
+        const double half = axis.plateau / 2;
+        double previous = ink(from);
+        for (double s = from + capStep; s <= to; s += capStep) {
+            const double here = ink(s);
+            if ((here < half) == falling && (previous < half) != falling)
+                return s - capStep * (half - here) / (previous - here);
+            previous = here;
+        }
+        return std::nullopt;
+    }
+
+    // The gap the follower has just crossed, from where the ink across the
+    // stroke falls to half before it to where it rises to half after it:
+    // the thresholded centres tell it only to a pixel or two.
+    double gapCrossed()
+    {
+        const std::optional<CapAxis> axis = capAxis();
+        if (!axis)
+            return missing;
+        const std::optional<double> fall = halfCrossing(*axis, 0, capReach(), true);
+        if (!fall)
+            return missing;
+        const std::optional<double> rise = halfCrossing(*axis, *fall, *fall + bridge + gapSlack + capSearch, false);
+        return rise ? *rise - *fall : missing;
     }
 
     // Where the ink stops, the centres across the cap have turned the
@@ -223,19 +442,15 @@ private:
     // before.
     void headOnFromBeforeCap()
     {
-        const Vec end = last();
-        std::vector<Vec> before;
-        for (auto p = side.points.rbegin(); p != side.points.rend(); ++p) {
-            const double back = length(*p - end);
-            if (back > width / 2 + capLine)
-                break;
-            if (back >= width / 2)
-                before.push_back(*p);
-        }
-        if (before.size() < 3)
+        // Once a gap: the centres just beyond it are the far cap's, no line to settle on.
+        const std::size_t fresh = curlSteps() + static_cast<std::size_t>(capLine + capPlateau);
+        if (settledAt && side.points.size() < *settledAt + fresh)
             return;
-        if (const std::optional<LineFit> line = fitLine(before))
-            heading = dot(line->direction, heading) < 0 ? line->direction * -1 : line->direction;
+        if (const std::optional<Vec> cap = settleCap()) {
+            heading = capHeading;
+            position = settledCap = *cap;
+            settledAt = side.points.size();
+        }
     }
 
     // Back near the start, heading the way it left: the stroke is closed.
@@ -306,7 +521,9 @@ private:
         // this one (hatching, text): straight on. On a bend the widened
         // cross-sections of a tight curve look the same.
         const double crossing = std::abs(turn) < straightTurn ? thinCrossing * width : 1;
-        if (wide <= std::max(1.0, crossing) && onStroke(sectionAt(through))) {
+        const bool thin = wide <= std::max(1.0, crossing) ||
+                          crossedThinly(entry + heading * ((wide - 1) * stepLength / 2));
+        if (thin && onStroke(sectionAt(through))) {
             position = through - heading * stepLength;
             return true;
         }
@@ -315,8 +532,137 @@ private:
         const double leaning = std::max(2.0, width / 2);
         while (!side.points.empty() && length(side.points.back() - entry) < leaning)
             side.points.pop_back();
-        stop(FollowStop::Junction, middle);
+        stop(FollowStop::Junction, junctionPoint(middle));
         return false;
+    }
+
+    // Where this stroke's centreline meets the other strokes': each stroke
+    // leaving the junction crosses two circles about it, and the centres of
+    // its ink on them give its line. The middle of the widened stretch lies
+    // off the meeting where the other strokes leave at a slant (a Y).
+    Vec junctionPoint(Vec middle)
+    {
+        std::vector<Vec> before;
+        for (auto p = side.points.rbegin(); p != side.points.rend() && before.size() < 2 * capLine; ++p)
+            before.push_back(*p);
+        const std::optional<LineFit> ours = before.size() >= 3 ? fitLine(before) : std::nullopt;
+        const double inner = width + 4;
+        const double outer = inner + width / 2 + 3;
+        if (!ours || outer + 2 > windowHalf || !window.centreOn(middle))
+            return middle;
+        std::vector<std::vector<Arm>> circles;
+        for (int k = 0; k < armCircles; ++k)
+            circles.push_back(armsAround(middle, inner + (outer - inner) * k / (armCircles - 1)));
+        Vec sum;
+        int count = 0;
+        for (const Arm& innerArm : circles.front()) {
+            // The arm's centres outwards, each circle's nearest to the last.
+            std::vector<Vec> centres{middle + Vec{std::cos(innerArm.angle), std::sin(innerArm.angle)} * inner};
+            double angle = innerArm.angle;
+            for (int k = 1; k < armCircles; ++k) {
+                const Arm* nearest = nullptr;
+                for (const Arm& arm : circles[static_cast<std::size_t>(k)])
+                    if (turnBetween(arm.angle, angle) < armTurn &&
+                        (!nearest || turnBetween(arm.angle, angle) < turnBetween(nearest->angle, angle)))
+                        nearest = &arm;
+                if (!nearest)
+                    break;
+                angle = nearest->angle;
+                centres.push_back(middle + Vec{std::cos(angle), std::sin(angle)} *
+                                               (inner + (outer - inner) * k / (armCircles - 1)));
+            }
+            const std::optional<LineFit> arm = centres.size() >= 2 ? fitLine(centres) : std::nullopt;
+            if (!arm)
+                continue;
+            // This stroke's own arms, behind and straight on, do not cross it.
+            if (const std::optional<Vec> meeting = intersection(*ours, *arm, leastArmAngle))
+                if (length(*meeting - middle) <= width + 4) {
+                    sum = sum + *meeting;
+                    ++count;
+                }
+        }
+        return count > 0 ? sum * (1.0 / count) : middle;
+    }
+
+    static double turnBetween(double a, double b) { return std::abs(std::remainder(a - b, 2 * pi)); }
+
+    // The stroke goes on straight through `middle`, and every other stroke
+    // there carries less than a thin crossing's share of its ink: hatching
+    // or text over a much wider stroke, though aslant it widens the
+    // cross-sections for several steps.
+    bool crossedThinly(Vec middle)
+    {
+        const double radius = width + 4;
+        if (radius + 2 > windowHalf || !window.centreOn(middle))
+            return false;
+        const double ahead = std::atan2(heading.y, heading.x);
+        const std::vector<Arm> arms = armsAround(middle, radius);
+        // The heading and the middle lean towards the other ink: the stroke's
+        // own arms are the one nearest behind and the one across from it.
+        const Arm* behind = nullptr;
+        for (const Arm& arm : arms)
+            if (turnBetween(arm.angle, ahead + pi) < armTurn &&
+                (!behind || turnBetween(arm.angle, ahead + pi) < turnBetween(behind->angle, ahead + pi)))
+                behind = &arm;
+        if (!behind)
+            return false;
+        const Arm* onward = nullptr;
+        for (const Arm& arm : arms)
+            if (turnBetween(arm.angle, behind->angle + pi) < armTurn)
+                onward = &arm;
+        if (!onward)
+            return false;
+        return std::all_of(arms.begin(), arms.end(), [&](const Arm& arm) {
+            return &arm == behind || &arm == onward || arm.ink <= thinCrossing * behind->ink;
+        });
+    }
+
+    // The directions from `centre` of the ink crossing a circle about it:
+    // the centre of the darkness of each run above the threshold and its flanks.
+    struct Arm {
+        double angle = 0;
+        double ink = 0;  // the darkness summed across it
+    };
+
+    std::vector<Arm> armsAround(Vec centre, double radius)
+    {
+        const DarknessWindow& dark = window.darkness();
+        const InkLevels& levels = window.levelsHere();
+        const int samples = static_cast<int>(std::ceil(2 * pi * radius / armStep));
+        std::vector<double> darkness(static_cast<std::size_t>(samples));
+        for (int k = 0; k < samples; ++k) {
+            const double angle = 2 * pi * k / samples;
+            darkness[static_cast<std::size_t>(k)] =
+                dark.at(centre + Vec{std::cos(angle), std::sin(angle)} * radius) - levels.paper;
+        }
+        auto above = [&](int k) {
+            return darkness[static_cast<std::size_t>((k % samples + samples) % samples)] > levels.threshold - levels.paper;
+        };
+        int first = 0;
+        while (first < samples && above(first))
+            ++first;
+        if (first == samples)
+            return {};
+        const int flankSamples = static_cast<int>(std::ceil(drawnFlank / armStep));
+        std::vector<Arm> arms;
+        for (int k = first; k < first + samples; ++k) {
+            if (!above(k) || above(k - 1))
+                continue;
+            int end = k;
+            while (above(end + 1))
+                ++end;
+            Vec weighted;
+            double ink = 0;
+            for (int j = k - flankSamples; j <= end + flankSamples; ++j) {
+                const double angle = 2 * pi * j / samples;
+                const double weight =
+                    std::max(0.0, darkness[static_cast<std::size_t>((j % samples + samples) % samples)]);
+                weighted = weighted + Vec{std::cos(angle), std::sin(angle)} * weight;
+                ink += weight * 2 * pi * radius / samples;
+            }
+            arms.push_back({std::atan2(weighted.y, weighted.x), ink});
+        }
+        return arms;
     }
 
     // The ink ended: a gap when the stroke resumes on its line a little
@@ -347,6 +693,9 @@ private:
     Side side;
     Vec position;
     Vec heading;
+    Vec capHeading;  // of the line before the last cap settled
+    std::optional<std::size_t> settledAt;  // the centres then
+    Vec settledCap;
     std::deque<Vec> recent;
     std::optional<Vec> previousFit;
     double turn = 0;
@@ -359,7 +708,8 @@ private:
 struct Seed {
     Vec centre;
     Vec direction;
-    double width = 0;
+    double width = 0;  // of the ink above the threshold
+    double drawn = 0;
 };
 
 // The stroke under `from`: its centre, its direction from the longest chord
@@ -377,6 +727,7 @@ std::optional<Seed> seedAt(MovingWindow& window, Vec from)
     const Vec centre = from + perpendicular(*chord) * across.offset;
     std::vector<Vec> centres;
     std::vector<double> widths;
+    std::vector<double> drawn;
     for (int k = -probeSteps; k <= probeSteps; ++k) {
         const Vec at = centre + *chord * (k * stepLength);
         const Section section =
@@ -384,23 +735,31 @@ std::optional<Seed> seedAt(MovingWindow& window, Vec from)
         if (section.ink && std::abs(section.offset) <= jumpLimit(across.width)) {
             centres.push_back(at + perpendicular(*chord) * section.offset);
             widths.push_back(section.width);
+            drawn.push_back(window.drawnWidth(centres.back(), perpendicular(*chord), section.width));
         }
     }
     const std::optional<LineFit> line = centres.size() >= 3 ? fitLine(centres) : std::nullopt;
     if (!line)
-        return Seed{centre, *chord, across.width};
+        return Seed{centre, *chord, across.width, window.drawnWidth(centre, perpendicular(*chord), across.width)};
     std::sort(widths.begin(), widths.end());
+    std::sort(drawn.begin(), drawn.end());
     // The lower third: a junction near the seed widens some of them.
     return Seed{centre, dot(line->direction, *chord) < 0 ? line->direction * -1 : line->direction,
-                widths[widths.size() / 3]};
+                widths[widths.size() / 3], drawn[drawn.size() / 3]};
 }
 
-FollowedStroke followFrom(MovingWindow& window, const Seed& seed, double bridgeSetting, std::size_t limit)
+struct Followed {
+    FollowedStroke stroke;
+    double inkWidth = 0;  // the median of the thresholded runs
+};
+
+Followed followFrom(MovingWindow& window, const Seed& seed, double bridgeSetting, std::size_t limit)
 {
-    const double bridge = bridgeSetting > 0 ? bridgeSetting : 2 * seed.width;
+    const double bridge = bridgeSetting > 0 ? bridgeSetting : 2 * seed.drawn;
     const Side forward = SideFollower(window, seed.centre, seed.direction, seed.width, bridge, limit, true).run();
     FollowedStroke stroke;
     std::vector<double> widths = forward.widths;
+    std::vector<double> drawn = forward.drawn;
     if (forward.end.reason == FollowStop::Closed) {
         stroke.closed = true;
         stroke.start = stroke.end = forward.end;
@@ -409,6 +768,7 @@ FollowedStroke followFrom(MovingWindow& window, const Seed& seed, double bridgeS
         const Side backward =
             SideFollower(window, seed.centre, seed.direction * -1, seed.width, bridge, limit, false).run();
         widths.insert(widths.end(), backward.widths.begin(), backward.widths.end());
+        drawn.insert(drawn.end(), backward.drawn.begin(), backward.drawn.end());
         stroke.start = backward.end;
         stroke.end = forward.end;
         for (auto p = backward.points.rbegin(); p != backward.points.rend(); ++p)
@@ -417,8 +777,8 @@ FollowedStroke followFrom(MovingWindow& window, const Seed& seed, double bridgeS
     }
     for (const Vec& p : forward.points)
         stroke.chain.push_back(snapPoint(p));
-    stroke.width = widths.empty() ? seed.width : median(widths);
-    return stroke;
+    stroke.width = drawn.empty() ? seed.drawn : median(drawn);
+    return {stroke, widths.empty() ? seed.width : median(widths)};
 }
 
 }  // namespace
@@ -434,17 +794,26 @@ std::optional<FollowedStroke> followStroke(const GreyView& picture, SnapPoint fr
         return std::nullopt;
     // No stroke in a picture runs longer than this many steps each way.
     const std::size_t limit = 8 * (static_cast<std::size_t>(picture.width) + static_cast<std::size_t>(picture.height));
-    FollowedStroke stroke = followFrom(window, *seed, options.bridge, limit);
+    Seed used = *seed;
+    Followed followed = followFrom(window, used, options.bridge, limit);
     // A seed beside a junction sees the stroke wider than it is: again from
     // the middle of the chain, at the width of its clean cross-sections.
-    if (stroke.width < reseedRatio * seed->width && stroke.chain.size() > 2) {
-        const SnapPoint middle = stroke.chain[stroke.chain.size() / 2];
-        if (const std::optional<Seed> again = seedAt(window, {middle.x, middle.y}))
-            stroke = followFrom(window, Seed{again->centre, again->direction, stroke.width}, options.bridge, limit);
+    if (followed.inkWidth < reseedRatio * seed->width && followed.stroke.chain.size() > 2) {
+        const SnapPoint middle = followed.stroke.chain[followed.stroke.chain.size() / 2];
+        if (const std::optional<Seed> again = seedAt(window, {middle.x, middle.y})) {
+            used = Seed{again->centre, again->direction, followed.inkWidth, followed.stroke.width};
+            followed = followFrom(window, used, options.bridge, limit);
+        }
     }
-    if (static_cast<double>(stroke.chain.size()) < std::max(3.0, 2 * stroke.width))
+    // The default bridge came from the few cross-sections at the seed, whose
+    // drawn width a thin stroke's noise sways: again with the whole stroke's.
+    if (options.bridge <= 0 && std::abs(followed.stroke.width - used.drawn) > bridgeWidthSway * followed.stroke.width) {
+        used.drawn = followed.stroke.width;
+        followed = followFrom(window, used, options.bridge, limit);
+    }
+    if (static_cast<double>(followed.stroke.chain.size()) < std::max(3.0, 2 * followed.inkWidth))
         return std::nullopt;
-    return stroke;
+    return followed.stroke;
 }
 
 }  // namespace raster

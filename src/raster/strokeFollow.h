@@ -28,7 +28,7 @@ struct FollowedStroke {
     bool closed = false;
     FollowEnd start;  // before chain.front()
     FollowEnd end;  // after chain.back()
-    double width = 0;  // of the ink above the threshold
+    double width = 0;  // drawn by the pen: the blurred flanks are not counted
 };
 
 struct FollowOptions {

@@ -20,6 +20,11 @@ constexpr double pi = std::numbers::pi;
 constexpr double finestTolerance = 0.75;
 constexpr std::size_t fewestArcPoints = 6;
 constexpr double arcBeyondLine = 1.5;
+// An arc over the same centres as a line is taken when it leaves this share
+// of the line's squares or less, and the line's wander is above the
+// centreline's noise: a flat arc that a wide stroke's line tolerance takes in.
+constexpr double arcSquaresShare = 0.25;
+constexpr double centrelineNoise = 0.2;
 constexpr double largestRadius = 1e6;
 constexpr int refinements = 4;
 // Pieces meeting at a smaller angle meet smoothly; at a larger one, at a corner.
@@ -220,6 +225,17 @@ void placeBreaks(const Chain& chain, std::vector<Run>& runs)
             run.fit = *fit;
 }
 
+// The centres from `from` to `to` lie on an arc significantly better than
+// on a line.
+bool flatArc(const Chain& chain, std::size_t from, std::size_t to)
+{
+    const std::optional<double> straight = chain.squares(from, to, PieceKind::Line);
+    if (!straight || *straight <= centrelineNoise * centrelineNoise * static_cast<double>(to - from + 1))
+        return false;
+    const std::optional<double> curved = chain.squares(from, to, PieceKind::Arc);
+    return curved && *curved <= arcSquaresShare * *straight;
+}
+
 // Greedy from the start: the line that fits farthest, or the arc when it
 // fits much farther; then neighbours of one kind that fit as one are joined.
 std::vector<Run> runsOf(const Chain& chain)
@@ -230,7 +246,8 @@ std::vector<Run> runsOf(const Chain& chain)
         const std::size_t arc = chain.reach(from, PieceKind::Arc);
         // A flat arc also takes in the start of the next bend: an arc must
         // reach well beyond the line to be taken.
-        const bool farther = static_cast<double>(arc - from) > arcBeyondLine * static_cast<double>(line - from);
+        const bool farther = static_cast<double>(arc - from) > arcBeyondLine * static_cast<double>(line - from) ||
+                             (arc >= line && flatArc(chain, from, line));
         const std::optional<Fit> circle = farther ? chain.fit(from, arc, PieceKind::Arc) : std::nullopt;
         const std::size_t to = circle ? arc : line;
         const std::optional<Fit> fit = circle ? circle : chain.fit(from, to, PieceKind::Line);
@@ -362,11 +379,13 @@ std::vector<Vec> pointsOf(const FollowedStroke& stroke)
 }
 
 // An end of an open chain: where the stroke stopped, on the piece; its last
-// centre when the stop lies far from it.
+// centre when the stop lies far from it. The centres end well before a
+// junction, most of all where the other stroke comes in aslant.
 Vec endOf(const Fit& fit, Vec last, const FollowEnd& end, double width)
 {
     const Vec stop = vec(end.at);
-    return projected(fit, snap::length(stop - last) <= 2 * width + 3 ? stop : last);
+    const double farthest = end.reason == FollowStop::Junction ? 4 * width + 8 : 2 * width + 3;
+    return projected(fit, snap::length(stop - last) <= farthest ? stop : last);
 }
 
 std::vector<StrokePiece> openPieces(const FollowedStroke& stroke, double tolerance)
