@@ -21,6 +21,10 @@ constexpr double paperFrom = 1.5;  // beyond an end the paper must go on from he
 constexpr double paperTo = 4;  // ... to here
 constexpr std::size_t armStations = 24;  // clean stations that give an arm's line at a corner
 constexpr std::size_t leastArmStations = 6;  // fewer: no arm, such as the tip where two strokes merge
+// A thin line through a junction, its runs either side too short for an arm:
+// runs this long that lie this near one line make one.
+constexpr std::size_t leastShortRun = 3;
+constexpr double straightRuns = 0.3;
 constexpr double collinearArm = 1;  // another arm this near the line is the stroke going on
 constexpr double leastCornerAngle = 15 * std::numbers::pi / 180;
 constexpr double meetingBeyond = 3;  // a corner lies this near both strokes' junctions, beyond their widths
@@ -121,7 +125,7 @@ std::vector<char> clearOfJunctions(const Stroke& stroke, int clear)
 }
 
 // Runs of clean stations clear of junctions, long enough to give a line.
-std::vector<std::vector<Vec>> arms(const Stroke& stroke, int clearance)
+std::vector<std::vector<Vec>> arms(const Stroke& stroke, int clearance, std::size_t least = leastArmStations)
 {
     const std::vector<char> usable = clearOfJunctions(stroke, clearance);
     std::vector<std::vector<Vec>> found;
@@ -131,7 +135,7 @@ std::vector<std::vector<Vec>> arms(const Stroke& stroke, int clearance)
             run.push_back(at(stroke, i).centre);
             continue;
         }
-        if (run.size() >= leastArmStations)
+        if (run.size() >= least)
             found.push_back(run);
         run.clear();
     }
@@ -170,6 +174,27 @@ std::size_t nearestArm(const std::vector<std::vector<Vec>>& found, const std::ve
     return nearest;
 }
 
+// The line through the short runs of a thin stroke that crosses junctions,
+// when there are runs both sides of `near` and they lie on one line.
+std::optional<Piece> shortRunsLine(const Stroke& stroke, const std::vector<Vec>& near)
+{
+    std::vector<Vec> points;
+    for (const std::vector<Vec>& run : arms(stroke, arcClearance, leastShortRun))
+        points.insert(points.end(), run.begin(), run.end());
+    const std::optional<LineFit> line = fitLine(points);
+    if (points.size() < leastArmStations || !line ||
+        std::sqrt(line->squares / static_cast<double>(points.size())) > straightRuns)
+        return std::nullopt;
+    const Vec middle = near.front();
+    const bool before = std::any_of(points.begin(), points.end(),
+                                    [&](Vec p) { return dot(p - middle, line->direction) < 0; });
+    const bool after = std::any_of(points.begin(), points.end(),
+                                   [&](Vec p) { return dot(p - middle, line->direction) > 0; });
+    if (!before || !after)
+        return std::nullopt;
+    return Piece{*line, std::nullopt};
+}
+
 // The centreline of the stroke's arm nearest to `near`: an arc where the
 // arm bends, such as a small circle's, else its line, joined by the stroke's
 // other arms on that line (a stroke that goes on through the junction); an
@@ -179,15 +204,14 @@ std::optional<Piece> armPiece(const Stroke& stroke, const std::vector<Vec>& near
     const std::vector<std::vector<Vec>> found = arms(stroke, junctionClearance(stroke));
     const std::size_t nearest = nearestArm(found, near);
     if (nearest == found.size()) {
-        // The arc of a small circle between the lines that cross it is too
-        // short to leave stations clear of both crossings: it is taken
-        // closer to them, and only as an arc.
+        // The arc of a small circle between the lines that cross it, or a
+        // thin centre line between the circle and its end, is too short to
+        // leave stations clear of the crossing: it is taken closer to it.
         const std::vector<std::vector<Vec>> closer = arms(stroke, arcClearance);
         const std::size_t arc = nearestArm(closer, near);
-        if (arc == closer.size())
-            return std::nullopt;
-        std::optional<Piece> piece = fitPiece(nearestOf(closer[arc], near, armStations));
-        return piece && piece->arc ? piece : std::nullopt;
+        if (arc != closer.size())
+            return fitPiece(nearestOf(closer[arc], near, armStations));
+        return shortRunsLine(stroke, near);
     }
     std::vector<Vec> points = nearestOf(found[nearest], near, armStations);
     const std::optional<Piece> piece = fitPiece(points);
@@ -341,9 +365,9 @@ std::optional<Vec> strokeFoot(const Stroke& stroke, Vec click)
     return base.centre + t * s + n * q->at(s);
 }
 
-std::optional<Vec> strokeEnd(const Stroke& stroke, StrokeSide side, const DarknessWindow& window,
-                             const InkLevels& levels)
+std::optional<Vec> strokeEnd(const Stroke& stroke, StrokeSide side, const DarknessWindow& window)
 {
+    const InkLevels& levels = stroke.levels;
     if ((side == StrokeSide::Start ? stroke.startStop : stroke.endStop) != StrokeStop::Ends)
         return std::nullopt;
     // From the free end inwards, clean stations only; a junction there is no free end.
@@ -397,10 +421,26 @@ std::optional<Vec> strokeEnd(const Stroke& stroke, StrokeSide side, const Darkne
     return std::nullopt;
 }
 
+// The other stroke's junction points on this stroke's band: a stroke too
+// faint to cross this one's threshold leaves no junction in its sections.
+std::vector<Vec> borrowedJunction(const Stroke& stroke, const std::vector<Vec>& others)
+{
+    std::vector<Vec> points;
+    for (const Vec p : others)
+        if (std::any_of(stroke.stations.begin(), stroke.stations.end(),
+                        [&](const Station& s) { return isInk(s) && length(s.centre - p) <= stroke.width / 2 + 1; }))
+            points.push_back(p);
+    return points;
+}
+
 std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b)
 {
-    const std::vector<Vec> nearA = junctionPoints(a);
-    const std::vector<Vec> nearB = junctionPoints(b);
+    std::vector<Vec> nearA = junctionPoints(a);
+    std::vector<Vec> nearB = junctionPoints(b);
+    if (nearA.empty())
+        nearA = borrowedJunction(a, nearB);
+    if (nearB.empty())
+        nearB = borrowedJunction(b, nearA);
     if (nearA.empty() || nearB.empty())
         return std::nullopt;
     const std::optional<Piece> roughA = armPiece(a, nearA);

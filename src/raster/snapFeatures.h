@@ -15,8 +15,7 @@ enum class StrokeSide { Start, End };
 
 // Where a free end of the stroke lies: along its fitted centreline, where the
 // darkness falls halfway from the stroke's own to the paper's.
-std::optional<Vec> strokeEnd(const Stroke& stroke, StrokeSide side, const DarknessWindow& window,
-                             const InkLevels& levels);
+std::optional<Vec> strokeEnd(const Stroke& stroke, StrokeSide side, const DarknessWindow& window);
 
 // The crossing of the fitted centrelines of two strokes that meet there.
 std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b);

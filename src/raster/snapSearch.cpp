@@ -16,11 +16,15 @@ constexpr double ringHalfWidth = 0.75;
 constexpr double ringBeyondAperture = 8;
 constexpr double sameJunction = 4;  // junction runs whose middles lie this near are one junction
 constexpr double nearInk = 2;  // beyond the aperture: how far from the ink a point to land on may lie
+// A stroke's blurred edge stays darker than the faint level this far beyond
+// its thresholded run: no faint stroke is seeded there.
+constexpr double faintFlank = 2.5;
+constexpr int mostFaintSeeds = 4;
 
 // Pixels whose ink a followed stroke already accounts for.
 class Explained {
 public:
-    explicit Explained(const DarknessWindow& window) : window(window), marks(window.size(), 0) { }
+    Explained(const DarknessWindow& window, double margin) : window(window), margin(margin), marks(window.size(), 0) { }
 
     bool at(int x, int y) const { return marks[window.index(x, y)] != 0; }
 
@@ -51,7 +55,7 @@ public:
             --last;
         for (std::size_t i = first; i < last; ++i)
             if (stations[i].kind != StationKind::Missing)
-                markDisc(stations[i].centre, stroke.width / 2 + explainedMargin);
+                markDisc(stations[i].centre, stroke.width / 2 + margin);
     }
 
     bool at(Vec p) const
@@ -63,6 +67,7 @@ public:
 
 private:
     const DarknessWindow& window;
+    const double margin;  // beyond the thresholded run
     std::vector<unsigned char> marks;
 };
 
@@ -79,8 +84,8 @@ struct Region {
     double outer = 0;
 };
 
-// The ink pixels of the region, nearest to the click first.
-std::vector<Seed> inkSeeds(const DarknessWindow& window, const InkLevels& levels, Vec click, const Region& region)
+// The pixels of the region darker than `above` and no darker than `upTo`, nearest to the click first.
+std::vector<Seed> seedsIn(const DarknessWindow& window, double above, double upTo, Vec click, const Region& region)
 {
     std::vector<Seed> seeds;
     const int x0 = std::max(window.left, static_cast<int>(std::floor(region.centre.x - region.outer)));
@@ -94,11 +99,27 @@ std::vector<Seed> inkSeeds(const DarknessWindow& window, const InkLevels& levels
             const Vec at{x + 0.5, y + 0.5};
             const Vec fromCentre = at - region.centre;
             const double squared = dot(fromCentre, fromCentre);
-            if (squared >= inner && squared <= outer && window.pixel(x, y) > levels.threshold)
+            if (squared >= inner && squared <= outer && window.pixel(x, y) > above && window.pixel(x, y) <= upTo)
                 seeds.push_back({length(at - click), x, y});
         }
     std::sort(seeds.begin(), seeds.end(), [](const Seed& a, const Seed& b) { return a.distance < b.distance; });
     return seeds;
+}
+
+// The ink pixels of the region, nearest to the click first.
+std::vector<Seed> inkSeeds(const DarknessWindow& window, const InkLevels& levels, Vec click, const Region& region)
+{
+    return seedsIn(window, levels.threshold, 1e300, click, region);
+}
+
+// The darkest pixel of the 3 x 3 around (x, y).
+double darkestAround(const DarknessWindow& window, int x, int y)
+{
+    double darkest = 0;
+    for (int j = std::max(y - 1, window.top); j <= std::min(y + 1, window.bottom - 1); ++j)
+        for (int i = std::max(x - 1, window.left); i <= std::min(x + 1, window.right - 1); ++i)
+            darkest = std::max(darkest, window.pixel(i, j));
+    return darkest;
 }
 
 // Whether any pixel within `radius` of `centre` is ink.
@@ -172,7 +193,8 @@ std::vector<Ring> junctionRings(const std::vector<Stroke>& strokes, Vec click, d
 class StrokeSearch {
 public:
     StrokeSearch(const DarknessWindow& window, const InkLevels& levels, Vec click, double aperture)
-        : window(window), levels(levels), area{click, aperture, aperture + analysedBeyond}, explained(window)
+        : window(window), levels(levels), area{click, aperture, aperture + analysedBeyond},
+          explained(window, explainedMargin), flanks(window, explainedMargin + faintFlank)
     { }
 
     // Follows a stroke from each seed that no stroke accounts for yet.
@@ -191,17 +213,50 @@ public:
             if (direction)
                 stroke = trackStroke(window, levels, at, *direction, area, [&](Vec p) { return explained.at(p); });
             explained.markDisc(at, triedRadius);
-            if (stroke) {
-                explained.markStroke(*stroke);
-                strokes.push_back(std::move(*stroke));
-            }
+            if (stroke)
+                add(std::move(*stroke));
         }
+    }
+
+    // A thin stroke whose blurred darkness stays below the threshold that
+    // parts paper from thicker ink, such as a centre line beside a thick
+    // circle, followed from seeds between the faint level and the threshold
+    // clear of the strokes found, with a threshold halfway to its own darkness.
+    void followFaint(const std::vector<Seed>& seeds)
+    {
+        int tried = 0;
+        for (const Seed& seed : seeds) {
+            if (strokes.size() >= mostStrokes || tried >= mostFaintSeeds)
+                return;
+            if (flanks.at(seed.x, seed.y))
+                continue;
+            ++tried;
+            InkLevels own = levels;
+            own.ink = darkestAround(window, seed.x, seed.y);
+            own.threshold = std::min(levels.threshold, (levels.paper + own.ink) / 2);
+            const Vec at{seed.x + 0.5, seed.y + 0.5};
+            const std::optional<Vec> direction = chordDirection(window, own, at, {});
+            std::optional<Stroke> stroke;
+            if (direction)
+                stroke = trackStroke(window, own, at, *direction, area, [&](Vec p) { return explained.at(p); });
+            flanks.markDisc(at, triedRadius);
+            if (stroke)
+                add(std::move(*stroke));
+        }
+    }
+
+    void add(Stroke&& stroke)
+    {
+        explained.markStroke(stroke);
+        flanks.markStroke(stroke);
+        strokes.push_back(std::move(stroke));
     }
 
     const DarknessWindow& window;
     const InkLevels& levels;
     const TrackArea area;
     Explained explained;
+    Explained flanks;  // the same strokes with their blurred edges
     std::vector<Stroke> strokes;
 };
 
@@ -226,6 +281,7 @@ std::vector<Stroke> strokesInReach(const DarknessWindow& window, const InkLevels
     for (const Ring& ring : junctionRings(search.strokes, click, aperture))
         search.follow(
             inkSeeds(window, levels, click, {ring.centre, ring.radius - ringHalfWidth, ring.radius + ringHalfWidth}));
+    search.followFaint(seedsIn(window, levels.faint, levels.threshold, click, {click, 0, ring + ringHalfWidth}));
     return std::move(search.strokes);
 }
 
