@@ -37,7 +37,7 @@ std::optional<Snap> snapTo(const std::vector<Stroke>& strokes, const DarknessWin
 {
     Nearest corner{click, aperture, {}};
     for (std::size_t i = 0; i < strokes.size(); ++i) {
-        corner.offer(strokeKink(strokes[i], click, aperture));
+        corner.offer(strokeKink(strokes[i], click, aperture, window));
         for (std::size_t j = i + 1; j < strokes.size(); ++j)
             corner.offer(strokesCorner(strokes[i], strokes[j]));
     }

@@ -36,6 +36,9 @@ constexpr double straightSlack = 0.05;  // pixels of misfit a longer arm may add
 constexpr double kinkSearchBeyond = 3;  // kinks are looked for this far beyond the aperture
 constexpr double leastKinkMisfit = 0.15;  // of a circle through both arms, in pixels
 constexpr double kinkRatio = 0.5;  // the arms must fit this much better than a circle
+// A corner's vertex is inked at least this much of the stroke's own darkness
+// above the paper.
+constexpr double inkedVertexShare = 0.75;
 
 // Steps of `axisStep` in `span` pixels.
 int steps(double span) { return static_cast<int>(std::floor(span / axisStep + 1e-9)); }
@@ -332,6 +335,22 @@ std::optional<Vec> kinkCorner(const Stroke& stroke, const std::vector<char>& usa
     return intersection(a, b, leastCornerAngle);
 }
 
+// The ink of a corner covers its vertex as darkly as the stroke's centreline;
+// where a fillet joins two edges, the crossing of their lines lies beyond the
+// arc, on its blurred outer edge or on the paper.
+bool inkedVertex(const Stroke& stroke, int k, Vec vertex, const DarknessWindow& window)
+{
+    std::vector<double> own;
+    for (int i = std::max(k - kinkArm, 0); i <= std::min(k + kinkArm, count(stroke) - 1); ++i)
+        if (isClean(at(stroke, i)))
+            own.push_back(window.at(at(stroke, i).centre));
+    if (own.empty())
+        return false;
+    std::nth_element(own.begin(), own.begin() + static_cast<std::ptrdiff_t>(own.size() / 2), own.end());
+    const double paper = stroke.levels.paper;
+    return window.at(vertex) - paper >= inkedVertexShare * (own[own.size() / 2] - paper);
+}
+
 }  // namespace
 
 std::optional<Vec> strokeFoot(const Stroke& stroke, Vec click)
@@ -463,7 +482,7 @@ std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b)
     return corner;
 }
 
-std::optional<Vec> strokeKink(const Stroke& stroke, Vec click, double aperture)
+std::optional<Vec> strokeKink(const Stroke& stroke, Vec click, double aperture, const DarknessWindow& window)
 {
     const int gap = junctionClearance(stroke);
     const std::vector<char> usable = clearOfJunctions(stroke, gap);
@@ -500,7 +519,7 @@ std::optional<Vec> strokeKink(const Stroke& stroke, Vec click, double aperture)
     for (const Station& s : stroke.stations)
         if (isInk(s))
             nearestInk = std::min(nearestInk, length(s.centre - *corner));
-    if (nearestInk > stroke.width + 1)
+    if (nearestInk > stroke.width + 1 || !inkedVertex(stroke, *best, *corner, window))
         return std::nullopt;
     return corner;
 }

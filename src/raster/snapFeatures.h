@@ -22,6 +22,6 @@ std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b);
 
 // A corner within one followed stroke near the click: two straight arms
 // that a circle does not fit, crossing within the aperture.
-std::optional<Vec> strokeKink(const Stroke& stroke, Vec click, double aperture);
+std::optional<Vec> strokeKink(const Stroke& stroke, Vec click, double aperture, const DarknessWindow& window);
 
 }  // namespace raster::snap
