@@ -39,6 +39,7 @@ constexpr double kinkRatio = 0.5;  // the arms must fit this much better than a 
 // A corner's vertex is inked at least this much of the stroke's own darkness
 // above the paper.
 constexpr double inkedVertexShare = 0.75;
+constexpr double inkBeyondVertex = 0.75;  // short of half the width, for the blur of a convex corner
 
 // Steps of `axisStep` in `span` pixels.
 int steps(double span) { return static_cast<int>(std::floor(span / axisStep + 1e-9)); }
@@ -515,11 +516,18 @@ std::optional<Vec> strokeKink(const Stroke& stroke, Vec click, double aperture, 
     const std::optional<Vec> corner = kinkCorner(stroke, usable, *best, gap);
     if (!corner)
         return std::nullopt;
-    double nearestInk = 1e300;
+    const Station* nearest = nullptr;
     for (const Station& s : stroke.stations)
-        if (isInk(s))
-            nearestInk = std::min(nearestInk, length(s.centre - *corner));
-    if (nearestInk > stroke.width + 1 || !inkedVertex(stroke, *best, *corner, window))
+        if (isInk(s) && (!nearest || length(s.centre - *corner) < length(nearest->centre - *corner)))
+            nearest = &s;
+    if (!nearest || length(nearest->centre - *corner) > stroke.width + 1 ||
+        !inkedVertex(stroke, *best, *corner, window))
+        return std::nullopt;
+    // A corner's ink reaches half its width beyond the vertex (a round or a
+    // mitred join); a thick edge's ink ends short of the crossing of its
+    // lines beyond a fillet by as much as the arc lies inside it.
+    const Vec outward = normalised(*corner - nearest->centre);
+    if (window.at(*corner + outward * std::max(0.0, stroke.width / 2 - inkBeyondVertex)) <= stroke.levels.threshold)
         return std::nullopt;
     return corner;
 }
