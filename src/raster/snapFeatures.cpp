@@ -513,6 +513,11 @@ std::optional<Vec> strokeKink(const Stroke& stroke, Vec click, double aperture, 
     }
     if (!best)
         return std::nullopt;
+    // Arms as long as a corner's of two strokes see a straight edge and the
+    // arc it runs into tangentially where the short ones saw two lines.
+    const std::optional<KinkArms> far = kinkArms(stroke, usable, *best, gap, static_cast<int>(armStations));
+    if (far && (far->pa.arc || far->pb.arc) && !crossing(far->pa, far->pb, at(stroke, *best).centre, leastCornerAngle))
+        return std::nullopt;
     const std::optional<Vec> corner = kinkCorner(stroke, usable, *best, gap);
     if (!corner)
         return std::nullopt;
