@@ -24,6 +24,7 @@ constexpr std::size_t leastArmStations = 6;  // fewer: no arm, such as the tip w
 // A thin line through a junction, its runs either side too short for an arm:
 // runs this long that lie this near one line make one.
 constexpr std::size_t leastShortRun = 3;
+constexpr std::size_t leastShortArm = 3;  // beside a junction, where no arm is clear of it
 constexpr double straightRuns = 0.3;
 constexpr double collinearArm = 1;  // another arm this near the line is the stroke going on
 constexpr double leastCornerAngle = 15 * std::numbers::pi / 180;
@@ -211,7 +212,7 @@ std::optional<Piece> armPiece(const Stroke& stroke, const std::vector<Vec>& near
         // The arc of a small circle between the lines that cross it, or a
         // thin centre line between the circle and its end, is too short to
         // leave stations clear of the crossing: it is taken closer to it.
-        const std::vector<std::vector<Vec>> closer = arms(stroke, arcClearance);
+        const std::vector<std::vector<Vec>> closer = arms(stroke, arcClearance, leastShortArm);
         const std::size_t arc = nearestArm(closer, near);
         if (arc != closer.size())
             return fitPiece(nearestOf(closer[arc], near, armStations));
