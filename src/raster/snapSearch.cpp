@@ -21,6 +21,13 @@ constexpr double nearInk = 2;  // beyond the aperture: how far from the ink a po
 constexpr double faintFlank = 2.5;
 constexpr int mostFaintSeeds = 4;
 
+// Where seeds are looked for: a disc or a ring.
+struct Region {
+    Vec centre;
+    double inner = 0;
+    double outer = 0;
+};
+
 // Pixels whose ink a followed stroke already accounts for.
 class Explained {
 public:
@@ -35,16 +42,19 @@ public:
         const int y0 = std::max(window.top, static_cast<int>(std::floor(centre.y - radius)));
         const int y1 = std::min(window.bottom - 1, static_cast<int>(std::floor(centre.y + radius)));
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                if (length(Vec{x + 0.5, y + 0.5} - centre) <= radius)
+            for (int x = x0; x <= x1; ++x) {
+                const Vec off = Vec{x + 0.5, y + 0.5} - centre;
+                if (dot(off, off) <= radius * radius)
                     marks[window.index(x, y)] = 1;
+            }
     }
 
     // The stroke's own band, through the junctions it goes on beyond: the
     // ink of a stroke that meets it there lies outside the band, and is
     // seeded from the rings around the junction. Where it ends in a junction
-    // it may have ended anywhere in it, so that stays open.
-    void markStroke(const Stroke& stroke)
+    // it may have ended anywhere in it, so that stays open. Only what lies
+    // within `region` is marked, when it is given.
+    void markStroke(const Stroke& stroke, std::optional<Region> region = std::nullopt)
     {
         const auto& stations = stroke.stations;
         std::size_t first = 0;
@@ -53,9 +63,11 @@ public:
         std::size_t last = stations.size();
         while (last > first && stations[last - 1].kind != StationKind::Clean)
             --last;
+        const double radius = stroke.width / 2 + margin;
         for (std::size_t i = first; i < last; ++i)
-            if (stations[i].kind != StationKind::Missing)
-                markDisc(stations[i].centre, stroke.width / 2 + margin);
+            if (stations[i].kind != StationKind::Missing &&
+                (!region || length(stations[i].centre - region->centre) <= region->outer + radius))
+                markDisc(stations[i].centre, radius);
     }
 
     bool at(Vec p) const
@@ -75,13 +87,6 @@ struct Seed {
     double distance = 0;
     int x = 0;
     int y = 0;
-};
-
-// Where seeds are looked for: a disc or a ring.
-struct Region {
-    Vec centre;
-    double inner = 0;
-    double outer = 0;
 };
 
 // The pixels of the region darker than `above` and no darker than `upTo`, nearest to the click first.
@@ -194,7 +199,7 @@ class StrokeSearch {
 public:
     StrokeSearch(const DarknessWindow& window, const InkLevels& levels, Vec click, double aperture)
         : window(window), levels(levels), area{click, aperture, aperture + analysedBeyond},
-          explained(window, explainedMargin), flanks(window, explainedMargin + faintFlank)
+          explained(window, explainedMargin)
     { }
 
     // Follows a stroke from each seed that no stroke accounts for yet.
@@ -222,8 +227,14 @@ public:
     // parts paper from thicker ink, such as a centre line beside a thick
     // circle, followed from seeds between the faint level and the threshold
     // clear of the strokes found, with a threshold halfway to its own darkness.
-    void followFaint(const std::vector<Seed>& seeds)
+    void followFaint(const Region& region)
     {
+        const std::vector<Seed> seeds = seedsIn(window, levels.faint, levels.threshold, area.click, region);
+        if (seeds.empty())
+            return;
+        Explained flanks(window, explainedMargin + faintFlank);
+        for (const Stroke& stroke : strokes)
+            flanks.markStroke(stroke, region);
         int tried = 0;
         for (const Seed& seed : seeds) {
             if (strokes.size() >= mostStrokes || tried >= mostFaintSeeds)
@@ -240,15 +251,16 @@ public:
             if (direction)
                 stroke = trackStroke(window, own, at, *direction, area, [&](Vec p) { return explained.at(p); });
             flanks.markDisc(at, triedRadius);
-            if (stroke)
+            if (stroke) {
+                flanks.markStroke(*stroke, region);
                 add(std::move(*stroke));
+            }
         }
     }
 
     void add(Stroke&& stroke)
     {
         explained.markStroke(stroke);
-        flanks.markStroke(stroke);
         strokes.push_back(std::move(stroke));
     }
 
@@ -256,7 +268,6 @@ public:
     const InkLevels& levels;
     const TrackArea area;
     Explained explained;
-    Explained flanks;  // the same strokes with their blurred edges
     std::vector<Stroke> strokes;
 };
 
@@ -281,7 +292,7 @@ std::vector<Stroke> strokesInReach(const DarknessWindow& window, const InkLevels
     for (const Ring& ring : junctionRings(search.strokes, click, aperture))
         search.follow(
             inkSeeds(window, levels, click, {ring.centre, ring.radius - ringHalfWidth, ring.radius + ringHalfWidth}));
-    search.followFaint(seedsIn(window, levels.faint, levels.threshold, click, {click, 0, ring + ringHalfWidth}));
+    search.followFaint({click, 0, ring + ringHalfWidth});
     return std::move(search.strokes);
 }
 
