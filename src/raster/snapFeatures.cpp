@@ -21,10 +21,11 @@ constexpr double paperFrom = 1.5;  // beyond an end the paper must go on from he
 constexpr double paperTo = 4;  // ... to here
 constexpr std::size_t armStations = 24;  // clean stations that give an arm's line at a corner
 constexpr std::size_t leastArmStations = 6;  // fewer: no arm, such as the tip where two strokes merge
-// A thin line through a junction, its runs either side too short for an arm:
-// runs this long that lie this near one line make one.
-constexpr std::size_t leastShortRun = 3;
-constexpr std::size_t leastShortArm = 3;  // beside a junction, where no arm is clear of it
+// Beside a junction where no arm is clear of it (the arc of a small circle
+// between the lines that cross it, a thin centre line between a circle and
+// its end), runs this long make an arm; short runs of a line through the
+// junction that lie this near one line make one together.
+constexpr std::size_t leastShortArm = 3;
 constexpr double straightRuns = 0.3;
 constexpr double collinearArm = 1;  // another arm this near the line is the stroke going on
 constexpr double leastCornerAngle = 15 * std::numbers::pi / 180;
@@ -184,7 +185,7 @@ std::size_t nearestArm(const std::vector<std::vector<Vec>>& found, const std::ve
 std::optional<Piece> shortRunsLine(const Stroke& stroke, const std::vector<Vec>& near)
 {
     std::vector<Vec> points;
-    for (const std::vector<Vec>& run : arms(stroke, arcClearance, leastShortRun))
+    for (const std::vector<Vec>& run : arms(stroke, arcClearance, leastShortArm))
         points.insert(points.end(), run.begin(), run.end());
     const std::optional<LineFit> line = fitLine(points);
     if (points.size() < leastArmStations || !line ||
@@ -209,9 +210,7 @@ std::optional<Piece> armPiece(const Stroke& stroke, const std::vector<Vec>& near
     const std::vector<std::vector<Vec>> found = arms(stroke, junctionClearance(stroke));
     const std::size_t nearest = nearestArm(found, near);
     if (nearest == found.size()) {
-        // The arc of a small circle between the lines that cross it, or a
-        // thin centre line between the circle and its end, is too short to
-        // leave stations clear of the crossing: it is taken closer to it.
+        // Too short to leave stations clear of the junction: taken closer to it.
         const std::vector<std::vector<Vec>> closer = arms(stroke, arcClearance, leastShortArm);
         const std::size_t arc = nearestArm(closer, near);
         if (arc != closer.size())
