@@ -213,10 +213,7 @@ public:
                 continue;
             ++tried;
             const Vec at{seed.x + 0.5, seed.y + 0.5};
-            const std::optional<Vec> direction = chordDirection(window, levels, at, followedThrough(strokes, at));
-            std::optional<Stroke> stroke;
-            if (direction)
-                stroke = trackStroke(window, levels, at, *direction, area, [&](Vec p) { return explained.at(p); });
+            std::optional<Stroke> stroke = trackFrom(at, levels, followedThrough(strokes, at));
             explained.markDisc(at, triedRadius);
             if (stroke)
                 add(std::move(*stroke));
@@ -246,16 +243,23 @@ public:
             own.ink = darkestAround(window, seed.x, seed.y);
             own.threshold = std::min(levels.threshold, (levels.paper + own.ink) / 2);
             const Vec at{seed.x + 0.5, seed.y + 0.5};
-            const std::optional<Vec> direction = chordDirection(window, own, at, {});
-            std::optional<Stroke> stroke;
-            if (direction)
-                stroke = trackStroke(window, own, at, *direction, area, [&](Vec p) { return explained.at(p); });
+            std::optional<Stroke> stroke = trackFrom(at, own, {});
             flanks.markDisc(at, triedRadius);
             if (stroke) {
                 flanks.markStroke(*stroke, region);
                 add(std::move(*stroke));
             }
         }
+    }
+
+    // The stroke through `at` along its longest chord of ink, leaving out
+    // the directions in `avoid`.
+    std::optional<Stroke> trackFrom(Vec at, const InkLevels& own, const std::vector<Vec>& avoid)
+    {
+        const std::optional<Vec> direction = chordDirection(window, own, at, avoid);
+        if (!direction)
+            return std::nullopt;
+        return trackStroke(window, own, at, *direction, area, [&](Vec p) { return explained.at(p); });
     }
 
     void add(Stroke&& stroke)
