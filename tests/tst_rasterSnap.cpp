@@ -287,14 +287,27 @@ void RasterSnapTest::smoothTurnsAndCurves_data()
         });
     };
     const std::optional<SnapKind> centre = SnapKind::Centre;
-    // Hovering where the straight edge runs into the arc, and on the arc.
-    for (const double radius : {12.0, 20.0}) {
-        const QPointF arcCentre(40 - radius, 20 + radius);
+    // Hovering where the straight edge runs into the arc, and on the arc:
+    // tight fillets, whose edges' lines cross just beyond the arc, and a
+    // thick edge, whose ink covers that crossing but ends short of where a
+    // corner's would.
+    struct Fillet {
+        double radius;
+        double width;
+        QPointF entry;  // a click where the edge runs into the arc
+        bool onArcToo;  // on an arc tighter than R8 the centreline's foot is known to 0.3 px only
+    };
+    for (const Fillet f : {Fillet{5, 2, {34.5, 18.5}, false}, Fillet{8, 2, {34.0, 20.5}, true},
+                           Fillet{12, 2, {26.5, 17.5}, true}, Fillet{20, 2, {18.5, 17.5}, true},
+                           Fillet{12, 5, {25.0, 19.5}, true}}) {
+        const QPointF arcCentre(40 - f.radius, 20 + f.radius);
         const QPointF outward(std::cos(60 * degrees), -std::sin(60 * degrees));
-        QTest::newRow(qPrintable(QString("where an edge runs into an R%1 fillet").arg(radius)))
-            << fillet(radius, 2) << QPointF(40 - radius - 1.5, 17.5) << centre << filletOff(radius);
-        QTest::newRow(qPrintable(QString("on an R%1 fillet").arg(radius)))
-            << fillet(radius, 2) << arcCentre + outward * (radius + 2.5) << centre << filletOff(radius);
+        const QString name = QString("R%1 fillet, %2 px").arg(f.radius).arg(f.width);
+        QTest::newRow(qPrintable("where an edge runs into an " + name))
+            << fillet(f.radius, f.width) << f.entry << centre << filletOff(f.radius);
+        if (f.onArcToo)
+            QTest::newRow(qPrintable("on an " + name))
+                << fillet(f.radius, f.width) << arcCentre + outward * (f.radius + 2.5) << centre << filletOff(f.radius);
     }
 
     // A hole of radius 10 with a thin centre line across it that runs past it.
@@ -310,6 +323,43 @@ void RasterSnapTest::smoothTurnsAndCurves_data()
     QTest::newRow("small hole crossed by a thin centre line")
         << std::function<void(QPainter&)>(crossed) << crossing + QPointF(3, 2.5) << std::optional(SnapKind::Corner)
         << std::function<double(QPointF)>([=](QPointF p) { return QLineF(p, crossing).length(); });
+
+    // A thick hole's circle sets the threshold between paper and ink; its
+    // dash-dot centre line, a pixel wide and blurred, stays fainter than that
+    // and must still cross it on the circle, and alone under the pointer
+    // take the click on itself.
+    const double thick = 12;
+    const auto dashDot = [=](QPainter& p) {
+        p.setPen(QPen(Qt::black, 4));
+        p.drawEllipse(hole, thick, thick);
+        p.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::FlatCap));
+        for (const double side : {-1.0, 1.0})
+            p.drawLine(hole + QPointF(side * (thick - 10), 0), hole + QPointF(side * (thick + 12), 0));
+        p.drawLine(hole - QPointF(0.5, 0), hole + QPointF(0.5, 0));
+    };
+    const QPointF thickCrossing = hole + QPointF(thick, 0);
+    QTest::newRow("thick hole crossed by a faint dash-dot centre line")
+        << std::function<void(QPainter&)>(dashDot) << thickCrossing + QPointF(2.5, 2) << std::optional(SnapKind::Corner)
+        << std::function<double(QPointF)>([=](QPointF p) { return QLineF(p, thickCrossing).length(); });
+    QTest::newRow("faint centre line beside a thick hole")
+        << std::function<void(QPainter&)>(dashDot) << thickCrossing + QPointF(9, -2.5) << centre
+        << std::function<double(QPointF)>([=](QPointF p) { return std::abs(p.y() - hole.y()); });
+
+    // A large circle touching a line, whose arc near the touching point is
+    // fitted a little off, makes no corner beside the touching point.
+    const QPointF touch(30.3, 40.4);
+    const double touching = 35;
+    const auto touches = [=](QPainter& p) {
+        longLine(touch, 0, 2)(p);
+        p.setPen(QPen(Qt::black, 2));
+        p.drawEllipse(touch - QPointF(0, touching), touching, touching);
+    };
+    QTest::newRow("circle touching a line")
+        << std::function<void(QPainter&)>(touches) << touch + QPointF(-5, 0) << centre
+        << std::function<double(QPointF)>([=](QPointF p) {
+               return std::min(std::abs(p.y() - touch.y()),
+                               std::abs(QLineF(p, touch - QPointF(0, touching)).length() - touching));
+           });
 }
 
 void RasterSnapTest::smoothTurnsAndCurves()

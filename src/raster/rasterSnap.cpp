@@ -32,12 +32,12 @@ struct Nearest {
     }
 };
 
-std::optional<Snap> snapTo(const std::vector<Stroke>& strokes, const DarknessWindow& window, const InkLevels& levels,
-                           Vec click, double aperture)
+std::optional<Snap> snapTo(const std::vector<Stroke>& strokes, const DarknessWindow& window, Vec click,
+                           double aperture)
 {
     Nearest corner{click, aperture, {}};
     for (std::size_t i = 0; i < strokes.size(); ++i) {
-        corner.offer(strokeKink(strokes[i], click, aperture));
+        corner.offer(strokeKink(strokes[i], click, aperture, window));
         for (std::size_t j = i + 1; j < strokes.size(); ++j)
             corner.offer(strokesCorner(strokes[i], strokes[j]));
     }
@@ -45,8 +45,8 @@ std::optional<Snap> snapTo(const std::vector<Stroke>& strokes, const DarknessWin
         return Snap{SnapKind::Corner, {corner.best->x, corner.best->y}};
     Nearest end{click, aperture, {}};
     for (const Stroke& stroke : strokes) {
-        end.offer(strokeEnd(stroke, StrokeSide::Start, window, levels));
-        end.offer(strokeEnd(stroke, StrokeSide::End, window, levels));
+        end.offer(strokeEnd(stroke, StrokeSide::Start, window));
+        end.offer(strokeEnd(stroke, StrokeSide::End, window));
     }
     if (end.best)
         return Snap{SnapKind::End, {end.best->x, end.best->y}};
@@ -75,7 +75,7 @@ std::optional<Snap> rasterSnap(const GreyView& picture, SnapPoint click, double 
         inkLevels(window, at, static_cast<int>(std::ceil(std::max(aperture, smallestLevelsReach))) + levelsBeyond);
     if (!levels)
         return std::nullopt;
-    return snapTo(strokesInReach(window, *levels, at, aperture), window, *levels, at, aperture);
+    return snapTo(strokesInReach(window, *levels, at, aperture), window, at, aperture);
 }
 
 }  // namespace raster

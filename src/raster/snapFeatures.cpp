@@ -21,6 +21,12 @@ constexpr double paperFrom = 1.5;  // beyond an end the paper must go on from he
 constexpr double paperTo = 4;  // ... to here
 constexpr std::size_t armStations = 24;  // clean stations that give an arm's line at a corner
 constexpr std::size_t leastArmStations = 6;  // fewer: no arm, such as the tip where two strokes merge
+// Beside a junction where no arm is clear of it (the arc of a small circle
+// between the lines that cross it, a thin centre line between a circle and
+// its end), runs this long make an arm; short runs of a line through the
+// junction that lie this near one line make one together.
+constexpr std::size_t leastShortArm = 3;
+constexpr double straightRuns = 0.3;
 constexpr double collinearArm = 1;  // another arm this near the line is the stroke going on
 constexpr double leastCornerAngle = 15 * std::numbers::pi / 180;
 constexpr double meetingBeyond = 3;  // a corner lies this near both strokes' junctions, beyond their widths
@@ -32,6 +38,10 @@ constexpr double straightSlack = 0.05;  // pixels of misfit a longer arm may add
 constexpr double kinkSearchBeyond = 3;  // kinks are looked for this far beyond the aperture
 constexpr double leastKinkMisfit = 0.15;  // of a circle through both arms, in pixels
 constexpr double kinkRatio = 0.5;  // the arms must fit this much better than a circle
+// A corner's vertex is inked at least this much of the stroke's own darkness
+// above the paper.
+constexpr double inkedVertexShare = 0.75;
+constexpr double inkBeyondVertex = 0.75;  // short of half the width, for the blur of a convex corner
 
 // Steps of `axisStep` in `span` pixels.
 int steps(double span) { return static_cast<int>(std::floor(span / axisStep + 1e-9)); }
@@ -121,7 +131,7 @@ std::vector<char> clearOfJunctions(const Stroke& stroke, int clear)
 }
 
 // Runs of clean stations clear of junctions, long enough to give a line.
-std::vector<std::vector<Vec>> arms(const Stroke& stroke, int clearance)
+std::vector<std::vector<Vec>> arms(const Stroke& stroke, int clearance, std::size_t least = leastArmStations)
 {
     const std::vector<char> usable = clearOfJunctions(stroke, clearance);
     std::vector<std::vector<Vec>> found;
@@ -131,7 +141,7 @@ std::vector<std::vector<Vec>> arms(const Stroke& stroke, int clearance)
             run.push_back(at(stroke, i).centre);
             continue;
         }
-        if (run.size() >= leastArmStations)
+        if (run.size() >= least)
             found.push_back(run);
         run.clear();
     }
@@ -170,6 +180,27 @@ std::size_t nearestArm(const std::vector<std::vector<Vec>>& found, const std::ve
     return nearest;
 }
 
+// The line through the short runs of a thin stroke that crosses junctions,
+// when there are runs both sides of `near` and they lie on one line.
+std::optional<Piece> shortRunsLine(const Stroke& stroke, const std::vector<Vec>& near)
+{
+    std::vector<Vec> points;
+    for (const std::vector<Vec>& run : arms(stroke, arcClearance, leastShortArm))
+        points.insert(points.end(), run.begin(), run.end());
+    const std::optional<LineFit> line = fitLine(points);
+    if (points.size() < leastArmStations || !line ||
+        std::sqrt(line->squares / static_cast<double>(points.size())) > straightRuns)
+        return std::nullopt;
+    const Vec middle = near.front();
+    const bool before = std::any_of(points.begin(), points.end(),
+                                    [&](Vec p) { return dot(p - middle, line->direction) < 0; });
+    const bool after = std::any_of(points.begin(), points.end(),
+                                   [&](Vec p) { return dot(p - middle, line->direction) > 0; });
+    if (!before || !after)
+        return std::nullopt;
+    return Piece{*line, std::nullopt};
+}
+
 // The centreline of the stroke's arm nearest to `near`: an arc where the
 // arm bends, such as a small circle's, else its line, joined by the stroke's
 // other arms on that line (a stroke that goes on through the junction); an
@@ -179,15 +210,12 @@ std::optional<Piece> armPiece(const Stroke& stroke, const std::vector<Vec>& near
     const std::vector<std::vector<Vec>> found = arms(stroke, junctionClearance(stroke));
     const std::size_t nearest = nearestArm(found, near);
     if (nearest == found.size()) {
-        // The arc of a small circle between the lines that cross it is too
-        // short to leave stations clear of both crossings: it is taken
-        // closer to them, and only as an arc.
-        const std::vector<std::vector<Vec>> closer = arms(stroke, arcClearance);
+        // Too short to leave stations clear of the junction: taken closer to it.
+        const std::vector<std::vector<Vec>> closer = arms(stroke, arcClearance, leastShortArm);
         const std::size_t arc = nearestArm(closer, near);
-        if (arc == closer.size())
-            return std::nullopt;
-        std::optional<Piece> piece = fitPiece(nearestOf(closer[arc], near, armStations));
-        return piece && piece->arc ? piece : std::nullopt;
+        if (arc != closer.size())
+            return fitPiece(nearestOf(closer[arc], near, armStations));
+        return shortRunsLine(stroke, near);
     }
     std::vector<Vec> points = nearestOf(found[nearest], near, armStations);
     const std::optional<Piece> piece = fitPiece(points);
@@ -308,6 +336,22 @@ std::optional<Vec> kinkCorner(const Stroke& stroke, const std::vector<char>& usa
     return intersection(a, b, leastCornerAngle);
 }
 
+// The ink of a corner covers its vertex as darkly as the stroke's centreline;
+// where a fillet joins two edges, the crossing of their lines lies beyond the
+// arc, on its blurred outer edge or on the paper.
+bool inkedVertex(const Stroke& stroke, int k, Vec vertex, const DarknessWindow& window)
+{
+    std::vector<double> own;
+    for (int i = std::max(k - kinkArm, 0); i <= std::min(k + kinkArm, count(stroke) - 1); ++i)
+        if (isClean(at(stroke, i)))
+            own.push_back(window.at(at(stroke, i).centre));
+    if (own.empty())
+        return false;
+    std::nth_element(own.begin(), own.begin() + static_cast<std::ptrdiff_t>(own.size() / 2), own.end());
+    const double paper = stroke.levels.paper;
+    return window.at(vertex) - paper >= inkedVertexShare * (own[own.size() / 2] - paper);
+}
+
 }  // namespace
 
 std::optional<Vec> strokeFoot(const Stroke& stroke, Vec click)
@@ -341,9 +385,9 @@ std::optional<Vec> strokeFoot(const Stroke& stroke, Vec click)
     return base.centre + t * s + n * q->at(s);
 }
 
-std::optional<Vec> strokeEnd(const Stroke& stroke, StrokeSide side, const DarknessWindow& window,
-                             const InkLevels& levels)
+std::optional<Vec> strokeEnd(const Stroke& stroke, StrokeSide side, const DarknessWindow& window)
 {
+    const InkLevels& levels = stroke.levels;
     if ((side == StrokeSide::Start ? stroke.startStop : stroke.endStop) != StrokeStop::Ends)
         return std::nullopt;
     // From the free end inwards, clean stations only; a junction there is no free end.
@@ -397,10 +441,26 @@ std::optional<Vec> strokeEnd(const Stroke& stroke, StrokeSide side, const Darkne
     return std::nullopt;
 }
 
+// The other stroke's junction points on this stroke's band: a stroke too
+// faint to cross this one's threshold leaves no junction in its sections.
+std::vector<Vec> borrowedJunction(const Stroke& stroke, const std::vector<Vec>& others)
+{
+    std::vector<Vec> points;
+    for (const Vec p : others)
+        if (std::any_of(stroke.stations.begin(), stroke.stations.end(),
+                        [&](const Station& s) { return isInk(s) && length(s.centre - p) <= stroke.width / 2 + 1; }))
+            points.push_back(p);
+    return points;
+}
+
 std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b)
 {
-    const std::vector<Vec> nearA = junctionPoints(a);
-    const std::vector<Vec> nearB = junctionPoints(b);
+    std::vector<Vec> nearA = junctionPoints(a);
+    std::vector<Vec> nearB = junctionPoints(b);
+    if (nearA.empty())
+        nearA = borrowedJunction(a, nearB);
+    if (nearB.empty())
+        nearB = borrowedJunction(b, nearA);
     if (nearA.empty() || nearB.empty())
         return std::nullopt;
     const std::optional<Piece> roughA = armPiece(a, nearA);
@@ -423,7 +483,7 @@ std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b)
     return corner;
 }
 
-std::optional<Vec> strokeKink(const Stroke& stroke, Vec click, double aperture)
+std::optional<Vec> strokeKink(const Stroke& stroke, Vec click, double aperture, const DarknessWindow& window)
 {
     const int gap = junctionClearance(stroke);
     const std::vector<char> usable = clearOfJunctions(stroke, gap);
@@ -453,14 +513,26 @@ std::optional<Vec> strokeKink(const Stroke& stroke, Vec click, double aperture)
     }
     if (!best)
         return std::nullopt;
+    // Arms as long as a corner's of two strokes see a straight edge and the
+    // arc it runs into tangentially where the short ones saw two lines.
+    const std::optional<KinkArms> far = kinkArms(stroke, usable, *best, gap, static_cast<int>(armStations));
+    if (far && (far->pa.arc || far->pb.arc) && !crossing(far->pa, far->pb, at(stroke, *best).centre, leastCornerAngle))
+        return std::nullopt;
     const std::optional<Vec> corner = kinkCorner(stroke, usable, *best, gap);
     if (!corner)
         return std::nullopt;
-    double nearestInk = 1e300;
+    const Station* nearest = nullptr;
     for (const Station& s : stroke.stations)
-        if (isInk(s))
-            nearestInk = std::min(nearestInk, length(s.centre - *corner));
-    if (nearestInk > stroke.width + 1)
+        if (isInk(s) && (!nearest || length(s.centre - *corner) < length(nearest->centre - *corner)))
+            nearest = &s;
+    if (!nearest || length(nearest->centre - *corner) > stroke.width + 1 ||
+        !inkedVertex(stroke, *best, *corner, window))
+        return std::nullopt;
+    // A corner's ink reaches half its width beyond the vertex (a round or a
+    // mitred join); a thick edge's ink ends short of the crossing of its
+    // lines beyond a fillet by as much as the arc lies inside it.
+    const Vec outward = normalised(*corner - nearest->centre);
+    if (window.at(*corner + outward * std::max(0.0, stroke.width / 2 - inkBeyondVertex)) <= stroke.levels.threshold)
         return std::nullopt;
     return corner;
 }

@@ -15,14 +15,13 @@ enum class StrokeSide { Start, End };
 
 // Where a free end of the stroke lies: along its fitted centreline, where the
 // darkness falls halfway from the stroke's own to the paper's.
-std::optional<Vec> strokeEnd(const Stroke& stroke, StrokeSide side, const DarknessWindow& window,
-                             const InkLevels& levels);
+std::optional<Vec> strokeEnd(const Stroke& stroke, StrokeSide side, const DarknessWindow& window);
 
 // The crossing of the fitted centrelines of two strokes that meet there.
 std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b);
 
 // A corner within one followed stroke near the click: two straight arms
 // that a circle does not fit, crossing within the aperture.
-std::optional<Vec> strokeKink(const Stroke& stroke, Vec click, double aperture);
+std::optional<Vec> strokeKink(const Stroke& stroke, Vec click, double aperture, const DarknessWindow& window);
 
 }  // namespace raster::snap

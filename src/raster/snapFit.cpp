@@ -122,6 +122,11 @@ constexpr double arcRatio = 0.5;
 // of a few points.
 constexpr double leastBend = 0.05;
 constexpr std::size_t leastArcPoints = 8;
+// An arc fitted to a short stretch is less sure of its direction than a
+// line: it crosses another piece only at this angle or more, so that a
+// circle touching a line, or a fillet running into its edge, fitted a
+// little off, makes no corner.
+constexpr double leastArcCrossing = 25 * std::numbers::pi / 180;
 
 struct Crossing {
     Vec point;
@@ -192,9 +197,10 @@ std::optional<Vec> crossing(const Piece& a, const Piece& b, Vec near, double lea
         found = circleCircle(*a.arc, *b.arc);
     else
         found = lineCircle(a.arc ? b.line : a.line, a.arc ? *a.arc : *b.arc);
+    const double least = std::max(leastAngle, leastArcCrossing);
     std::optional<Vec> nearest;
     for (const Crossing& c : found)
-        if (c.angle >= leastAngle && (!nearest || length(c.point - near) < length(*nearest - near)))
+        if (c.angle >= least && (!nearest || length(c.point - near) < length(*nearest - near)))
             nearest = c.point;
     return nearest;
 }

@@ -41,8 +41,8 @@ struct Piece {
 std::optional<Piece> fitPiece(const std::vector<Vec>& points);
 
 // The crossing of two pieces nearest to `near`, where they cross at
-// `leastAngle` radians or more; nothing where they do not cross or run
-// into each other tangentially.
+// `leastAngle` radians or more (an arc at a wider angle still); nothing
+// where they do not cross or run into each other tangentially.
 std::optional<Vec> crossing(const Piece& a, const Piece& b, Vec near, double leastAngle);
 
 // n = a + b s + c s^2 over points given as (s, n).

@@ -16,11 +16,22 @@ constexpr double ringHalfWidth = 0.75;
 constexpr double ringBeyondAperture = 8;
 constexpr double sameJunction = 4;  // junction runs whose middles lie this near are one junction
 constexpr double nearInk = 2;  // beyond the aperture: how far from the ink a point to land on may lie
+// A stroke's blurred edge stays darker than the faint level this far beyond
+// its thresholded run: no faint stroke is seeded there.
+constexpr double faintFlank = 2.5;
+constexpr int mostFaintSeeds = 4;
+
+// Where seeds are looked for: a disc or a ring.
+struct Region {
+    Vec centre;
+    double inner = 0;
+    double outer = 0;
+};
 
 // Pixels whose ink a followed stroke already accounts for.
 class Explained {
 public:
-    explicit Explained(const DarknessWindow& window) : window(window), marks(window.size(), 0) { }
+    Explained(const DarknessWindow& window, double margin) : window(window), margin(margin), marks(window.size(), 0) { }
 
     bool at(int x, int y) const { return marks[window.index(x, y)] != 0; }
 
@@ -31,16 +42,19 @@ public:
         const int y0 = std::max(window.top, static_cast<int>(std::floor(centre.y - radius)));
         const int y1 = std::min(window.bottom - 1, static_cast<int>(std::floor(centre.y + radius)));
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                if (length(Vec{x + 0.5, y + 0.5} - centre) <= radius)
+            for (int x = x0; x <= x1; ++x) {
+                const Vec off = Vec{x + 0.5, y + 0.5} - centre;
+                if (dot(off, off) <= radius * radius)
                     marks[window.index(x, y)] = 1;
+            }
     }
 
     // The stroke's own band, through the junctions it goes on beyond: the
     // ink of a stroke that meets it there lies outside the band, and is
     // seeded from the rings around the junction. Where it ends in a junction
-    // it may have ended anywhere in it, so that stays open.
-    void markStroke(const Stroke& stroke)
+    // it may have ended anywhere in it, so that stays open. Only what lies
+    // within `region` is marked, when it is given.
+    void markStroke(const Stroke& stroke, std::optional<Region> region = std::nullopt)
     {
         const auto& stations = stroke.stations;
         std::size_t first = 0;
@@ -49,9 +63,11 @@ public:
         std::size_t last = stations.size();
         while (last > first && stations[last - 1].kind != StationKind::Clean)
             --last;
+        const double radius = stroke.width / 2 + margin;
         for (std::size_t i = first; i < last; ++i)
-            if (stations[i].kind != StationKind::Missing)
-                markDisc(stations[i].centre, stroke.width / 2 + explainedMargin);
+            if (stations[i].kind != StationKind::Missing &&
+                (!region || length(stations[i].centre - region->centre) <= region->outer + radius))
+                markDisc(stations[i].centre, radius);
     }
 
     bool at(Vec p) const
@@ -63,6 +79,7 @@ public:
 
 private:
     const DarknessWindow& window;
+    const double margin;  // beyond the thresholded run
     std::vector<unsigned char> marks;
 };
 
@@ -72,15 +89,8 @@ struct Seed {
     int y = 0;
 };
 
-// Where seeds are looked for: a disc or a ring.
-struct Region {
-    Vec centre;
-    double inner = 0;
-    double outer = 0;
-};
-
-// The ink pixels of the region, nearest to the click first.
-std::vector<Seed> inkSeeds(const DarknessWindow& window, const InkLevels& levels, Vec click, const Region& region)
+// The pixels of the region darker than `above` and no darker than `upTo`, nearest to the click first.
+std::vector<Seed> seedsIn(const DarknessWindow& window, double above, double upTo, Vec click, const Region& region)
 {
     std::vector<Seed> seeds;
     const int x0 = std::max(window.left, static_cast<int>(std::floor(region.centre.x - region.outer)));
@@ -94,11 +104,27 @@ std::vector<Seed> inkSeeds(const DarknessWindow& window, const InkLevels& levels
             const Vec at{x + 0.5, y + 0.5};
             const Vec fromCentre = at - region.centre;
             const double squared = dot(fromCentre, fromCentre);
-            if (squared >= inner && squared <= outer && window.pixel(x, y) > levels.threshold)
+            if (squared >= inner && squared <= outer && window.pixel(x, y) > above && window.pixel(x, y) <= upTo)
                 seeds.push_back({length(at - click), x, y});
         }
     std::sort(seeds.begin(), seeds.end(), [](const Seed& a, const Seed& b) { return a.distance < b.distance; });
     return seeds;
+}
+
+// The ink pixels of the region, nearest to the click first.
+std::vector<Seed> inkSeeds(const DarknessWindow& window, const InkLevels& levels, Vec click, const Region& region)
+{
+    return seedsIn(window, levels.threshold, 1e300, click, region);
+}
+
+// The darkest pixel of the 3 x 3 around (x, y).
+double darkestAround(const DarknessWindow& window, int x, int y)
+{
+    double darkest = 0;
+    for (int j = std::max(y - 1, window.top); j <= std::min(y + 1, window.bottom - 1); ++j)
+        for (int i = std::max(x - 1, window.left); i <= std::min(x + 1, window.right - 1); ++i)
+            darkest = std::max(darkest, window.pixel(i, j));
+    return darkest;
 }
 
 // Whether any pixel within `radius` of `centre` is ink.
@@ -172,7 +198,8 @@ std::vector<Ring> junctionRings(const std::vector<Stroke>& strokes, Vec click, d
 class StrokeSearch {
 public:
     StrokeSearch(const DarknessWindow& window, const InkLevels& levels, Vec click, double aperture)
-        : window(window), levels(levels), area{click, aperture, aperture + analysedBeyond}, explained(window)
+        : window(window), levels(levels), area{click, aperture, aperture + analysedBeyond},
+          explained(window, explainedMargin)
     { }
 
     // Follows a stroke from each seed that no stroke accounts for yet.
@@ -186,16 +213,59 @@ public:
                 continue;
             ++tried;
             const Vec at{seed.x + 0.5, seed.y + 0.5};
-            const std::optional<Vec> direction = chordDirection(window, levels, at, followedThrough(strokes, at));
-            std::optional<Stroke> stroke;
-            if (direction)
-                stroke = trackStroke(window, levels, at, *direction, area, [&](Vec p) { return explained.at(p); });
+            std::optional<Stroke> stroke = trackFrom(at, levels, followedThrough(strokes, at));
             explained.markDisc(at, triedRadius);
+            if (stroke)
+                add(std::move(*stroke));
+        }
+    }
+
+    // A thin stroke whose blurred darkness stays below the threshold that
+    // parts paper from thicker ink, such as a centre line beside a thick
+    // circle, followed from seeds between the faint level and the threshold
+    // clear of the strokes found, with a threshold halfway to its own darkness.
+    void followFaint(const Region& region)
+    {
+        const std::vector<Seed> seeds = seedsIn(window, levels.faint, levels.threshold, area.click, region);
+        if (seeds.empty())
+            return;
+        Explained flanks(window, explainedMargin + faintFlank);
+        for (const Stroke& stroke : strokes)
+            flanks.markStroke(stroke, region);
+        int tried = 0;
+        for (const Seed& seed : seeds) {
+            if (strokes.size() >= mostStrokes || tried >= mostFaintSeeds)
+                return;
+            if (flanks.at(seed.x, seed.y))
+                continue;
+            ++tried;
+            InkLevels own = levels;
+            own.ink = darkestAround(window, seed.x, seed.y);
+            own.threshold = std::min(levels.threshold, (levels.paper + own.ink) / 2);
+            const Vec at{seed.x + 0.5, seed.y + 0.5};
+            std::optional<Stroke> stroke = trackFrom(at, own, {});
+            flanks.markDisc(at, triedRadius);
             if (stroke) {
-                explained.markStroke(*stroke);
-                strokes.push_back(std::move(*stroke));
+                flanks.markStroke(*stroke, region);
+                add(std::move(*stroke));
             }
         }
+    }
+
+    // The stroke through `at` along its longest chord of ink, leaving out
+    // the directions in `avoid`.
+    std::optional<Stroke> trackFrom(Vec at, const InkLevels& own, const std::vector<Vec>& avoid)
+    {
+        const std::optional<Vec> direction = chordDirection(window, own, at, avoid);
+        if (!direction)
+            return std::nullopt;
+        return trackStroke(window, own, at, *direction, area, [&](Vec p) { return explained.at(p); });
+    }
+
+    void add(Stroke&& stroke)
+    {
+        explained.markStroke(stroke);
+        strokes.push_back(std::move(stroke));
     }
 
     const DarknessWindow& window;
@@ -226,6 +296,7 @@ std::vector<Stroke> strokesInReach(const DarknessWindow& window, const InkLevels
     for (const Ring& ring : junctionRings(search.strokes, click, aperture))
         search.follow(
             inkSeeds(window, levels, click, {ring.centre, ring.radius - ringHalfWidth, ring.radius + ringHalfWidth}));
+    search.followFaint({click, 0, ring + ringHalfWidth});
     return std::move(search.strokes);
 }
 

@@ -336,6 +336,7 @@ std::optional<Stroke> trackFrom(const Station& start, double width, const Darkne
     const Side backward = SideTracker(window, levels, start, start.direction * -1, width, area, known).run();
     Stroke stroke;
     stroke.width = width;
+    stroke.levels = levels;
     stroke.startStop = backward.stop;
     stroke.endStop = forward.stop;
     for (auto station = backward.stations.rbegin(); station != backward.stations.rend(); ++station) {

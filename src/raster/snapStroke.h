@@ -60,6 +60,7 @@ struct Stroke {
     StrokeStop startStop = StrokeStop::Reach;
     StrokeStop endStop = StrokeStop::Reach;
     double width = 0;  // typical width above the threshold
+    InkLevels levels;  // the threshold it was followed with
 };
 
 // Stations are taken within `reach` of `click`, and beyond its `aperture`

@@ -138,9 +138,11 @@ std::optional<InkLevels> inkLevels(const DarknessWindow& window, Vec centre, int
     if (bestSpread < 0)
         return std::nullopt;
     const double paperNoise = paperSpread(histogram, best.threshold);
-    if (best.ink - best.paper < std::max(lowestContrast, lowestContrastToNoise * paperNoise))
+    const double leastInk = std::max(lowestContrast, lowestContrastToNoise * paperNoise);
+    if (best.ink - best.paper < leastInk)
         return std::nullopt;
     best.paper = paperLevel(histogram, best.threshold);
+    best.faint = std::min(best.paper + leastInk, best.threshold);
     return best;
 }
 

@@ -88,6 +88,9 @@ struct InkLevels {
     double paper = 0;
     double ink = 0;
     double threshold = 0;
+    // Darker than this, a pixel is ink rather than the paper's noise: a thin
+    // stroke beside thick ones may stay below the threshold yet reach it.
+    double faint = 0;
 };
 
 // Otsu's threshold over the pixels within `halfSize` of `centre`; nothing when
