@@ -86,8 +86,19 @@ start() {
 }
 
 # The first visible window whose title is exactly $1, within $2 seconds.
+# Searched again and again rather than with --sync: a window that closes
+# while xdotool looks at it ends a synced search at once, with nothing found.
 window() {
-    timeout "${2:-60}" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1
+    local deadline=$((SECONDS + ${2:-60})) found
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+        if [ -n "$found" ]; then
+            echo "$found"
+            return 0
+        fi
+        sleep 0.2
+    done
+    return 1
 }
 
 # Waits for the box titled $1, presses $2 in it and waits until it is gone.
