@@ -3,6 +3,7 @@
 #include <QFile>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "dxf/traceFile.h"
 #include "text/paths.h"
@@ -46,7 +47,7 @@ bool writeOutputFile(const Trace& trace, DxfForm form, const QString& path, port
         dxf::writeStandardDxfFile(trace.storedElements(), text, beforeElement);
     else
         dxf::writeDxfFile(trace.storedElements(), text, beforeElement);
-    const std::string bytes = text.str();
+    const std::string bytes = std::move(text).str();
     QString reason;
     const bool written = trace::saveWholeFile(path, QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), reason);
     error = reason.toStdString();
