@@ -11,7 +11,7 @@
 #include "quietPorts.h"
 #include "timing.h"
 #include "trace/display.h"
-#include "trace/traceSession.h"
+#include "interaction/traceSession.h"
 
 namespace {
 

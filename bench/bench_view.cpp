@@ -26,7 +26,7 @@
 #include "timing.h"
 #include "tracingFeedback.h"
 #include "trace/display.h"
-#include "trace/traceSession.h"
+#include "interaction/traceSession.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "fakes/LogList.h"
 #include "fakes/SessionWorld.h"
 #include "trace/recoveryFile.h"
-#include "trace/traceSession.h"
+#include "interaction/traceSession.h"
 
 using namespace trace;
 using ports::Answer;

@@ -8,7 +8,7 @@
 #include "fakes/SessionWorld.h"
 #include "workflows/recovery.h"
 #include "trace/recoveryFile.h"
-#include "trace/traceSession.h"
+#include "interaction/traceSession.h"
 
 using namespace trace;
 using namespace workflows;

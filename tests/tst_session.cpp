@@ -7,7 +7,7 @@
 #include "fakes/LogList.h"
 #include "fakes/SessionWorld.h"
 #include "dxf/traceFile.h"
-#include "trace/traceSession.h"
+#include "interaction/traceSession.h"
 
 using namespace trace;
 using ports::Answer;

@@ -18,7 +18,7 @@
 #include "workflows/programFiles.h"
 #include "trace/settings.h"
 #include "document/traceDocument.h"
-#include "trace/traceSession.h"
+#include "interaction/traceSession.h"
 
 class QAction;
 class QActionGroup;

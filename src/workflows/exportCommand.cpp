@@ -8,7 +8,7 @@
 #include "dxf/traceFile.h"
 #include "text/paths.h"
 #include "trace/safeSave.h"
-#include "trace/traceSession.h"
+#include "interaction/traceSession.h"
 
 namespace workflows {
 

@@ -22,7 +22,7 @@
 #include "workflows/programFiles.h"
 #include "trace/settings.h"
 #include "document/traceDocument.h"
-#include "trace/traceSession.h"
+#include "interaction/traceSession.h"
 #include "view/view.h"
 
 namespace workflows {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "text/paths.h"
-#include "trace/calibration.h"
+#include "interaction/calibration.h"
 #include "trace/recoveryFile.h"
 
 namespace workflows {

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 
 #include "fakes/SessionFakes.h"
-#include "trace/traceSession.h"
+#include "interaction/traceSession.h"
 
 namespace trace {
 

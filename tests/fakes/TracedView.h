@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "fakes/ViewWorld.h"
-#include "trace/traceSession.h"
+#include "interaction/traceSession.h"
 
 // A traced image in a 700 x 500 viewport (or the size given), with settings
 // of its own. Positions of presses are in pixels of the surface; the trace

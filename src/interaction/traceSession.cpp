@@ -1,8 +1,8 @@
-#include "trace/traceSession.h"
+#include "interaction/traceSession.h"
 
 #include <QDir>
 
-#include "trace/calibration.h"
+#include "interaction/calibration.h"
 #include "trace/display.h"
 #include "trace/recoveryFile.h"
 

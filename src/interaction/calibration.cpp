@@ -1,14 +1,14 @@
 // New trace and the scale calibration: two clicks along X (and optionally Y)
 // and the true length between them give the scales.
 
-#include "trace/calibration.h"
+#include "interaction/calibration.h"
 
 #include <cmath>
 
 #include "text/typedNumber.h"
 #include "trace/coordinates.h"
 #include "trace/display.h"
-#include "trace/traceSession.h"
+#include "interaction/traceSession.h"
 
 namespace trace {
 

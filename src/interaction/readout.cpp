@@ -1,4 +1,4 @@
-#include "trace/readout.h"
+#include "interaction/readout.h"
 
 #include <algorithm>
 #include <charconv>

@@ -6,7 +6,7 @@
 #include "trace/coordinates.h"
 #include "trace/display.h"
 #include "trace/guidance.h"
-#include "trace/traceSession.h"
+#include "interaction/traceSession.h"
 
 namespace trace {
 

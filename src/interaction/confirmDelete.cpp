@@ -3,7 +3,7 @@
 // of the document.
 
 #include "trace/display.h"
-#include "trace/traceSession.h"
+#include "interaction/traceSession.h"
 
 namespace trace {
 

@@ -6,8 +6,8 @@
 
 #include "trace/colors.h"
 #include "trace/coordinates.h"
-#include "trace/readout.h"
-#include "trace/traceSession.h"
+#include "interaction/readout.h"
+#include "interaction/traceSession.h"
 
 namespace trace {
 
