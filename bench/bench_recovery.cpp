@@ -31,7 +31,7 @@ int main()
     trace.elementCount = static_cast<std::int32_t>(trace::elementCapacity);
 
     const double encode = bestMilliseconds(15, [&](int) { trace::recoveryFileBytes(trace, {}); });
-    const double write = bestMilliseconds(15, [&](int) { trace::writeRecoveryFile(trace, dir.path()); });
+    const double write = bestMilliseconds(15, [&](int) { trace::writeRecoveryFile(trace, QSize(), dir.path()); });
     QFile file(trace::recoveryFilePath(dir.path()));
     file.open(QIODevice::ReadOnly);
     const QByteArray bytes = file.readAll();

@@ -43,7 +43,8 @@ int main()
     trace::Trace& trace = document.startHistory();
     trace.traceState = trace::TraceState::Tracing;
     trace.scaleX = trace.scaleY = 0.025;
-    trace.pictureHeight = 500;
+    trace::ViewTransform view;
+    view.pictureHeight = 500;
     for (std::size_t i = 0; i < trace::elementCapacity; ++i) {
         trace::TraceElement& e = trace.elements[i];
         e.kind = static_cast<trace::ElementKind>(i % 4);
@@ -62,14 +63,14 @@ int main()
     trace.pickedCount = 400;
 
     CountingCanvas canvas;
-    const double redraw = bestMilliseconds(50, [&](int) { trace::redrawAll(trace, canvas); });
+    const double redraw = bestMilliseconds(50, [&](int) { trace::redrawAll(trace, view, canvas); });
 
     QTemporaryDir dir;
     QSettings store(dir.filePath("settings.ini"), QSettings::IniFormat);
     trace::Settings settings(store, dir.path());
     settings.logTiming = 0;
     Silent silent;
-    trace::TraceSession session(document, settings, {silent, silent, silent, canvas, silent, silent}, dir.path());
+    trace::TraceSession session(document, view, settings, {silent, silent, silent, canvas, silent, silent}, dir.path());
     const double snap = bestMilliseconds(50, [&](int) {
         // The point the last run took goes, with its edit.
         document.startHistory();

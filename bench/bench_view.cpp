@@ -206,7 +206,8 @@ struct Bench {
     trace::Settings settings{store, dir.path()};
     QuietPorts quiet;
     TracingFeedback feedback{surface, *readout, *scaleField};
-    trace::TraceSession session{document, settings,
+    trace::ViewTransform view;  // the view's part of the chain, zoomed by zoomTo
+    trace::TraceSession session{document, view, settings,
                                 trace::SessionPorts{quiet, quiet, quiet, surface, quiet, feedback}, dir.path()};
     QImage image = preparedImage();
     QPoint origin;
@@ -241,7 +242,7 @@ struct Bench {
     void redraw()
     {
         surface.clear();
-        trace::redrawAll(trace, surface);
+        trace::redrawAll(trace, view, surface);
         paint();
     }
 
@@ -249,8 +250,8 @@ struct Bench {
     // drawn again.
     void zoomTo(int zoom)
     {
-        trace.zoomFactor = static_cast<std::int16_t>(zoom);
-        trace.pictureHeight = static_cast<std::int16_t>(imageSize.height() * zoom);
+        view.zoom = zoom;
+        view.pictureHeight = imageSize.height() * zoom;
         size = imageSize * zoom;
         origin = -QPoint(std::max(0, size.width() - viewportSize.width()) / 2,
                          std::max(0, size.height() - viewportSize.height()) / 2);
@@ -300,7 +301,7 @@ struct Bench {
                     surface.setPlacement(origin, size);
                     if (rebuildOverlay) {
                         surface.clear();
-                        trace::redrawAll(trace, surface);
+                        trace::redrawAll(trace, view, surface);
                     }
                     paint();
                 }));

@@ -455,7 +455,7 @@ void AppTest::probe_runsOnTheTimerThenOpensTheDialog()
     // The probe ends in the open dialog (cancelled here): an empty trace.
     QCOMPARE(app.files.shown.size(), std::size_t(1));
     QCOMPARE(app.window->trace().traceState, TraceState::NoImage);
-    QCOMPARE(app.window->trace().zoomFactor, std::int16_t(1));
+    QCOMPARE(app.window->view().transform().zoom, 1);
 }
 
 void AppTest::drop_oneImageFileOpensItOthersAreIgnored_data()

@@ -176,7 +176,7 @@ void AppExportTest::wholeRoad_imageCalibrationTraceZoomExport()
     // Clicks at pixels of the drawing, wherever the view shows them.
     auto click = [&](double x, double y, Qt::KeyboardModifiers modifiers = {}) {
         const image::ImageDrawing shown =
-            image::imageDrawing(QSize(600, 400), window.view().fitRatio(), window.trace().zoomFactor);
+            image::imageDrawing(QSize(600, 400), window.view().fitRatio(), window.view().transform().zoom);
         const QPointF onSurface = shown.transform.map(QPointF(x, y));
         QTest::mouseClick(&window.surface(), Qt::LeftButton, modifiers,
                           onSurface.toPoint() + window.surface().origin());
@@ -220,8 +220,8 @@ void AppExportTest::wholeRoad_imageCalibrationTraceZoomExport()
     QTest::mousePress(&window.surface(), Qt::LeftButton, {}, from);
     QTest::mouseMove(&window.surface(), to);
     QTest::mouseRelease(&window.surface(), Qt::LeftButton, {}, to);
-    QVERIFY(window.trace().zoomFactor > 1);
-    const int zoom = window.trace().zoomFactor;
+    QVERIFY(window.view().transform().zoom > 1);
+    const int zoom = window.view().transform().zoom;
     auto* horizontal = app.find<QScrollBar>("HScroll1");
     QVERIFY(horizontal->isEnabled());
     horizontal->setValue(horizontal->value() + horizontal->singleStep());
@@ -229,7 +229,7 @@ void AppExportTest::wholeRoad_imageCalibrationTraceZoomExport()
     click(60, 350);
     click(150, 350);
     key(Qt::Key_Return);
-    QCOMPARE(window.trace().zoomFactor, std::int16_t(zoom));
+    QCOMPARE(window.view().transform().zoom, zoom);
 
     app.log.clear();
     const QString out = app.path("road.dxf");

@@ -48,13 +48,12 @@ void AppRecoveryTest::restore_loadsTheRecordedImageThroughTheRealLoader()
     App app;
     trace::Trace t;
     t.traceState = TraceState::Tracing;
-    t.fittedPicture = QSize(600, 400);
     t.scaleX = t.scaleY = 0.5;
     t.imagePath = makeDrawing(app.path("drawing.png")).toStdString();
     t.elements[0] = element(trace::ElementKind::Line, 1);
     t.elements[0].endX = 100;
     t.elementCount = 1;
-    QVERIFY(trace::writeRecoveryFile(t, app.dir.path()));
+    QVERIFY(trace::writeRecoveryFile(t, QSize(600, 400), app.dir.path()));
 
     app.window = std::make_unique<Form5>(app.store, workflows::ProgramFiles::allIn(app.dir.path()),
                                          WindowPorts{&app.messages, &app.input, &app.files, nullptr});
@@ -71,14 +70,14 @@ void AppRecoveryTest::restore_loadsTheRecordedImageThroughTheRealLoader()
     // The window is not locked after a restore: a new size keeps the zoom and
     // the picture's scale; the scroll bars reach the rest.
     app.find<QAction>("mnuBig")->trigger();
-    QCOMPARE(app.window->trace().zoomFactor, std::int16_t(2));
+    QCOMPARE(app.window->view().transform().zoom, 2);
     const QSize surface = app.window->surface().surfaceSize();
     const float fit = app.window->view().fitRatio();
     auto* viewport = app.find<QWidget>("Picture3");
     const QSize oldViewport = viewport->size();
     app.window->resize(app.window->width() + 40, app.window->height() + 30);
     QTRY_VERIFY(viewport->size() != oldViewport);
-    QCOMPARE(app.window->trace().zoomFactor, std::int16_t(2));
+    QCOMPARE(app.window->view().transform().zoom, 2);
     QCOMPARE(app.window->view().fitRatio(), fit);
     QCOMPARE(app.window->surface().surfaceSize(), surface);
     QCOMPARE(app.find<QScrollBar>("HScroll1")->maximum(), surface.width() - viewport->width());
@@ -220,7 +219,7 @@ void AppRecoveryTest::restore_inAnotherWindowSize_measuresAsBefore()
     auto vertexAt = [&](QPointF picturePoint) {
         const trace::Trace& t = app.window->trace();
         const QPointF at = app.twipsOf(picturePoint);
-        return t.vertexAt(at.x() * t.scaleX, at.y() * t.scaleY, t.zoomFactor);
+        return app.window->view().transform().vertexAt(at.x(), at.y(), t.scaleX, t.scaleY);
     };
 
     start(before);
@@ -253,15 +252,16 @@ void AppRecoveryTest::restore_inAnotherWindowSize_measuresAsBefore()
     QCOMPARE(app.window->statusText(), QString("復旧しました・・・トレースを続けてください"));
 
     // Drawn over the drawing's circle, at its size.
-    const geometry::Point drawnCentre = trace::elementToPicture(t.elements[0].arc.centerX, t.elements[0].arc.centerY,
-                                                                t.zoomFactor, t.pictureHeight, t.scaleX, t.scaleY);
+    const trace::ViewTransform& shownAt = app.window->view().transform();
+    const geometry::Point drawnCentre =
+        shownAt.elementToSurface(t.elements[0].arc.centerX, t.elements[0].arc.centerY, t.scaleX, t.scaleY);
     const QPointF onPicture = image::imageDrawing(t.picture.size(), app.window->view().fitRatio(), 1)
                                   .transform.inverted()
                                   .map(QPointF(drawnCentre.x, drawnCentre.y) / trace::twipsPerPixel);
     QVERIFY2(QLineF(onPicture, centre).length() < 0.5,
              qPrintable(QString("%1 %2").arg(onPicture.x()).arg(onPicture.y())));
-    const double drawnRadius = trace::lengthToPicture(t.elements[0].arc.radius, 1, t.scaleX, t.scaleY) /
-                               trace::twipsPerPixel * t.picture.width() / t.fittedPicture.width();
+    const double drawnRadius = shownAt.lengthToSurface(t.elements[0].arc.radius, t.scaleX, t.scaleY) / shownAt.zoom /
+                               trace::twipsPerPixel * t.picture.width() / shownAt.fittedPicture.width();
     QVERIFY2(std::abs(drawnRadius - 80) < 0.5, qPrintable(QString::number(drawnRadius)));
 
     const trace::TraceVertex centreAfter = vertexAt(centre);

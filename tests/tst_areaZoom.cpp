@@ -68,12 +68,12 @@ void AreaZoomTest::areaZoom()
 
     w.leftDrag(drag.x1(), drag.y1(), drag.x2(), drag.y2());
 
-    QCOMPARE(int(w.trace.zoomFactor), newZoom);
+    QCOMPARE(int(w.view.transform().zoom), newZoom);
     QCOMPARE(QPoint(w.value(Bar::Horizontal), w.value(Bar::Vertical)), values);
     QCOMPARE(w.widgets.left, -double(values.x()));
     QCOMPARE(w.widgets.top, -double(values.y()));
     QCOMPARE(w.widgets.width, 700 * newZoom);
-    QCOMPARE(int(w.trace.pictureHeight), 500 * newZoom);
+    QCOMPARE(int(w.view.transform().pictureHeight), 500 * newZoom);
     QCOMPARE(w.view.areaZoom().armed(), armed);
     QCOMPARE(w.view.areaZoom().hooked(), armed);
     QCOMPARE(w.widgets.cross, !armed);
@@ -122,7 +122,7 @@ void AreaZoomTest::areaZoom_clickAtThePressPoint_takesAPoint_andTheNextDragZooms
     w.leftDrag(280, 225, 420, 275);
 
     QVERIFY(std::none_of(w.log.begin(), w.log.end(), [](const std::string& e) { return e.starts_with("band"); }));
-    QCOMPARE(int(w.trace.zoomFactor), 5);
+    QCOMPARE(int(w.view.transform().zoom), 5);
     QVERIFY(!w.view.areaZoom().armed());
 }
 

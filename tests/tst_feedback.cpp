@@ -35,9 +35,9 @@ struct Feedback : ViewWorld {
     // Zooms as the view does, keeping pictureHeight with it.
     void zoomTo(int zoom)
     {
-        while (trace.zoomFactor < zoom)
+        while (view.transform().zoom < zoom)
             view.zoomIn();
-        while (trace.zoomFactor > zoom)
+        while (view.transform().zoom > zoom)
             view.zoomOut();
     }
 
@@ -118,12 +118,12 @@ void FeedbackTest::ctrlWheel_keepsThePicturePointUnderThePointer()
     for (int notch : {+1, -1}) {
         for (int step = 0; step < 11; ++step) {
             w.view.wheel(notch, false, true, at);
-            const int zoom = w.trace.zoomFactor;
+            const int zoom = w.view.transform().zoom;
             const QPointF under = pictureUnder(pointer, w.widgets, zoom);
             QVERIFY2(std::abs(under.x() - before.x()) * zoom <= 0.5 && std::abs(under.y() - before.y()) * zoom <= 0.5,
                      qPrintable(QString("zoom %1: %2, %3").arg(zoom).arg(under.x()).arg(under.y())));
         }
-        QCOMPARE(int(w.trace.zoomFactor), notch > 0 ? 12 : 1);
+        QCOMPARE(int(w.view.transform().zoom), notch > 0 ? 12 : 1);
     }
 }
 
@@ -135,7 +135,7 @@ void FeedbackTest::ctrlWheelOut_nearTheEdge_staysInTheClamps()
     w.zoomTo(3);
     w.view.setScrollValue(Bar::Horizontal, 1400);
     w.view.wheel(-1, false, true, {0, 250});
-    QCOMPARE(int(w.trace.zoomFactor), 2);
+    QCOMPARE(int(w.view.transform().zoom), 2);
     QCOMPARE(w.widgets.left, -700.0);
     QCOMPARE(w.value(Bar::Horizontal), 700);
 }
@@ -147,7 +147,7 @@ void FeedbackTest::pinch_zoomsAStepAQuarter()
     QList<int> zooms;
     for (double spread : {0.1, 0.1, 0.1, 0.5, -0.2, -0.2}) {
         w.view.pinch(spread, at);
-        zooms << w.trace.zoomFactor;
+        zooms << w.view.transform().zoom;
     }
     QCOMPARE(zooms, (QList<int>{1, 1, 2, 4, 4, 3}));
     QCOMPARE(pictureUnder({100, 100}, w.widgets, 3), QPointF(100, 100));
@@ -268,7 +268,7 @@ void FeedbackTest::readout_originIsThePicturesCorner_inEveryWindow()
     for (int zoom = 1; zoom <= 3; ++zoom) {
         if (zoom > 1)
             w.view().zoomIn();
-        QCOMPARE(int(trace.zoomFactor), zoom);
+        QCOMPARE(w.view().transform().zoom, zoom);
         const QStringList origin = app.readoutAt(app.twipsOf({0, height})).split(' ', Qt::SkipEmptyParts);
         QCOMPARE(origin.size(), 4);
         QCOMPARE(origin[1].toDouble(), 0.0);
@@ -292,7 +292,9 @@ void FeedbackTest::readout_originIsThePicturesCorner_inEveryWindow()
 
 void FeedbackTest::scaleField_followsTheCalibration()
 {
-    Feedback w;
+    World w;
+    w.trace.traceState = TraceState::CalibratingX;
+    w.calibrate();
     QCOMPARE(w.feedback.scale, "スケール 0.375/画面の画素");
     w.session.undo();  // back into the measurement: no scale yet
     QCOMPARE(w.feedback.scale, "");
@@ -302,7 +304,7 @@ void FeedbackTest::scaleField_followsTheCalibration()
     // A picture of 1500 x 1000 pixels drawn 698 x 465: one of its pixels is
     // 0.465 screen pixels wide and high.
     w.trace.picture = QImage(1500, 1000, QImage::Format_Grayscale8);
-    w.state().fittedPicture = QSize(698, 465);
+    w.view.fittedPicture = QSize(698, 465);
     w.session.showScale();
     QCOMPARE(w.feedback.scale, "スケール 0.375/画面の画素  0.174/イメージの画素");
     w.trace.scaleY = 0.05;
@@ -310,8 +312,8 @@ void FeedbackTest::scaleField_followsTheCalibration()
     QCOMPARE(w.feedback.scale, "スケール X 0.375  Y 0.75/画面の画素  X 0.174  Y 0.349/イメージの画素");
     w.session.mnuTrace();
     QCOMPARE(w.feedback.scale, "");
-    w.moveTo(1500, 4500);
-    QCOMPARE(w.shown().readout, "");
+    w.session.pointerMoved(1500, 4500, 0, true);
+    QCOMPARE(w.feedback.shown.readout, "");
 }
 
 void FeedbackTest::preview_runsFromTheLastPointToThePointer_data()
@@ -483,7 +485,7 @@ void FeedbackTest::delete_highlightsTheGroupWhileAsking()
     QCOMPARE(int(w.trace.elementCount), 3);
     RecordingCanvas lastGroup;
     for (std::size_t i = 1; i < 3; ++i)
-        writeLine(w.trace, i, lastGroup);
+        drawElement(w.trace, w.view.transform(), i, lastGroup);
 
     w.feedback.highlighted.log = &w.log;
     w.log.clear();

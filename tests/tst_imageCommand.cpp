@@ -102,7 +102,7 @@ void ImageCommandTest::imageCommandRunsItsStepsInOrder()
     QCOMPARE(world.trace.traceState, TraceState::CalibratingX);
     QCOMPARE(world.trace.elementCount, 0);
     QCOMPARE(world.trace.imagePath, chosen);
-    QCOMPARE(world.trace.zoomFactor, std::int16_t(1));
+    QCOMPARE(world.view.transform().zoom, 1);
     QCOMPARE(world.settings.imageFolder(), world.dir.filePath("drawings/"));
     QCOMPARE(world.command.workImagePath(), world.dir.filePath("paint.bmp"));
     QCOMPARE(QImage(world.dir.filePath("paint.bmp")).size(), QSize(1200, 800));
@@ -213,7 +213,7 @@ void ImageCommandTest::recalculationReturnsToZoom1AndProbes()
     World world;
     save(makeProbePicture(), world.dir.filePath("test.bmp"), "bmp");
     world.trace.traceState = TraceState::Tracing;
-    while (world.trace.zoomFactor < 3)
+    while (world.view.transform().zoom < 3)
         world.view.zoomIn();
     world.log.clear();
 
@@ -222,7 +222,7 @@ void ImageCommandTest::recalculationReturnsToZoom1AndProbes()
     QCOMPARE(toList(world.log), toList({readingStatus, processingEntry, "display show 1200x840", "timer on"}));
     QVERIFY(world.view.probing());
     QVERIFY(world.settings.needCalc);
-    QCOMPARE(int(world.trace.zoomFactor), 1);
+    QCOMPARE(int(world.view.transform().zoom), 1);
     QCOMPARE(world.widgets.width, 800);
     QVERIFY(!world.view.scrollBarEnabled(view::Bar::Horizontal));
 }
@@ -290,10 +290,9 @@ void ImageCommandTest::recoveryRestoresThroughTheLoader()
     World world;
     world.trace.imagePath = world.picture();
     world.trace.traceState = TraceState::Tracing;
-    world.trace.fittedPicture = QSize(600, 400);
     world.trace.scaleX = world.trace.scaleY = 0.025;
     world.addElement();
-    QVERIFY(trace::writeRecoveryFile(world.trace, world.dir.path()));
+    QVERIFY(trace::writeRecoveryFile(world.trace, QSize(600, 400), world.dir.path()));
     world.trace.clearElements();
     world.trace.imagePath.clear();
     world.log.clear();

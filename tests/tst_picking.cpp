@@ -81,7 +81,7 @@ void PickingTest::snapPick()
     w.trace.elements[1].endY = 40;
     w.trace.elementCount = 2;
     w.setZoom(zoom);
-    const double h = w.trace.pictureHeightTwips();
+    const double h = w.view.pictureHeightTwips();
     w.press(clickX / 0.025 * zoom, h - clickY / 0.025 * zoom, 1);
     if (!snaps) {
         QCOMPARE(toList(w.log), toList({"status ", "box OK [認識不可] クリックされた近くに\r\n　要素はありません"}));
@@ -193,7 +193,6 @@ void PickingTest::restoredTrace_isOneGroupAndDeleteTakesTheLastConfirm()
     World crashed;
     Trace before;
     before.traceState = TraceState::Tracing;
-    before.fittedPicture = FakeImageLoader().fitted;
     before.scaleX = before.scaleY = 0.025;
     before.imagePath = "/img/plan.png";
     for (std::size_t i = 0; i < 2; ++i) {
@@ -202,12 +201,11 @@ void PickingTest::restoredTrace_isOneGroupAndDeleteTakesTheLastConfirm()
         before.elements[i].endX = 10.0 + static_cast<double>(i);
     }
     before.elementCount = 2;
-    QVERIFY(writeRecoveryFile(before, crashed.dir.path()));
+    QVERIFY(writeRecoveryFile(before, FakeImageLoader().fitted, crashed.dir.path()));
 
     World w;
     FakeImageLoader images;
     images.readable = {"/img/plan.png"};
-    images.fittedIn = &w.state();
     ScriptedFileDialog files;
     QCOMPARE(recoverAtStartUp(w.document, crashed.dir.path(), images, RecoveryPorts{w.messages, w.status, files}),
              RestoreResult::Restored);

@@ -34,12 +34,14 @@ TraceElement element(ElementKind kind, double seed)
     return e;
 }
 
-// A trace in Tracing whose scales were measured on the picture fitted as
-// the fake loader fits it.
+// The fit in which the fake loader shows a picture.
+const QSize fakeFit = FakeImageLoader().fitted;
+
+// A trace in Tracing, its scales measured on the picture as the fake loader
+// fits it (written with `fakeFit`).
 void fill(Trace& trace, int count, const std::string& imagePath)
 {
     trace.traceState = TraceState::Tracing;
-    trace.fittedPicture = FakeImageLoader().fitted;
     trace.scaleX = 0.025;
     trace.scaleY = 0.0251;
     trace.imagePath = imagePath;
@@ -125,12 +127,12 @@ void RecoveryTest::failedWrite_keepsThePreviousFile()
 {
     Trace trace;
     fill(trace, 1, "C:\\a\\pic.bmp");
-    QVERIFY(writeRecoveryFile(trace, folder()));
+    QVERIFY(writeRecoveryFile(trace, fakeFit, folder()));
     const QByteArray previous = readFile(recoveryFilePath(folder()));
     fill(trace, 3, "C:\\a\\pic.bmp");
     {
         FileSizeLimit fullDisk(3 * 285);
-        QVERIFY(!writeRecoveryFile(trace, folder()));
+        QVERIFY(!writeRecoveryFile(trace, fakeFit, folder()));
     }
     QCOMPARE(readFile(recoveryFilePath(folder())), previous);
 }
@@ -140,7 +142,7 @@ void RecoveryTest::threeElements_haveTheDocumentedBytes()
     Trace trace;
     fill(trace, 3, "C:\\a\\pic.bmp");
     QCOMPARE(trace.imagePath.size(), std::size_t(12));
-    QVERIFY(writeRecoveryFile(trace, folder()));
+    QVERIFY(writeRecoveryFile(trace, fakeFit, folder()));
     const QByteArray bytes = readFile(recoveryFilePath(folder()));
 
     QCOMPARE(bytes.size(), 4 * 285);
@@ -173,10 +175,10 @@ void RecoveryTest::laterShorterWrite_keepsOldRecordsButRestoresOnlyTheCount()
 {
     Trace trace;
     fill(trace, 5, "/img/a.png");
-    QVERIFY(writeRecoveryFile(trace, folder()));
+    QVERIFY(writeRecoveryFile(trace, fakeFit, folder()));
     const QByteArray first = readFile(recoveryFilePath(folder()));
     trace.elementCount = 2;
-    QVERIFY(writeRecoveryFile(trace, folder()));
+    QVERIFY(writeRecoveryFile(trace, fakeFit, folder()));
     const QByteArray second = readFile(recoveryFilePath(folder()));
     QCOMPARE(second.size(), 6 * 285);
     QCOMPARE(second.mid(3 * 285), first.mid(3 * 285));
@@ -190,13 +192,12 @@ void RecoveryTest::writtenFile_restoresBitForBit()
 {
     Trace trace;
     fill(trace, 40, "/img/a.png");
-    QVERIFY(writeRecoveryFile(trace, folder()));
+    QVERIFY(writeRecoveryFile(trace, fakeFit, folder()));
 
     TraceDocument restoredDocument;
     Trace& restored = restoredDocument.startHistory();
     restored.groupNo = 0;
     FakeImageLoader images;
-    images.fittedIn = &restoredDocument.state();
     images.readable = {"/img/a.png"};
     Ports ports;
     QCOMPARE(restoreRecoveryFile(restoredDocument, folder(), images, ports.ports), RestoreResult::Restored);
@@ -249,11 +250,10 @@ void RecoveryTest::emptyCount_restoresImageAndScales()
 {
     Trace trace;
     fill(trace, 0, "/img/b.jpg");
-    QVERIFY(writeRecoveryFile(trace, folder()));
+    QVERIFY(writeRecoveryFile(trace, fakeFit, folder()));
     TraceDocument restoredDocument;
     Trace& restored = restoredDocument.startHistory();
     FakeImageLoader images;
-    images.fittedIn = &restoredDocument.state();
     images.readable = {"/img/b.jpg"};
     Ports ports;
     QCOMPARE(restoreRecoveryFile(restoredDocument, folder(), images, ports.ports), RestoreResult::Restored);
@@ -265,13 +265,13 @@ void RecoveryTest::fitFile_isWrittenAndRemovedWithTheRecoveryFile()
 {
     Trace trace;
     fill(trace, 2, "/img/a.png");
-    QVERIFY(writeRecoveryFile(trace, folder()));
+    QVERIFY(writeRecoveryFile(trace, fakeFit, folder()));
     QCOMPARE(readFile(fitFilePath(folder())), QByteArray("Quorlinetracker fit\r\n0.025 0.0251 600 400\r\n"));
     QVERIFY(fitOfScales(readFile(fitFilePath(folder())), 0.025, 0.0251) == QSize(600, 400));
 
     // While the scales are measured they belong to no fit of this picture.
     trace.traceState = TraceState::CalibratingX;
-    QVERIFY(writeRecoveryFile(trace, folder()));
+    QVERIFY(writeRecoveryFile(trace, fakeFit, folder()));
     QVERIFY(fitOfScales(readFile(fitFilePath(folder())), 0.025, 0.0251) == QSize());
 
     ScriptedMessagePort messages;
@@ -298,14 +298,12 @@ void RecoveryTest::restore_turnsTheScalesIntoThePicturesNewFit()
     QFETCH(QSize, fittedNow);
     Trace trace;
     fill(trace, 2, "/img/a.png");
-    trace.fittedPicture = measuredIn;
-    QVERIFY(writeRecoveryFile(trace, folder()));
+    QVERIFY(writeRecoveryFile(trace, measuredIn, folder()));
 
     TraceDocument restoredDocument;
     Trace& restored = restoredDocument.startHistory();
     FakeImageLoader images;
     images.readable = {"/img/a.png"};
-    images.fittedIn = &restoredDocument.state();
     images.fitted = fittedNow;
     Ports ports;
     QCOMPARE(restoreRecoveryFile(restoredDocument, folder(), images, ports.ports), RestoreResult::Restored);
@@ -318,7 +316,7 @@ void RecoveryTest::restore_turnsTheScalesIntoThePicturesNewFit()
 
     // Written again, the file holds the new fit and the scales that go with it.
     restored.traceState = TraceState::Tracing;
-    QVERIFY(writeRecoveryFile(restored, folder()));
+    QVERIFY(writeRecoveryFile(restored, fittedNow, folder()));
     QVERIFY(fitOfScales(readFile(fitFilePath(folder())), restored.scaleX, restored.scaleY) == fittedNow);
 }
 
@@ -342,7 +340,7 @@ void RecoveryTest::restore_withoutTheFitOfItsScales_measuresAgain()
     fill(trace, 2, "/img/a.png");
     if (fitFile == "written while measuring")
         trace.traceState = TraceState::CalibratingX;
-    QVERIFY(writeRecoveryFile(trace, folder()));
+    QVERIFY(writeRecoveryFile(trace, fakeFit, folder()));
     if (fitFile.isEmpty())
         QFile::remove(fitFilePath(folder()));
     else if (fitFile != "written while measuring")
@@ -352,7 +350,6 @@ void RecoveryTest::restore_withoutTheFitOfItsScales_measuresAgain()
     Trace& restored = restoredDocument.startHistory();
     FakeImageLoader images;
     images.readable = {"/img/a.png"};
-    images.fittedIn = &restoredDocument.state();
     Ports ports;
     QCOMPARE(recoverAtStartUp(restoredDocument, folder(), images, ports.ports), RestoreResult::Unscaled);
     QCOMPARE(restored.traceState, TraceState::CalibratingX);
@@ -442,11 +439,10 @@ void RecoveryTest::missingImage_canBeLocated()
 {
     Trace trace;
     fill(trace, 2, "/gone/drawing.png");
-    QVERIFY(writeRecoveryFile(trace, folder()));
+    QVERIFY(writeRecoveryFile(trace, fakeFit, folder()));
     TraceDocument restoredDocument;
     Trace& restored = restoredDocument.startHistory();
     FakeImageLoader images;
-    images.fittedIn = &restoredDocument.state();
     images.readable = {"/found/drawing.png"};
     Ports ports;
     ports.files.answers = {std::string("/found/unreadable.txt"), std::string("/found/drawing.png")};
@@ -463,12 +459,11 @@ void RecoveryTest::missingImage_cancelled_setsTheFileAside()
 {
     Trace trace;
     fill(trace, 2, "/gone/drawing.png");
-    QVERIFY(writeRecoveryFile(trace, folder()));
+    QVERIFY(writeRecoveryFile(trace, fakeFit, folder()));
     const QByteArray written = readFile(recoveryFilePath(folder()));
     TraceDocument restoredDocument;
     Trace& restored = restoredDocument.startHistory();
     FakeImageLoader images;
-    images.fittedIn = &restoredDocument.state();
     Ports ports;
     QCOMPARE(restoreRecoveryFile(restoredDocument, folder(), images, ports.ports), RestoreResult::Refused);
     QCOMPARE(restored.elementCount, 0);
@@ -496,7 +491,7 @@ void RecoveryTest::refusedFileThatCannotBeRenamed_staysAndIsNotOfferedAgain()
     QFETCH(QString, expected);
     Trace trace;
     fill(trace, 2, "/gone/drawing.png");
-    QVERIFY(writeRecoveryFile(trace, folder()));
+    QVERIFY(writeRecoveryFile(trace, fakeFit, folder()));
     const QString path = recoveryFilePath(folder());
     if (!readable)
         writeFile(path, readFile(path).left(100));
@@ -507,7 +502,6 @@ void RecoveryTest::refusedFileThatCannotBeRenamed_staysAndIsNotOfferedAgain()
     TraceDocument restoredDocument;
     Trace& restored = restoredDocument.startHistory();
     FakeImageLoader images;
-    images.fittedIn = &restoredDocument.state();
     Ports ports;
     QCOMPARE(recoverAtStartUp(restoredDocument, folder(), images, ports.ports), RestoreResult::Refused);
     QCOMPARE(QString::fromStdString(ports.messages.shown.back().text), expected.arg(QDir::toNativeSeparators(path)));
@@ -520,7 +514,7 @@ void RecoveryTest::refusedFileThatCannotBeRenamed_staysAndIsNotOfferedAgain()
 
     // A file written since is another one.
     trace.elementCount = 1;
-    QVERIFY(writeRecoveryFile(trace, folder()));
+    QVERIFY(writeRecoveryFile(trace, fakeFit, folder()));
     Ports later;
     recoverAtStartUp(restoredDocument, folder(), images, later.ports);
     QCOMPARE(later.messages.shown[0].text, std::string("途中で終了したプロセスの復旧作業を行います"));
@@ -542,11 +536,10 @@ void RecoveryTest::startUp_withFile_restoresAndSaysSo()
 {
     Trace trace;
     fill(trace, 3, "/img/a.png");
-    QVERIFY(writeRecoveryFile(trace, folder()));
+    QVERIFY(writeRecoveryFile(trace, fakeFit, folder()));
     TraceDocument restoredDocument;
     Trace& restored = restoredDocument.startHistory();
     FakeImageLoader images;
-    images.fittedIn = &restoredDocument.state();
     images.readable = {"/img/a.png"};
     Ports ports;
     QCOMPARE(recoverAtStartUp(restoredDocument, folder(), images, ports.ports), RestoreResult::Restored);
@@ -561,7 +554,7 @@ void RecoveryTest::startUp_withFile_restoresAndSaysSo()
 void RecoveryTest::exit_okRemovesTheFileCancelKeepsIt()
 {
     Trace trace;
-    QVERIFY(writeRecoveryFile(trace, folder()));
+    QVERIFY(writeRecoveryFile(trace, fakeFit, folder()));
     ScriptedMessagePort messages;
     messages.answers = {ports::Answer::Cancel, ports::Answer::Ok};
     const TraceDocument document;

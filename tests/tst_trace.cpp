@@ -20,9 +20,8 @@ private slots:
     void vertexAt_dividesByTheZoomAndTurnsYUp();
     void dropLastPick_forgetsOneMarkerAndOneVertex();
 
-    void markerFromMouse_isUnzoomedTwips();
-    void elementToPicture_zoom2Line();
-    void lengthToPicture_usesTheMeanScale();
+    void transform_drawsAClickBackWhereItWasMade_data();
+    void transform_drawsAClickBackWhereItWasMade();
     void snapUnits_scaleTheClickAndZoomTheElement();
 
 };
@@ -37,7 +36,6 @@ void TraceTest::stores_haveTheirCapacitiesAndStartEmpty()
     QCOMPARE(t.pickedCount, 0);
     QCOMPARE(t.vertexCount, std::int16_t(0));
     QCOMPARE(t.traceState, TraceState::Starting);
-    QCOMPARE(t.zoomFactor, std::int16_t(1));
     QVERIFY(t.scaleX == 0 && t.scaleY == 0);
 }
 
@@ -123,11 +121,10 @@ void TraceTest::vertexAt_dividesByTheZoomAndTurnsYUp()
     QFETCH(int, zoom);
     QFETCH(double, vertexX);
     QFETCH(double, vertexY);
-    Trace t;
-    t.scaleX = scaleX;
-    t.scaleY = scaleY;
-    t.pictureHeight = static_cast<std::int16_t>(pictureHeight);
-    const TraceVertex v = t.vertexAt(x * scaleX, y * scaleY, zoom);
+    ViewTransform view;
+    view.zoom = zoom;
+    view.pictureHeight = pictureHeight;
+    const TraceVertex v = view.vertexAt(x, y, scaleX, scaleY);
     QVERIFY(qFuzzyCompare(v.x, vertexX));
     QVERIFY(qFuzzyCompare(v.y, vertexY));
 }
@@ -142,31 +139,50 @@ void TraceTest::dropLastPick_forgetsOneMarkerAndOneVertex()
     QCOMPARE(t.vertexCount, std::int16_t(0));
 }
 
-void TraceTest::markerFromMouse_isUnzoomedTwips()
+void TraceTest::transform_drawsAClickBackWhereItWasMade_data()
 {
-    const auto marker = markerFromMouse(300, 600, 3);
-    QVERIFY(marker.x == 100 && marker.y == 200);
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<double>("scaleX");
+    QTest::addColumn<double>("scaleY");
+    QTest::newRow("zoom 1, common scale") << 1 << 0.025 << 0.025;
+    QTest::newRow("zoom 3, Y scale of its own") << 3 << 0.1 << 0.0725;
+    QTest::newRow("zoom 12, fine scale") << 12 << 1e-4 << 1.3e-4;
 }
 
-void TraceTest::elementToPicture_zoom2Line()
+// Every click, drawing and readout goes through the one chain: a click's
+// vertex drawn back lands on the click, its marker is the click unzoomed, and
+// a radius drawn at the zoom is the radius in twips of the mean scale.
+void TraceTest::transform_drawsAClickBackWhereItWasMade()
 {
-    const int pictureHeight = 1000;  // pixels at zoom 2
-    const auto start = elementToPicture(0, 0, 2, pictureHeight, 0.1, 0.1);
-    const auto end = elementToPicture(10, 0, 2, pictureHeight, 0.1, 0.1);
-    QVERIFY(start.x == 0 && start.y == 15000);
-    QVERIFY(end.x == 200 && end.y == 15000);
-}
-
-void TraceTest::lengthToPicture_usesTheMeanScale()
-{
-    QVERIFY(lengthToPicture(3, 4, 0.1, 0.2) == 3 / ((0.1 + 0.2) / 2) * 4);
+    QFETCH(int, zoom);
+    QFETCH(double, scaleX);
+    QFETCH(double, scaleY);
+    ViewTransform view;
+    view.zoom = zoom;
+    view.pictureHeight = 437 * zoom;
+    for (const geometry::Point click : {geometry::Point{0, 0}, geometry::Point{1234.5, 987.25},
+                                        geometry::Point{15.0 * 600 * zoom, view.pictureHeightTwips()}}) {
+        const TraceVertex v = view.vertexAt(click.x, click.y, scaleX, scaleY);
+        const geometry::Point drawn = view.elementToSurface(v.x, v.y, scaleX, scaleY);
+        QVERIFY2(std::abs(drawn.x - click.x) < 1e-9 && std::abs(drawn.y - click.y) < 1e-9,
+                 qPrintable(QString("%1 %2").arg(drawn.x).arg(drawn.y)));
+        const geometry::Point marker = view.markerFromSurface(click.x, click.y);
+        QVERIFY(std::abs(marker.x * zoom - click.x) < 1e-9 && std::abs(marker.y * zoom - click.y) < 1e-9);
+    }
+    // The picture's bottom-left corner is the drawing's origin.
+    const TraceVertex origin = view.vertexAt(0, view.pictureHeightTwips(), scaleX, scaleY);
+    QVERIFY(origin.x == 0 && origin.y == 0);
+    QVERIFY(view.lengthToSurface(3, scaleX, scaleY) == 3 / ((scaleX + scaleY) / 2) * zoom);
 }
 
 void TraceTest::snapUnits_scaleTheClickAndZoomTheElement()
 {
-    const auto click = clickInSnapUnits(100, 1000, 3000, 0.5, 0.25);
+    ViewTransform view;
+    view.zoom = 4;
+    view.pictureHeight = 200;  // 3000 twips
+    const auto click = view.clickInSnapUnits(100, 1000, 0.5, 0.25);
     QVERIFY(click.x == 50 && click.y == 500);
-    const auto point = elementInSnapUnits(2, 3, 4);
+    const auto point = view.elementInSnapUnits(2, 3);
     QVERIFY(point.x == 8 && point.y == 12);
 }
 

@@ -55,9 +55,9 @@ void ViewTest::zoomIn_sizesTheSurfaceAndTheScrollBars()
     for (int z = 2; z <= zoom; ++z)
         w.view.zoomIn();
 
-    QCOMPARE(int(w.trace.zoomFactor), zoom);
+    QCOMPARE(int(w.view.transform().zoom), zoom);
     QCOMPARE(int(w.view.pictureWidth()), width * zoom);
-    QCOMPARE(int(w.trace.pictureHeight), height * zoom);
+    QCOMPARE(int(w.view.transform().pictureHeight), height * zoom);
     QCOMPARE(w.widgets.width, width * zoom);
     QCOMPARE(w.widgets.height, height * zoom);
     for (Bar bar : {Bar::Horizontal, Bar::Vertical}) {
@@ -109,7 +109,7 @@ void ViewTest::zoomSteps_keepTheViewportCentre()
     else
         w.view.mnuSmall();
 
-    QCOMPARE(int(w.trace.zoomFactor), zoom);
+    QCOMPARE(int(w.view.transform().zoom), zoom);
     QCOMPARE(QPoint(w.value(Bar::Horizontal), w.value(Bar::Vertical)), values);
     QCOMPARE(w.widgets.left, -double(values.x()));
     QCOMPARE(w.widgets.top, -double(values.y()));
@@ -148,7 +148,7 @@ void ViewTest::zoomIn_atTheMaximum_onlyShowsTheZoom()
     w.view.mnuBig();
 
     QCOMPARE(w.log, Log{status.toStdString()});
-    QCOMPARE(int(w.trace.zoomFactor), 3);
+    QCOMPARE(int(w.view.transform().zoom), 3);
     QCOMPARE(int(w.settings.maxZoom), limit);
     QCOMPARE(w.widgets.width, 2100);
     QCOMPARE(w.widgets.left, -500.0);
@@ -160,7 +160,7 @@ void ViewTest::zoomOut_atZoom1_changesNothing()
     TracedView w;
     const int clears = w.canvas.clears;
     w.view.mnuSmall();
-    QCOMPARE(int(w.trace.zoomFactor), 1);
+    QCOMPARE(int(w.view.transform().zoom), 1);
     QVERIFY(w.log.empty());
     QCOMPARE(w.canvas.clears, clears);
     QCOMPARE(w.widgets.width, 700);
@@ -172,7 +172,7 @@ void ViewTest::zoomOutTo1_leavesTheAreaZoom()
     w.zoomTo(2);
     w.view.areaZoom().mnuArea();
     w.view.zoomOut();
-    QCOMPARE(int(w.trace.zoomFactor), 1);
+    QCOMPARE(int(w.view.transform().zoom), 1);
     QVERIFY(!w.view.areaZoom().armed());
     QVERIFY(!w.view.areaZoom().hooked());
     QVERIFY(w.widgets.cross);
@@ -203,7 +203,7 @@ void ViewTest::commandsWithoutImage_guide()
                        "実寸をスケールするとトレースが可能になります ",
                        "box OK [イメージが指定されていません] トレースするイメージを読み込んでください", "status "};
     QCOMPARE(w.log, guidance);
-    QCOMPARE(int(w.trace.zoomFactor), 1);
+    QCOMPARE(int(w.view.transform().zoom), 1);
     QVERIFY(!w.view.areaZoom().armed());
 }
 
@@ -288,7 +288,7 @@ void ViewTest::wheel()
     w.view.setScrollValue(Bar::Horizontal, startValues.x());
     w.view.setScrollValue(Bar::Vertical, startValues.y());
     w.view.wheel(notches, shift, ctrl, {350, 250});
-    QCOMPARE(int(w.trace.zoomFactor), newZoom);
+    QCOMPARE(int(w.view.transform().zoom), newZoom);
     QCOMPARE(QPoint(w.value(Bar::Horizontal), w.value(Bar::Vertical)), values);
 }
 
@@ -304,7 +304,7 @@ void ViewTest::resetView_returnsToZoom1AndLeavesTheAreaZoom()
     w.view.mnuAverage();
 
     QCOMPARE(w.log, (Log{"band hidden", "status "}));
-    QCOMPARE(int(w.trace.zoomFactor), 1);
+    QCOMPARE(int(w.view.transform().zoom), 1);
     QVERIFY(!w.view.areaZoom().armed());
     QVERIFY(!w.view.areaZoom().hooked());
     QCOMPARE(w.view.areaZoom().dragStartX(), 0);

@@ -107,7 +107,7 @@ struct Window : App {
 
     image::ImageDrawing drawing() const
     {
-        return image::imageDrawing(QSize(1200, 840), window->view().fitRatio(), window->trace().zoomFactor);
+        return image::imageDrawing(QSize(1200, 840), window->view().fitRatio(), window->view().transform().zoom);
     }
 
     // Where the paper point is drawn now, in the surface widget's pixels.
@@ -219,7 +219,7 @@ void WindowTest::actionsBetweenClicks_keepThePictureAndTheClicksInPlace()
     };
     actions.at(action)();
     settle();
-    const int zoom = app.w().trace().zoomFactor;
+    const int zoom = app.w().view().transform().zoom;
     const QRect pictureAfterAction = app.pictureOnScreen();
     if (zoom == 1)
         QCOMPARE(pictureAfterAction, pictureBefore);
@@ -230,7 +230,7 @@ void WindowTest::actionsBetweenClicks_keepThePictureAndTheClicksInPlace()
         settle();
         app.click(probe + QPointF(0, i));
         settle();
-        QCOMPARE(app.w().trace().zoomFactor, zoom);
+        QCOMPARE(app.w().view().transform().zoom, zoom);
         QCOMPARE(app.pictureOnScreen(), pictureAfterAction);
         const trace::TraceVertex after = app.lastVertex();
         // One millimetre down the paper is one millimetre down the drawing.
@@ -256,7 +256,7 @@ void WindowTest::clickAtAZoom_keepsTheZoom()
         app.w().runToolbarKey("MISC18");
         settle();
     }
-    QCOMPARE(int(app.w().trace().zoomFactor), zoom);
+    QCOMPARE(int(app.w().view().transform().zoom), zoom);
     const QRect picture = app.pictureOnScreen();
     const QPointF centre = app.w().surface().rect().center();
     const QPointF paper = app.drawing().transform.inverted().map(centre - QPointF(app.w().surface().origin())) /
@@ -264,7 +264,7 @@ void WindowTest::clickAtAZoom_keepsTheZoom()
     for (int i = 0; i < 3; ++i) {
         app.click(paper + QPointF(10 * i, 0));
         settle();
-        QCOMPARE(int(app.w().trace().zoomFactor), zoom);
+        QCOMPARE(int(app.w().view().transform().zoom), zoom);
         QCOMPARE(app.pictureOnScreen(), picture);
     }
 }
@@ -337,7 +337,7 @@ void WindowTest::wholeRoad_knownDrawing_dxfMatchesTheTruth()
     app.key(Qt::Key_C);  // the circle, at the zoom of a box drawn around it
     app.areaZoom(circleCentre - QPointF(200, 200), circleCentre + QPointF(200, 200));
     settle();
-    QVERIFY(app.w().trace().zoomFactor > 1);
+    QVERIFY(app.w().view().transform().zoom > 1);
     for (int degrees = 0; degrees < 360; degrees += 30) {
         const double a = degrees * M_PI / 180;
         app.click(circleCentre + circleRadius * QPointF(std::cos(a), -std::sin(a)));
@@ -456,7 +456,7 @@ void WindowTest::wholeRoad_rasterSnapOnABlurredScan_dxfMatchesTheTruth()
         settle();
         const auto& t = app.w().trace();
         const trace::TraceElement& taken = t.pickedPoints[static_cast<std::size_t>(t.pickedCount - 1)];
-        const QPointF takenAt = QPointF(taken.startX, taken.startY) * t.zoomFactor / 15;
+        const QPointF takenAt = QPointF(taken.startX, taken.startY) * app.w().view().transform().zoom / 15;
         QVERIFY2(QLineF(takenAt, *shapes.rasterMarker).length() < 1e-6,
                  qPrintable(QString("%1,%2").arg(takenAt.x()).arg(takenAt.y())));
     }

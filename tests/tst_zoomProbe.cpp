@@ -62,7 +62,7 @@ void ZoomProbeTest::probe_ends()
     for (int tick = 1; tick <= ticks; ++tick) {
         QVERIFY(w.view.probing());
         if (tick > 1)
-            QCOMPARE(int(w.trace.zoomFactor), tick);
+            QCOMPARE(int(w.view.transform().zoom), tick);
         w.probeTick();
     }
     w.probeTick();  // a tick after the end changes nothing
@@ -115,7 +115,7 @@ void ZoomProbeTest::refusedStepOutsideTheProbe_keepsTheTrace()
 
     w.view.zoomIn();
 
-    QCOMPARE(int(w.trace.zoomFactor), zoom);
+    QCOMPARE(int(w.view.transform().zoom), zoom);
     QCOMPARE(w.stored("Graph/Limit"), limit);
     QCOMPARE(countOf(w.log, "box OK [設定完了] 最高倍率を " + limit.toStdString() + "　にします。"), 1);
     QCOMPARE(countOf(w.log, "dialog load"), 0);

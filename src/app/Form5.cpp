@@ -106,10 +106,10 @@ Form5::Form5(QSettings& store, workflows::ProgramFiles files, WindowPorts handed
     files_ = handed.files ? handed.files : ownFiles_.get();
 
     buildView();
-    session_ = std::make_unique<trace::TraceSession>(
-        document_, settings_, trace::SessionPorts{*messages_, *input_, *status_, *surface_, *this, *feedback_},
-        programFiles_.writeFolder);
     view_ = std::make_unique<view::View>(document_, settings_, view::ViewPorts{*status_, *messages_, *surface_, *this});
+    session_ = std::make_unique<trace::TraceSession>(
+        document_, view_->transform(), settings_,
+        trace::SessionPorts{*messages_, *input_, *status_, *surface_, *this, *feedback_}, programFiles_.writeFolder);
     imageCommand_ = std::make_unique<workflows::ImageCommand>(
         document_, settings_, *session_, *view_,
         workflows::ImageCommandPorts{*messages_, *status_, *files_, *progress_, *this, *input_}, programFiles_);
@@ -148,7 +148,7 @@ void Form5::start()
     // The viewport takes its size now, before a restored image is fitted to it.
     layout()->activate();
     workflows::recoverAtStartUp(document_, programFiles_.writeFolder, *images_,
-                            workflows::RecoveryPorts{*messages_, *status_, *files_});
+                                workflows::RecoveryPorts{*messages_, *status_, *files_});
     session_->munRedraw();
     session_->showScale();
 }
@@ -444,14 +444,14 @@ void Form5::layoutView()
     const trace::Trace& trace = document_.trace();
     const bool refit = view_->keepsPictureScale() && trace.traceState == trace::TraceState::CalibratingX &&
                        trace.calibrationMarkers.empty() && trace.pickedCount == 0 && trace.elementCount == 0 &&
-                       trace.zoomFactor == 1;
+                       view_->transform().zoom == 1;
     if (refit)
         view_->releasePicture();
     view_->viewportResized(viewport_->width(), viewport_->height());
     if (refit)
         view_->showPicture(QImage(view_->picture()));
     else
-        drawImageLayer(view_->picture(), view_->fitRatio(), document_.trace().zoomFactor);
+        drawImageLayer(view_->picture(), view_->fitRatio(), view_->transform().zoom);
     if (frameKnown_) {
         const QSize outer = frameGeometry().size();
         view_->windowResized(pixelsToTwips(outer.width()), pixelsToTwips(outer.height()));

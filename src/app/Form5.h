@@ -194,8 +194,9 @@ private:
     ports::FileDialogPort* files_ = nullptr;
     workflows::ImageLoader* images_ = nullptr;
 
-    std::unique_ptr<trace::TraceSession> session_;
+    // The session reads the view's transform: the view is made first and goes last.
     std::unique_ptr<view::View> view_;
+    std::unique_ptr<trace::TraceSession> session_;
     std::unique_ptr<workflows::ImageCommand> imageCommand_;
     bool sizeLocked_ = false;
 };

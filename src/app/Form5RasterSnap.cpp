@@ -49,7 +49,7 @@ std::optional<RasterSnapping::Result> Form5::rasterSnap(int shiftMask, double x,
                          trace.traceState == trace::TraceState::CalibratingY;
     if (!settings_.rasterSnap || shiftMask != 0 || !picking)
         return std::nullopt;
-    return rasterSnapping_.snap(trace.picture, view_->fitRatio(), trace.zoomFactor, {x, y}, settings_.snapAperture);
+    return rasterSnapping_.snap(trace.picture, view_->fitRatio(), view_->transform().zoom, {x, y}, settings_.snapAperture);
 }
 
 QPointF Form5::rasterSnapped(int shiftMask, double x, double y)

@@ -23,13 +23,6 @@ void Trace::clearVertices()
     vertexCount = 0;
 }
 
-double Trace::pictureHeightTwips() const { return pictureHeight * twipsPerPixel; }
-
-TraceVertex Trace::vertexAt(double x, double y, int scopeLev) const
-{
-    return {x / scopeLev, (pictureHeightTwips() * scaleY - y) / scopeLev};
-}
-
 void Trace::dropLastPick()
 {
     if (pickedCount > 0)

@@ -14,16 +14,11 @@ inline constexpr std::size_t elementCapacity = 20001;
 inline constexpr std::size_t pickedCapacity = 501;
 inline constexpr std::size_t vertexCapacity = 3001;
 
-// What the workflow and the view change as the person works: the trace's
-// state and the zoom (the view's to change). Undo keeps none of it, except
-// traceState where an edit sets it as part of what it replaces.
+// What the workflow changes as the person works: the trace's state. Undo
+// keeps none of it, except traceState where an edit sets it as part of what
+// it replaces.
 struct SessionState {
     TraceState traceState = TraceState::Starting;
-    std::int16_t zoomFactor = 1;
-    std::int16_t pictureHeight = 0;  // pixels of the zoomed picture as drawn
-    // Pixels of the picture as drawn at zoom 1, the fit that relates the
-    // scales to the picture; empty without a picture.
-    QSize fittedPicture;
     // The crosses of a scale measurement in progress: drawn like the pick's
     // markers, but no part of the trace; they end with the measurement.
     std::vector<TraceElement> calibrationMarkers;
@@ -59,15 +54,8 @@ public:
     void clearPickedPoints();
     void clearVertices();
 
-    // The vertex of a click; x and y are already multiplied by the scales,
-    // the division by the zoom happens here.
-    TraceVertex vertexAt(double x, double y, int scopeLev) const;
-
     // Forgets the last marker and the last vertex; nothing is redrawn.
     void dropLastPick();
-
-    // Height of the zoomed picture in twips.
-    double pictureHeightTwips() const;
 };
 
 }  // namespace trace

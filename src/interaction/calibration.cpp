@@ -71,7 +71,7 @@ void TraceSession::startCalibration()
 // The marker of a click at (x, y) of the zoomed picture, in unzoomed twips.
 TraceElement TraceSession::newMarker(double x, double y) const
 {
-    const geometry::Point at = markerFromMouse(x, y, trace_.zoomFactor);
+    const geometry::Point at = transform_.markerFromSurface(x, y);
     TraceElement marker;
     marker.groupNo = trace_.groupNo;
     marker.kind = ElementKind::Point;
@@ -134,10 +134,10 @@ void TraceSession::measureScale(double x, double y)
 
 void TraceSession::measureX(double x, double y)
 {
-    const int z = trace_.zoomFactor;
+    const int z = transform_.zoom;
     if (!secondPointPending_) {
         calibFirst_ = x / z;
-        calibStart_ = markerFromMouse(x, y, z);
+        calibStart_ = transform_.markerFromSurface(x, y);
         addMarker(x, y);
         secondPointPending_ = true;
         ports_.status.statusCaption("第１点目を取り直したいときは 'DEL' キーでやり直せます");
@@ -174,7 +174,7 @@ void TraceSession::measureX(double x, double y)
 
 void TraceSession::measureY(double x, double y)
 {
-    const int z = trace_.zoomFactor;
+    const int z = transform_.zoom;
     addMarker(x, y);
     const bool accepted = askYes("第１点目はこれでよいですか？", pointQuestionTitle);
     if (!secondPointPending_) {
@@ -183,7 +183,7 @@ void TraceSession::measureY(double x, double y)
             return;
         }
         calibFirst_ = y / z;
-        calibStart_ = markerFromMouse(x, y, z);
+        calibStart_ = transform_.markerFromSurface(x, y);
         secondPointPending_ = true;
         ports_.messages.showMessage("第２点目を指示ください", "Ｙ方向の測定を行ってください", ports::Buttons::Ok);
         state_.calibrationMarkers.clear();

@@ -120,7 +120,7 @@ void TraceSession::highlightLastGroup()
     ports::CanvasPort& highlight = ports_.feedback.highlight();
     for (auto i = static_cast<std::size_t>(document_.firstOfLastGroup());
          i < static_cast<std::size_t>(trace_.elementCount); ++i)
-        drawElement(trace_, i, highlight);
+        drawElement(trace_, transform_, i, highlight);
 }
 
 }  // namespace trace

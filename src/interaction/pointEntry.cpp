@@ -148,7 +148,7 @@ void TraceSession::pickPoint(double x, double y)
         clearAndRedraw();
         return;
     }
-    document_.addPick(marker, trace_.vertexAt(x * trace_.scaleX, y * trace_.scaleY, trace_.zoomFactor));
+    document_.addPick(marker, transform_.vertexAt(x, y, trace_.scaleX, trace_.scaleY));
     const Rgb color = colorToRgb(marker.color);
     drawCross(ports_.canvas, x, y, color, color);
 }
@@ -161,15 +161,13 @@ std::optional<geometry::Point> TraceSession::snapTarget(double x, double y) cons
 {
     if (trace_.scaleX == 0)
         return std::nullopt;
-    const int z = trace_.zoomFactor;
-    const double h = trace_.pictureHeightTwips();
-    const geometry::Point click = clickInSnapUnits(x, y, h, trace_.scaleX, trace_.scaleY);
+    const geometry::Point click = transform_.clickInSnapUnits(x, y, trace_.scaleX, trace_.scaleY);
     const auto count = static_cast<std::size_t>(trace_.elementCount);
 
     std::optional<geometry::Point> candidate;
     double best = 0;
     auto consider = [&](double px, double py) {
-        const geometry::Point p = elementInSnapUnits(px, py, z);
+        const geometry::Point p = transform_.elementInSnapUnits(px, py);
         const double d = geometry::pointDistance(p.x, p.y, click.x, click.y);
         if (!candidate || d < best) {
             best = d;
@@ -185,7 +183,7 @@ std::optional<geometry::Point> TraceSession::snapTarget(double x, double y) cons
 
     if (!candidate || !(best < settings_.c_Area))
         return std::nullopt;
-    return geometry::Point{candidate->x / trace_.scaleX * z, h - candidate->y / trace_.scaleY * z};
+    return transform_.elementToSurface(candidate->x, candidate->y, trace_.scaleX, trace_.scaleY);
 }
 
 // A line or polyline of two points or more can be closed on its start; a

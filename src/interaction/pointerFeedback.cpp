@@ -38,7 +38,7 @@ void TraceSession::showScale()
     // A pixel of the picture spans fittedPicture / picture pixels of the
     // unzoomed screen.
     std::optional<PixelSize> picture;
-    const QSize fit = trace_.fittedPicture;
+    const QSize fit = transform_.fittedPicture;
     if (!fit.isEmpty() && !trace_.picture.isNull())
         picture = PixelSize{screen.x * fit.width() / trace_.picture.width(),
                             screen.y * fit.height() / trace_.picture.height()};
@@ -60,7 +60,7 @@ int TraceSession::readoutDecimals() const
 // a scale measurement waiting for its second; twips of the zoomed picture.
 std::optional<geometry::Point> TraceSession::previewStart() const
 {
-    const int z = trace_.zoomFactor;
+    const int z = transform_.zoom;
     const bool measuring =
         trace_.traceState == TraceState::CalibratingX || trace_.traceState == TraceState::CalibratingY;
     if (measuring && secondPointPending_)
@@ -79,8 +79,7 @@ ports::PointerFeedback TraceSession::feedbackAt(const Pointer& pointer, bool fol
 {
     ports::PointerFeedback feedback;
     const int decimals = readoutDecimals();
-    const int z = trace_.zoomFactor;
-    auto vertexOf = [&](geometry::Point p) { return trace_.vertexAt(p.x * trace_.scaleX, p.y * trace_.scaleY, z); };
+    auto vertexOf = [&](geometry::Point p) { return transform_.vertexAt(p.x, p.y, trace_.scaleX, trace_.scaleY); };
     if (hasReadout())
         feedback.readout = positionText(vertexOf({pointer.x, pointer.y}), decimals);
     if (!followsPointer || !pointer.picking)

@@ -8,9 +8,10 @@
 
 namespace trace {
 
-TraceSession::TraceSession(TraceDocument& document, Settings& settings, const SessionPorts& ports,
-                           QString programFolder)
-    : document_(document), trace_(document.trace()), state_(document.state()), settings_(settings), ports_(ports),
+TraceSession::TraceSession(TraceDocument& document, const ViewTransform& transform, Settings& settings,
+                           const SessionPorts& ports, QString programFolder)
+    : document_(document), trace_(document.trace()), state_(document.state()), transform_(transform),
+      settings_(settings), ports_(ports),
       programFolder_(std::move(programFolder))
 {
     document_.listen([this](Change changes) {
@@ -33,7 +34,7 @@ void TraceSession::followTrace()
 void TraceSession::clearAndRedraw()
 {
     ports_.canvas.clear();
-    redrawAll(trace_, ports_.canvas);
+    redrawAll(trace_, transform_, ports_.canvas);
 }
 
 // Every press counts; past logTiming presses the recovery file is written
@@ -54,7 +55,7 @@ void TraceSession::saveRecovery()
     if (settings_.logTiming == 0)
         return;
     clicksSinceSave_ = 0;
-    const bool written = writeRecoveryFile(trace_, programFolder_);
+    const bool written = writeRecoveryFile(trace_, transform_.fittedPicture, programFolder_);
     if (!written && !recoveryWriteFailed_)
         ports_.messages.showMessage("復旧用のログファイルを書き込めませんでした。\r\n" +
                                         QDir::toNativeSeparators(recoveryFilePath(programFolder_)).toStdString() +

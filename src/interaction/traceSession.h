@@ -18,6 +18,7 @@
 #include "ports/MessagePort.h"
 #include "ports/StatusPort.h"
 #include "ports/ViewPort.h"
+#include "trace/coordinates.h"
 #include "trace/settings.h"
 #include "document/traceDocument.h"
 
@@ -40,7 +41,8 @@ enum class MouseButton { Left, Right, Middle };
 // taking and snapping points, confirm and delete, and the redraw.
 class TraceSession {
 public:
-    TraceSession(TraceDocument& document, Settings& settings, const SessionPorts& ports, QString programFolder);
+    TraceSession(TraceDocument& document, const ViewTransform& transform, Settings& settings, const SessionPorts& ports,
+                 QString programFolder);
 
     // Commands.
     // New trace: the trace's side of it; the view starts over beside it.
@@ -138,6 +140,7 @@ private:
     TraceDocument& document_;
     const Trace& trace_;
     SessionState& state_;
+    const ViewTransform& transform_;  // the view's
     Settings& settings_;
     SessionPorts ports_;
     QString programFolder_;

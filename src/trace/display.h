@@ -2,6 +2,7 @@
 
 #include "ports/CanvasPort.h"
 #include "trace/colors.h"
+#include "trace/coordinates.h"
 #include "document/trace.h"
 
 namespace trace {
@@ -10,19 +11,13 @@ namespace trace {
 // zoom.
 void drawCross(ports::CanvasPort& canvas, double x, double y, Rgb dotColor, Rgb lineColor);
 
-// Draws the markers of the current pick and every element over the image at
-// the current zoom. While the X scale is measured only the markers show;
-// before a scale exists nothing does. The caller clears the overlay first.
-void redrawAll(const Trace& trace, ports::CanvasPort& canvas);
+// Draws the markers of the current pick and every element over the image
+// through the view's transform. While the X scale is measured only the
+// markers show; before a scale exists nothing does. The caller clears the
+// overlay first.
+void redrawAll(const Trace& trace, const ViewTransform& view, ports::CanvasPort& canvas);
 
-// Element i by its kind; other kinds draw nothing.
-void drawElement(const Trace& trace, std::size_t i, ports::CanvasPort& canvas);
-
-void drawMarker(const Trace& trace, std::size_t i, ports::CanvasPort& canvas);
-void drawMarker(const TraceElement& marker, int zoomFactor, ports::CanvasPort& canvas);
-void drawPointElement(const Trace& trace, std::size_t i, ports::CanvasPort& canvas);
-void writeLine(const Trace& trace, std::size_t i, ports::CanvasPort& canvas);
-void writeARC(const Trace& trace, std::size_t i, ports::CanvasPort& canvas);
-void writeCircle(const Trace& trace, std::size_t i, ports::CanvasPort& canvas);
+// Element i by its kind.
+void drawElement(const Trace& trace, const ViewTransform& view, std::size_t i, ports::CanvasPort& canvas);
 
 }  // namespace trace

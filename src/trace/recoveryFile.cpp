@@ -162,11 +162,11 @@ QByteArray exactText(double value) { return QByteArray::number(value, 'g', QLoca
 
 }  // namespace
 
-QByteArray fitFileBytes(const Trace& trace)
+QByteArray fitFileBytes(const Trace& trace, QSize fittedPicture)
 {
     // Only a trace in Tracing has scales measured on its picture: during a
     // measurement they are 0 or those of the picture before.
-    const QSize fit = trace.traceState == TraceState::Tracing ? trace.fittedPicture : QSize(0, 0);
+    const QSize fit = trace.traceState == TraceState::Tracing ? fittedPicture : QSize(0, 0);
     return QByteArray(fitSignature) + "\r\n" + exactText(trace.scaleX) + " " + exactText(trace.scaleY) + " " +
            QByteArray::number(fit.width()) + " " + QByteArray::number(fit.height()) + "\r\n";
 }
@@ -218,7 +218,7 @@ QByteArray recoveryFileBytes(const Trace& trace, const QByteArray& olderFile)
     return bytes;
 }
 
-bool writeRecoveryFile(const Trace& trace, const QString& programFolder)
+bool writeRecoveryFile(const Trace& trace, QSize fittedPicture, const QString& programFolder)
 {
     const QString path = recoveryFilePath(programFolder);
     QByteArray older;
@@ -229,7 +229,7 @@ bool writeRecoveryFile(const Trace& trace, const QString& programFolder)
 
     // The fit goes first: a recovery file is never newer than its fit.
     QString error;
-    return saveWholeFile(fitFilePath(programFolder), fitFileBytes(trace), error) &&
+    return saveWholeFile(fitFilePath(programFolder), fitFileBytes(trace, fittedPicture), error) &&
            saveWholeFile(path, recoveryFileBytes(trace, older), error);
 }
 

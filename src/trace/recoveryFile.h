@@ -30,9 +30,10 @@ inline constexpr char fitFileName[] = "Backimage.fit";
 QString fitFilePath(const QString& programFolder);
 
 // The fit file's bytes: a signature line, then the scales it belongs to and
-// the fitted picture's width and height, 0 0 while the scales were not
-// measured on this picture (before the measurement ends).
-QByteArray fitFileBytes(const Trace& trace);
+// the fitted picture's width and height (the view's fit at zoom 1), 0 0
+// while the scales were not measured on this picture (before the
+// measurement ends).
+QByteArray fitFileBytes(const Trace& trace, QSize fittedPicture);
 
 // The fitted picture the scales of the recovery file were measured in; an
 // empty size when they were not measured on its picture, nothing when that is
@@ -48,7 +49,7 @@ QByteArray recoveryFileBytes(const Trace& trace, const QByteArray& olderFile);
 
 // Writes the file and its fit file in the program folder, the fit first; a
 // failure leaves the previous recovery file as it was and returns false.
-bool writeRecoveryFile(const Trace& trace, const QString& programFolder);
+bool writeRecoveryFile(const Trace& trace, QSize fittedPicture, const QString& programFolder);
 
 struct RecoveredTrace {
     double scaleX = 0;

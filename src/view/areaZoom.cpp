@@ -150,8 +150,8 @@ void AreaZoom::release(double x, double y)
 
 void AreaZoom::zoomToRectangle(double x1, double y1, double x2, double y2)
 {
-    trace::SessionState& trace = view_.state_;
-    const int z0 = trace.zoomFactor;
+    int& zoom = view_.transform_.zoom;
+    const int z0 = zoom;
     const int k = areaZoomFactor(x2 - x1, y2 - y1, view_.surface_, view_.viewport_, z0);
     const double cx = std::floor((x1 + x2) / 2 + 0.5);
     const double cy = std::floor((y1 + y2) / 2 + 0.5);
@@ -164,7 +164,7 @@ void AreaZoom::zoomToRectangle(double x1, double y1, double x2, double y2)
         return;
     }
     if (limited) {
-        trace.zoomFactor = static_cast<std::int16_t>(limit);
+        zoom = limit;
         centreAtLimit(limit, cx, cy);
     } else {
         enlarge(k, cx, cy);
@@ -178,7 +178,7 @@ void AreaZoom::zoomToRectangle(double x1, double y1, double x2, double y2)
             return;
         }
     }
-    trace.zoomFactor = static_cast<std::int16_t>(z1);
+    zoom = z1;
     view_.showZoomStatus();
     finishZoom();
 }
@@ -201,7 +201,7 @@ void AreaZoom::enlarge(int k, double cx, double cy)
     Surface& surface = view_.surface_;
     surface.top = static_cast<float>(-(cy / twipsPerPixel * k) + view_.viewport_.height / 2.0);
     surface.left = static_cast<float>(-(cx / twipsPerPixel * k) + view_.viewport_.width / 2.0);
-    view_.sizeSurfaceForZoom(view_.state_.zoomFactor * k);
+    view_.sizeSurfaceForZoom(view_.transform_.zoom * k);
 }
 
 // Without a range in one direction (zoom 1) the bars have nothing to show;

@@ -22,7 +22,7 @@ std::string numberInText(int value) { return " " + std::to_string(value); }
 }  // namespace
 
 View::View(trace::TraceDocument& document, trace::Settings& settings, const ViewPorts& ports)
-    : trace_(document.trace()), state_(document.state()), settings_(settings), ports_(ports)
+    : trace_(document.trace()), settings_(settings), ports_(ports)
 {
     document.listen([this](trace::Change changes) {
         if (any(changes, trace::Change::Picture))
@@ -54,7 +54,7 @@ void View::viewportResized(int width, int height)
         return;
     }
     fitted_ = viewport_;
-    state_.zoomFactor = 1;
+    transform_.zoom = 1;
     surface_.left = 0;
     surface_.top = 0;
     setSurfaceSize(width, height);
@@ -82,8 +82,8 @@ void View::showPicture(const QImage& picture)
     fitPicture();
     picture_ = picture;
     fitRatio_ = image::computeFitRatio(picture_.size(), QSize(fitted_.width, fitted_.height));
-    state_.fittedPicture = image::imageDrawing(picture_.size(), fitRatio_, 1).size;
-    state_.zoomFactor = 1;
+    transform_.fittedPicture = image::imageDrawing(picture_.size(), fitRatio_, 1).size;
+    transform_.zoom = 1;
     sizeSurfaceForZoom(1);
     drawImage();
 }
@@ -92,7 +92,7 @@ void View::removePicture()
 {
     ports_.widgets.setPicture(QImage());
     picture_ = QImage();
-    state_.fittedPicture = QSize();
+    transform_.fittedPicture = QSize();
     releasePicture();
 }
 
@@ -100,7 +100,7 @@ void View::startOver()
 {
     removePicture();
     areaZoom_.disarm();
-    state_.zoomFactor = 1;
+    transform_.zoom = 1;
 }
 
 // Clicks map through the surface, so it keeps its size and scale: the
@@ -140,7 +140,7 @@ void View::setSurfaceSize(int width, int height)
     surface_.width = width;
     surface_.height = height;
     pictureWidth_ = static_cast<std::int16_t>(width);
-    state_.pictureHeight = static_cast<std::int16_t>(height);
+    transform_.pictureHeight = static_cast<std::int16_t>(height);
 }
 
 void View::sizeSurfaceForZoom(int zoom)
@@ -149,7 +149,7 @@ void View::sizeSurfaceForZoom(int zoom)
     // The trace's y axis starts at the picture's bottom edge, which lies
     // above the surface's where the picture is relatively wider.
     if (!picture_.isNull())
-        state_.pictureHeight =
+        transform_.pictureHeight =
             static_cast<std::int16_t>(image::imageDrawing(picture_.size(), fitRatio_, zoom).size.height());
 }
 
@@ -158,7 +158,7 @@ void View::showSurface() { ports_.widgets.placeSurface(surface_.left, surface_.t
 void View::redrawOverlay()
 {
     ports_.canvas.clear();
-    trace::redrawAll(trace_, ports_.canvas);
+    trace::redrawAll(trace_, transform_, ports_.canvas);
 }
 
 // A new range holds the value inside it without moving the surface; the
@@ -301,7 +301,7 @@ void View::mnuSmall()
 
 void View::showZoomStatus()
 {
-    ports_.status.statusCaption("ただいまの倍率 ： " + numberInText(trace_.zoomFactor) + "倍です。");
+    ports_.status.statusCaption("ただいまの倍率 ： " + numberInText(transform_.zoom) + "倍です。");
 }
 
 // The menu's steps keep the viewport's centre; the wheel's and the pinch's
@@ -317,31 +317,31 @@ void View::placeAfterZoom(int oldWidth, int oldHeight, SurfacePoint centre, std:
 void View::zoomIn(std::optional<ViewportPoint> pointer)
 {
     const SurfacePoint centre = viewportCentre(surface_, viewport_);
-    const int oldZoom = trace_.zoomFactor;
+    const int oldZoom = transform_.zoom;
     const int oldWidth = surface_.width;
     const int oldHeight = surface_.height;
-    state_.zoomFactor = static_cast<std::int16_t>(oldZoom + 1);
+    transform_.zoom = static_cast<std::int16_t>(oldZoom + 1);
     settings_.readMaxZoom();
 
-    if (probing_ && trace_.zoomFactor > 12) {
-        state_.zoomFactor = 12;
+    if (probing_ && transform_.zoom > 12) {
+        transform_.zoom = 12;
         maximumFound(12, "最高倍率をソフト最高値の" + numberInText(12) + "　にします。");
         return;
     }
     // The view keeps its zoom; a maximum lowered in the settings while
     // zoomed further does not change the zoom of what is shown.
-    if (!probing_ && settings_.maxZoom < trace_.zoomFactor) {
-        state_.zoomFactor = static_cast<std::int16_t>(oldZoom);
+    if (!probing_ && settings_.maxZoom < transform_.zoom) {
+        transform_.zoom = static_cast<std::int16_t>(oldZoom);
         showZoomStatus();
         return;
     }
-    if (!surfaceFits(fitted_, trace_.zoomFactor)) {
-        state_.zoomFactor = static_cast<std::int16_t>(oldZoom);
+    if (!surfaceFits(fitted_, transform_.zoom)) {
+        transform_.zoom = static_cast<std::int16_t>(oldZoom);
         refuseZoom();
         return;
     }
 
-    sizeSurfaceForZoom(trace_.zoomFactor);
+    sizeSurfaceForZoom(transform_.zoom);
     placeAfterZoom(oldWidth, oldHeight, centre, pointer);
     if (probing_)
         ports_.status.statusCaption("拡大の最高倍率を計算中です");
@@ -363,14 +363,14 @@ void View::zoomOut(std::optional<ViewportPoint> pointer)
     const SurfacePoint centre = viewportCentre(surface_, viewport_);
     const int oldWidth = surface_.width;
     const int oldHeight = surface_.height;
-    state_.zoomFactor = static_cast<std::int16_t>(trace_.zoomFactor - 1);
+    transform_.zoom = static_cast<std::int16_t>(transform_.zoom - 1);
     settings_.readMaxZoom();
-    if (trace_.zoomFactor <= 0) {
-        state_.zoomFactor = 1;
+    if (transform_.zoom <= 0) {
+        transform_.zoom = 1;
         return;
     }
 
-    if (trace_.zoomFactor == 1) {
+    if (transform_.zoom == 1) {
         surface_.left = 0;
         surface_.top = 0;
         sizeSurfaceForZoom(1);
@@ -384,7 +384,7 @@ void View::zoomOut(std::optional<ViewportPoint> pointer)
         }
     } else {
         showZoomStatus();
-        sizeSurfaceForZoom(trace_.zoomFactor);
+        sizeSurfaceForZoom(transform_.zoom);
         placeAfterZoom(oldWidth, oldHeight, centre, pointer);
     }
     clampSurface(surface_, viewport_);
@@ -402,7 +402,7 @@ void View::graphRet(bool barsStayEnabled)
         clearScrollRange(bar, barsStayEnabled && scrollBarEnabled(bar));
     surface_.left = 0;
     surface_.top = 0;
-    state_.zoomFactor = 1;
+    transform_.zoom = 1;
     sizeSurfaceForZoom(1);
     showSurface();
     ports_.canvas.clear();
@@ -419,7 +419,7 @@ void View::mnuAverage()
 
 void View::drawImage()
 {
-    ports_.widgets.drawImageLayer(picture_, fitRatio_, trace_.zoomFactor);
+    ports_.widgets.drawImageLayer(picture_, fitRatio_, transform_.zoom);
     redrawOverlay();
 }
 

@@ -13,6 +13,7 @@
 #include "ports/CanvasPort.h"
 #include "ports/MessagePort.h"
 #include "ports/StatusPort.h"
+#include "trace/coordinates.h"
 #include "trace/settings.h"
 #include "document/traceDocument.h"
 
@@ -28,8 +29,9 @@ struct ViewPorts {
 // The view of the image: the zoom, the drawing surface's size and place in
 // the viewport, the scroll bars, and the probe that finds the largest zoom.
 // The surface is a size only: the window paints the part that shows.
-// The zoom factor and pictureHeight live in the session state, the maximum zoom and
-// needCalc in the settings.
+// The view owns the zoom, the fit and the picture's drawn height, in the one
+// transform every click, drawing and readout goes through; the maximum zoom
+// and needCalc live in the settings.
 class View {
 public:
     View(trace::TraceDocument& document, trace::Settings& settings, const ViewPorts& ports);
@@ -115,6 +117,8 @@ public:
     const Surface& surface() const { return surface_; }
     std::int16_t pictureWidth() const { return pictureWidth_; }
     float fitRatio() const { return fitRatio_; }
+    // The chain between the surface and the drawing, as the view now shows it.
+    const trace::ViewTransform& transform() const { return transform_; }
 
 private:
     friend class AreaZoom;
@@ -148,7 +152,7 @@ private:
     void followDocumentPicture();
 
     const trace::Trace& trace_;
-    trace::SessionState& state_;
+    trace::ViewTransform transform_;
     trace::Settings& settings_;
     ViewPorts ports_;
 

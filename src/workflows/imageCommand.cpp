@@ -102,6 +102,8 @@ void ImageCommand::dialogLoad()
 
 void ImageCommand::beginLoad() { view_.graphRet(); }
 
+QSize ImageCommand::fittedPicture() const { return view_.transform().fittedPicture; }
+
 bool ImageCommand::loadImage(const std::string& path)
 {
     beginLoad();

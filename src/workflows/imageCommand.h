@@ -60,6 +60,7 @@ public:
     // a dialog and leaves the trace in Tracing (the restore). False when no
     // image was loaded.
     bool loadImage(const std::string& path) override;
+    QSize fittedPicture() const override;
 
     // New trace: the trace's side and the view's.
     void startNewTrace();

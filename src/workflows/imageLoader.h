@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <string>
 
 namespace workflows {
@@ -15,6 +16,9 @@ public:
     virtual ~ImageLoader() = default;
     // False when the file cannot be read as a picture.
     virtual bool loadImage(const std::string& path) = 0;
+    // Pixels of the loaded picture as the view shows it at zoom 1, the fit
+    // that relates scales to the picture; empty without a picture.
+    virtual QSize fittedPicture() const = 0;
 };
 
 }  // namespace workflows

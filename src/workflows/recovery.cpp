@@ -166,7 +166,7 @@ RestoreResult restoreRecoveryFile(TraceDocument& document, const QString& progra
     if (!loadRecordedImage(recovered->imagePath, images, ports))
         return refuse(document, programFolder, ports, imageNotLocated);
 
-    const RestoreResult result = scalesForNewFit(*recovered, programFolder, document.state().fittedPicture, ports);
+    const RestoreResult result = scalesForNewFit(*recovered, programFolder, images.fittedPicture(), ports);
     // The restored trace begins the history; its elements are not exported.
     // The next confirm starts the group after the restored one, so that a
     // delete takes that confirm alone.

@@ -43,7 +43,6 @@ inline void writeRecoveryFileOfEachKind(const QString& folder)
 {
     trace::Trace t;
     t.traceState = trace::TraceState::Tracing;
-    t.fittedPicture = QSize(600, 400);
     t.scaleX = 0.25;
     t.scaleY = 0.25;
     t.imagePath = "drawing.png";
@@ -61,5 +60,5 @@ inline void writeRecoveryFileOfEachKind(const QString& folder)
     circle.arc.radius = 1.0 / 3;
     for (const auto& e : {point, line, arc, circle})
         t.elements[static_cast<std::size_t>(t.elementCount++)] = e;
-    QVERIFY(trace::writeRecoveryFile(t, folder));
+    QVERIFY(trace::writeRecoveryFile(t, QSize(600, 400), folder));  // the fake loader's fit
 }

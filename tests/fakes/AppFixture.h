@@ -30,7 +30,6 @@ struct App {
     void open()
     {
         window = std::make_unique<Form5>(store, workflows::ProgramFiles::allIn(dir.path()), WindowPorts{&messages, &input, &files, &images});
-        images.fittedIn = &window->document().state();
         window->show();
         window->start();
     }
@@ -63,7 +62,7 @@ struct App {
     {
         const trace::Trace& t = window->trace();
         const image::ImageDrawing drawn =
-            image::imageDrawing(t.picture.size(), window->view().fitRatio(), t.zoomFactor);
+            image::imageDrawing(t.picture.size(), window->view().fitRatio(), window->view().transform().zoom);
         return drawn.transform.map(picturePoint) * trace::twipsPerPixel;
     }
 

@@ -52,20 +52,18 @@ private:
 };
 
 // Stands in for the image loading: the files it knows load, others do not.
-// A loaded picture is fitted as the view would fit it, into `fittedIn`.
+// A loaded picture is shown fitted to `fitted`, as the view would fit it.
 class FakeImageLoader : public workflows::ImageLoader {
 public:
     std::set<std::string> readable;
     std::vector<std::string> loaded;
-    trace::SessionState* fittedIn = nullptr;
     QSize fitted{600, 400};
     bool loadImage(const std::string& path) override
     {
         if (!readable.count(path))
             return false;
         loaded.push_back(path);
-        if (fittedIn)
-            fittedIn->fittedPicture = fitted;
         return true;
     }
+    QSize fittedPicture() const override { return fitted; }
 };

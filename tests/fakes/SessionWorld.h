@@ -8,9 +8,9 @@
 
 namespace trace {
 
-// A trace workflow with scripted ports, settings of its own and a program
-// folder of its own. The picture is 400 pixels high at zoom 1.
-struct World {
+// The document, settings of its own, a program folder of its own and
+// scripted ports.
+struct WorldPorts {
     QTemporaryDir dir;
     QSettings store{dir.filePath("Quorlinetracker.ini"), QSettings::IniFormat};
     Settings settings{store, dir.path()};
@@ -24,14 +24,27 @@ struct World {
     RecordingCanvas canvas;
     FakeView window{log};
     RecordingFeedback feedback;
-    TraceSession session{document, settings, SessionPorts{messages, input, status, canvas, window, feedback},
-                         dir.path()};
+};
 
-    World()
+// The view's part of the coordinate chain alone, as a view would keep it for
+// a picture 400 pixels high at zoom 1.
+struct TransformOnly {
+    explicit TransformOnly(WorldPorts&) { view.pictureHeight = 400; }
+    const ViewTransform& transform() const { return view; }
+
+    ViewTransform view;
+};
+
+// A trace workflow over the ports, its clicks mapped through `ViewPart`.
+template <class ViewPart>
+struct WorldWith : WorldPorts, ViewPart {
+    TraceSession session{document, ViewPart::transform(), settings,
+                         SessionPorts{messages, input, status, canvas, window, feedback}, dir.path()};
+
+    WorldWith() : ViewPart(static_cast<WorldPorts&>(*this))
     {
         settings.readAtStartUp();
         trace.traceState = TraceState::NoImage;
-        trace.pictureHeight = 400;
     }
 
     SessionState& state() { return document.state(); }
@@ -48,11 +61,14 @@ struct World {
         log.clear();
     }
 
+    // Zooms the bare transform as the view would.
     void setZoom(int z)
     {
-        trace.zoomFactor = static_cast<std::int16_t>(z);
-        trace.pictureHeight = static_cast<std::int16_t>(400 * z);
+        this->view.zoom = z;
+        this->view.pictureHeight = 400 * z;
     }
 };
+
+using World = WorldWith<TransformOnly>;
 
 }  // namespace trace

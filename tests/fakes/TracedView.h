@@ -48,7 +48,7 @@ struct TracedView : ViewWorld {
 
     void zoomTo(int zoom)
     {
-        while (trace.zoomFactor < zoom)
+        while (view.transform().zoom < zoom)
             view.zoomIn();
         log.clear();
     }

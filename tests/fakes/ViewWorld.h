@@ -63,8 +63,17 @@ private:
     Log& log_;
 };
 
-// A trace workflow and its view; the viewport is 0 x 0 until resized.
-struct ViewWorld : trace::World {
-    LoggedWidgets widgets{log};
-    view::View view{document, settings, view::ViewPorts{status, messages, canvas, widgets}};
+// The view with its logged widgets, over the world's document and ports.
+struct RealView {
+    explicit RealView(trace::WorldPorts& w)
+        : widgets(w.log), view(w.document, w.settings, view::ViewPorts{w.status, w.messages, w.canvas, widgets})
+    {
+    }
+    const trace::ViewTransform& transform() const { return view.transform(); }
+
+    LoggedWidgets widgets;
+    view::View view;
 };
+
+// A trace workflow and its view; the viewport is 0 x 0 until resized.
+struct ViewWorld : trace::WorldWith<RealView> { };
