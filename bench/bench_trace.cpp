@@ -31,6 +31,7 @@ public:
     void showPointerFeedback(const ports::PointerFeedback&) override { }
     void showScale(const std::string&) override { }
     ports::CanvasPort& highlight() override { return highlighted; }
+    void showPan(ports::PanPointer) override { }
 
     CountingCanvas highlighted;
 };

@@ -80,15 +80,6 @@ const ModeOption modeOptions[] = {
     {"閉じたポリライン", QColor(128, 128, 255), "C"},
 };
 
-trace::MouseButton traceButton(Qt::MouseButton button)
-{
-    switch (button) {
-    case Qt::LeftButton: return trace::MouseButton::Left;
-    case Qt::RightButton: return trace::MouseButton::Right;
-    default: return trace::MouseButton::Middle;
-    }
-}
-
 }  // namespace
 
 Form5::Form5(QSettings& store, workflows::ProgramFiles files, WindowPorts handed, QWidget* parent)
@@ -110,6 +101,7 @@ Form5::Form5(QSettings& store, workflows::ProgramFiles files, WindowPorts handed
     session_ = std::make_unique<trace::TraceSession>(
         document_, view_->transform(), settings_,
         trace::SessionPorts{*messages_, *input_, *status_, *surface_, *this, *feedback_}, programFiles_.writeFolder);
+    tools_ = std::make_unique<trace::ToolContext>(*session_, *view_, document_, settings_, *feedback_);
     imageCommand_ = std::make_unique<workflows::ImageCommand>(
         document_, settings_, *session_, *view_,
         workflows::ImageCommandPorts{*messages_, *status_, *files_, *progress_, *this, *input_}, programFiles_);
@@ -456,27 +448,6 @@ void Form5::layoutView()
         const QSize outer = frameGeometry().size();
         view_->windowResized(pixelsToTwips(outer.width()), pixelsToTwips(outer.height()));
     }
-}
-
-void Form5::surfacePressed(Qt::MouseButton button, int shiftMask, double x, double y)
-{
-    if (!view_->areaZoom().armed()) {
-        const QPointF at = button == Qt::LeftButton ? rasterSnapped(shiftMask, x, y) : QPointF(x, y);
-        session_->mousePressed(traceButton(button), shiftMask, at.x(), at.y());
-        return;
-    }
-    session_->countPress();
-    if (button == Qt::LeftButton)
-        view_->areaZoom().press(x, y);
-    else if (button == Qt::RightButton)
-        view_->areaZoom().rightClick();
-}
-
-// The arrow keys move the view; every other key goes to the trace.
-void Form5::routeKey(int keyCode, int shiftMask)
-{
-    if (!view_->scrollByKey(keyCode, shiftMask))
-        session_->keyPressed(keyCode);
 }
 
 void Form5::closeEvent(QCloseEvent* event)

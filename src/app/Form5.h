@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "workflows/imageCommand.h"
-#include "rasterSnapping.h"
+#include "interaction/toolContext.h"
 #include "tracingFeedback.h"
 #include "view/view.h"
 #include "ports/FileDialogPort.h"
@@ -89,8 +89,6 @@ private:
     void buildEditMenu();
     void buildRasterSnap(QMenu* pointTools);
     void showRasterSnap();
-    std::optional<RasterSnapping::Result> rasterSnap(int shiftMask, double x, double y);
-    QPointF rasterSnapped(int shiftMask, double x, double y);
     void showHistory();
     void buildToolBar();
     void buildModePanel(QToolBar* toolBar);
@@ -109,8 +107,6 @@ private:
     void showHelp();
     void showAbout();
 
-    void surfacePressed(Qt::MouseButton button, int shiftMask, double x, double y);
-    void routeKey(int keyCode, int shiftMask);
 
     // What the workflows ask of the window.
     void focusMainWindow() override;
@@ -135,16 +131,9 @@ private:
     void connectSurface();
     void connectView();
 
-    // What follows the pointer, and the drag of the picture (Form5Feedback.cpp).
+    // What follows the pointer, and the input it carries (Form5Feedback.cpp).
     void buildFeedback(QStatusBar* statusBar);
     void connectPointer();
-    void pointerMoved(double x, double y, Qt::KeyboardModifiers modifiers);
-    void followPointer();
-    void followModifiers(Qt::KeyboardModifiers modifiers);
-    void holdSpace(bool held);
-    bool startsPan(Qt::MouseButton button) const;
-    void beginPan(Qt::MouseButton button, double x, double y);
-    QPointF inViewport(double x, double y) const;
     QScrollBar* scrollBarWidget(Bar bar) const;
 
     workflows::ProgramFiles programFiles_;
@@ -168,16 +157,7 @@ private:
     QAction* redoAction_ = nullptr;
     QAction* rasterSnapAction_ = nullptr;
     QLabel* rasterSnapLabel_ = nullptr;
-    RasterSnapping rasterSnapping_;
     std::unique_ptr<TracingFeedback> feedback_;
-    // The pointer over the viewport, in its pixels, and the keys held with it.
-    struct Pointer {
-        std::optional<QPointF> at;
-        Qt::KeyboardModifiers modifiers;
-        bool spaceHeld = false;
-        Qt::MouseButton panButton = Qt::NoButton;  // the button dragging the picture
-        QPointF panFrom;
-    } pointer_;
     std::map<QString, QAction*> toolButtons_;
     std::map<QString, std::function<void()>> commands_;
     Form2* settingsDialog_ = nullptr;
@@ -197,6 +177,8 @@ private:
     // The session reads the view's transform: the view is made first and goes last.
     std::unique_ptr<view::View> view_;
     std::unique_ptr<trace::TraceSession> session_;
+    // Every press, move, release and key over the picture goes through it.
+    std::unique_ptr<trace::ToolContext> tools_;
     std::unique_ptr<workflows::ImageCommand> imageCommand_;
     bool sizeLocked_ = false;
 };

@@ -1,6 +1,5 @@
-// The pointer over the picture: the input it carries to the area zoom, the
-// trace and the view, the feedback that follows it, and the drag of the
-// picture with the middle button or with Space and the left button.
+// The pointer over the picture: the feedback that follows it, and the input
+// it carries to the tool context and the view.
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,48 +27,37 @@ void Form5::buildFeedback(QStatusBar* statusBar)
     feedback_ = std::make_unique<TracingFeedback>(*surface_, *readout, *scale);
 }
 
-// Presses, moves and releases reach the area zoom's band first; then a
-// press goes to the area zoom while it is armed and to the trace otherwise,
-// unless it drags the picture. Positions cross from pixels to twips in the
-// surface.
+namespace {
+
+std::optional<trace::MouseButton> traceButton(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton: return trace::MouseButton::Left;
+    case Qt::RightButton: return trace::MouseButton::Right;
+    case Qt::MiddleButton: return trace::MouseButton::Middle;
+    default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+// Presses, moves, releases and keys over the picture go to the tool context,
+// in twips of the surface.
 void Form5::connectSurface()
 {
-    auto pixel = [](double x, double y) { return view::PixelPoint{twipsToPixels(x), twipsToPixels(y)}; };
-    connect(surface_, &DrawingSurface::pressed, this,
-            [this, pixel](Qt::MouseButton button, int mask, double x, double y) {
-                if (startsPan(button)) {
-                    session_->countPress();
-                    beginPan(button, x, y);
-                    return;
-                }
-                if (button == Qt::LeftButton)
-                    view_->areaZoom().bandLeftDown(pixel(x, y));
-                surfacePressed(button, mask, x, y);
-            });
-    connect(surface_, &DrawingSurface::moved, this,
-            [this, pixel](double x, double y, Qt::KeyboardModifiers modifiers) {
-                if (pointer_.panButton == Qt::NoButton)
-                    view_->areaZoom().bandMove(pixel(x, y));
-                pointerMoved(x, y, modifiers);
-            });
-    connect(surface_, &DrawingSurface::released, this, [this](Qt::MouseButton button, double x, double y) {
-        if (pointer_.panButton != Qt::NoButton) {
-            if (button == pointer_.panButton) {
-                pointer_.panButton = Qt::NoButton;
-                view_->endPan();
-                feedback_->setPan(pointer_.spaceHeld ? TracingFeedback::Pan::Ready : TracingFeedback::Pan::None);
-                followPointer();
-            }
-            return;
-        }
-        if (button == Qt::LeftButton)
-            view_->areaZoom().bandLeftUp();
-        if (view_->areaZoom().armed() && view_->areaZoom().releaseArmed(x, y)) {
-            const QPointF at = rasterSnapped(0, x, y);
-            session_->pickPoint(at.x(), at.y());
-        }
+    connect(surface_, &DrawingSurface::pressed, this, [this](Qt::MouseButton button, int mask, double x, double y) {
+        if (const auto pressed = traceButton(button))
+            tools_->press(*pressed, mask, x, y);
     });
-    connect(surface_, &DrawingSurface::keyPressed, this, &Form5::routeKey);
+    connect(surface_, &DrawingSurface::moved, this, [this](double x, double y, Qt::KeyboardModifiers modifiers) {
+        tools_->move(x, y, shiftMaskOf(modifiers));
+    });
+    connect(surface_, &DrawingSurface::released, this, [this](Qt::MouseButton button, double x, double y) {
+        if (const auto released = traceButton(button))
+            tools_->release(*released, x, y);
+    });
+    connect(surface_, &DrawingSurface::keyPressed, this,
+            [this](int keyCode, int shiftMask) { tools_->key(keyCode, shiftMask); });
 }
 
 // The wheel, a pinch, the pointer leaving and the modifier keys.
@@ -82,79 +70,9 @@ void Form5::connectPointer()
             });
     connect(surface_, &DrawingSurface::pinched, this,
             [this](double scale, QPointF at) { view_->pinch(scale, {at.x(), at.y()}); });
-    connect(surface_, &DrawingSurface::left, this, [this] {
-        pointer_.at.reset();
-        session_->pointerLeft();
-    });
-    connect(surface_, &DrawingSurface::modifiersChanged, this, &Form5::followModifiers);
-}
-
-// Surface twips at the surface's present place, as the viewport sees them.
-QPointF Form5::inViewport(double x, double y) const
-{
-    return QPointF(x, y) / twipsPerPixel + QPointF(surface_->origin());
-}
-
-void Form5::pointerMoved(double x, double y, Qt::KeyboardModifiers modifiers)
-{
-    pointer_.at = inViewport(x, y);
-    pointer_.modifiers = modifiers;
-    if (pointer_.panButton != Qt::NoButton) {
-        const QPointF drag = *pointer_.at - pointer_.panFrom;
-        view_->dragPan(static_cast<int>(std::lround(drag.x())), static_cast<int>(std::lround(drag.y())));
-        return;
-    }
-    followPointer();
-}
-
-// The feedback at the pointer where it is now over the surface: also after
-// the surface moved under a pointer that stayed.
-void Form5::followPointer()
-{
-    if (!pointer_.at || !session_)
-        return;
-    const QPointF onSurface = *pointer_.at - QPointF(surface_->origin());
-    const bool picking = !view_->areaZoom().armed() && pointer_.panButton == Qt::NoButton && !pointer_.spaceHeld;
-    const int shiftMask = shiftMaskOf(pointer_.modifiers);
-    QPointF at(pixelsToTwips(onSurface.x()), pixelsToTwips(onSurface.y()));
-    // Raster snap moves the pointer's feedback where it moves the click.
-    const auto snapped = picking ? rasterSnap(shiftMask, at.x(), at.y()) : std::nullopt;
-    if (snapped) {
-        at = snapped->twips;
-        feedback_->setRasterMark(TracingFeedback::RasterMark{snapped->twips / twipsPerPixel, snapped->kind});
-    } else {
-        feedback_->setRasterMark(std::nullopt);
-    }
-    session_->pointerMoved(at.x(), at.y(), shiftMask, picking);
-}
-
-void Form5::followModifiers(Qt::KeyboardModifiers modifiers)
-{
-    pointer_.modifiers = modifiers;
-    followPointer();
-}
-
-void Form5::holdSpace(bool held)
-{
-    pointer_.spaceHeld = held;
-    if (pointer_.panButton == Qt::NoButton)
-        feedback_->setPan(held ? TracingFeedback::Pan::Ready : TracingFeedback::Pan::None);
-    followPointer();
-}
-
-bool Form5::startsPan(Qt::MouseButton button) const
-{
-    return pointer_.panButton == Qt::NoButton &&
-           (button == Qt::MiddleButton || (button == Qt::LeftButton && pointer_.spaceHeld));
-}
-
-void Form5::beginPan(Qt::MouseButton button, double x, double y)
-{
-    pointer_.panButton = button;
-    pointer_.panFrom = inViewport(x, y);
-    view_->beginPan();
-    feedback_->setPan(TracingFeedback::Pan::Dragging);
-    session_->pointerMoved(x, y, 0, false);
+    connect(surface_, &DrawingSurface::left, this, [this] { tools_->pointerLeft(); });
+    connect(surface_, &DrawingSurface::modifiersChanged, this,
+            [this](Qt::KeyboardModifiers modifiers) { tools_->modifiersChanged(shiftMaskOf(modifiers)); });
 }
 
 // Space drags the picture while it is held; a modifier key changes what a
@@ -168,21 +86,19 @@ void Form5::keyPressEvent(QKeyEvent* event)
     }
     if (event->key() == Qt::Key_Space) {
         if (!event->isAutoRepeat())
-            holdSpace(true);
+            tools_->holdSpace(true);
         return;
     }
-    routeKey(keyCodeOf(*event), shiftMaskOf(event->modifiers()));
-    if (const Qt::KeyboardModifiers held = modifiersAfter(*event, true); held != pointer_.modifiers)
-        followModifiers(held);
+    tools_->key(keyCodeOf(*event), shiftMaskOf(event->modifiers()));
+    tools_->modifiersChanged(shiftMaskOf(modifiersAfter(*event, true)));
 }
 
 void Form5::keyReleaseEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Space) {
         if (!event->isAutoRepeat())
-            holdSpace(false);
+            tools_->holdSpace(false);
         return;
     }
-    if (const Qt::KeyboardModifiers held = modifiersAfter(*event, false); held != pointer_.modifiers)
-        followModifiers(held);
+    tools_->modifiersChanged(shiftMaskOf(modifiersAfter(*event, false)));
 }

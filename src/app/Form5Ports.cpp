@@ -29,7 +29,8 @@ void Form5::placeSurface(double left, double top, int width, int height)
 {
     surface_->setPlacement(QPoint(static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top))),
                            QSize(width, height));
-    followPointer();
+    if (tools_)
+        tools_->followPointer();
 }
 
 QScrollBar* Form5::scrollBarWidget(Bar bar) const { return bar == Bar::Horizontal ? hScroll_ : vScroll_; }

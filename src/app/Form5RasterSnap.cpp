@@ -1,5 +1,5 @@
-// Raster snap in the window: its switch in the point tool menu, its field in
-// the status bar, and the presses it moves onto the drawn strokes.
+// Raster snap in the window: its switch in the point tool menu and its field
+// in the status bar. The tool context moves the clicks onto the strokes.
 
 #include <QAction>
 #include <QLabel>
@@ -7,8 +7,6 @@
 #include <QStatusBar>
 
 #include "Form5.h"
-#include "tracingFeedback.h"
-#include "units.h"
 
 void Form5::buildRasterSnap(QMenu* pointTools)
 {
@@ -22,7 +20,7 @@ void Form5::buildRasterSnap(QMenu* pointTools)
         settings_.rasterSnap = on;
         settings_.writeRasterSnap(on);
         showRasterSnap();
-        followPointer();
+        tools_->followPointer();
     });
     rasterSnapLabel_ = new QLabel(statusBar());
     rasterSnapLabel_->setObjectName("rasterSnapField");
@@ -37,23 +35,4 @@ void Form5::showRasterSnap()
     rasterSnapAction_->setChecked(settings_.rasterSnap);
     // Short, so that the readouts beside it keep their room in the window.
     rasterSnapLabel_->setText(settings_.rasterSnap ? QStringLiteral("ラスタ オン") : QStringLiteral("ラスタ オフ"));
-}
-
-// A click of a pick or of the scale measurement lands on the stroke drawn
-// near it; the element snap (Shift) goes first and finds its own point.
-std::optional<RasterSnapping::Result> Form5::rasterSnap(int shiftMask, double x, double y)
-{
-    const trace::Trace& trace = document_.trace();
-    const bool picking = trace.traceState == trace::TraceState::Tracing ||
-                         trace.traceState == trace::TraceState::CalibratingX ||
-                         trace.traceState == trace::TraceState::CalibratingY;
-    if (!settings_.rasterSnap || shiftMask != 0 || !picking)
-        return std::nullopt;
-    return rasterSnapping_.snap(trace.picture, view_->fitRatio(), view_->transform().zoom, {x, y}, settings_.snapAperture);
-}
-
-QPointF Form5::rasterSnapped(int shiftMask, double x, double y)
-{
-    const auto snapped = rasterSnap(shiftMask, x, y);
-    return snapped ? snapped->twips : QPointF(x, y);
 }

@@ -9,6 +9,16 @@ namespace {
 
 QPointF pixelsOf(ports::SurfaceTwips at) { return QPointF(at.x, at.y) / twipsPerPixel; }
 
+raster::SnapKind snapKindOf(ports::RasterMarkKind kind)
+{
+    switch (kind) {
+    case ports::RasterMarkKind::Corner: return raster::SnapKind::Corner;
+    case ports::RasterMarkKind::End: return raster::SnapKind::End;
+    case ports::RasterMarkKind::Centre: break;
+    }
+    return raster::SnapKind::Centre;
+}
+
 }  // namespace
 
 TracingFeedback::TracingFeedback(DrawingSurface& surface, QLabel& readout, QLabel& scale)
@@ -28,10 +38,9 @@ void TracingFeedback::showPointerFeedback(const ports::PointerFeedback& feedback
     }
     if (feedback.snapMarker)
         shapes.snapMarker = pixelsOf(*feedback.snapMarker);
-    if (rasterMark_) {
-        shapes.rasterMarker = rasterMark_->at;
-        shapes.rasterKind = rasterMark_->kind;
-        rasterMark_.reset();
+    if (feedback.rasterMark) {
+        shapes.rasterMarker = pixelsOf(feedback.rasterMark->at);
+        shapes.rasterKind = snapKindOf(feedback.rasterMark->kind);
     }
     surface_.showPointerShapes(shapes);
     setText(readout_, feedback.readout);
@@ -51,7 +60,7 @@ void TracingFeedback::setCrossPointer(bool cross)
     showPointer();
 }
 
-void TracingFeedback::setPan(Pan pan)
+void TracingFeedback::showPan(ports::PanPointer pan)
 {
     pan_ = pan;
     showPointer();
@@ -61,9 +70,9 @@ void TracingFeedback::setPan(Pan pan)
 void TracingFeedback::showPointer()
 {
     Qt::CursorShape shape = cross_ ? Qt::CrossCursor : Qt::ArrowCursor;
-    if (pan_ == Pan::Dragging)
+    if (pan_ == ports::PanPointer::Dragging)
         shape = Qt::ClosedHandCursor;
-    else if (pan_ == Pan::Ready)
+    else if (pan_ == ports::PanPointer::Ready)
         shape = Qt::OpenHandCursor;
     else if (nothingToSnap_)
         shape = Qt::ForbiddenCursor;

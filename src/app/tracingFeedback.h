@@ -19,13 +19,6 @@ public:
     TracingFeedback(DrawingSurface& surface, QLabel& readout, QLabel& scale);
 
     void showPointerFeedback(const ports::PointerFeedback& feedback) override;
-    // Where raster snap takes the next click, in pixels of the surface; shown
-    // with the next pointer feedback only, as that follows the pointer.
-    struct RasterMark {
-        QPointF at;
-        raster::SnapKind kind;
-    };
-    void setRasterMark(std::optional<RasterMark> mark) { rasterMark_ = mark; }
     void showScale(const std::string& text) override;
     ports::CanvasPort& highlight() override;
 
@@ -33,8 +26,7 @@ public:
     // of the area zoom.
     void setCrossPointer(bool cross);
     // A drag of the picture can begin (Space held) or is under way.
-    enum class Pan { None, Ready, Dragging };
-    void setPan(Pan pan);
+    void showPan(ports::PanPointer pan) override;
 
 private:
     void showPointer();
@@ -45,6 +37,5 @@ private:
     QLabel& scale_;
     bool cross_ = true;
     bool nothingToSnap_ = false;
-    Pan pan_ = Pan::None;
-    std::optional<RasterMark> rasterMark_;
+    ports::PanPointer pan_ = ports::PanPointer::None;
 };

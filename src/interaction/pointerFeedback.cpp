@@ -11,10 +11,13 @@
 
 namespace trace {
 
-void TraceSession::pointerMoved(double x, double y, int shiftMask, bool picking)
+void TraceSession::pointerMoved(double x, double y, int shiftMask, bool picking,
+                                std::optional<ports::RasterMark> rasterMark)
 {
     pointer_ = Pointer{x, y, shiftMask, picking};
-    ports_.feedback.showPointerFeedback(feedbackAt(*pointer_, true));
+    ports::PointerFeedback feedback = feedbackAt(*pointer_, true);
+    feedback.rasterMark = rasterMark;
+    ports_.feedback.showPointerFeedback(feedback);
 }
 
 void TraceSession::pointerLeft()

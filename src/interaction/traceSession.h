@@ -82,7 +82,8 @@ public:
     // What follows the pointer (pointerFeedback.cpp). The pointer over the
     // picture in twips, with the modifier mask a click there would carry;
     // `picking`: a left click there would reach the trace.
-    void pointerMoved(double x, double y, int shiftMask, bool picking);
+    void pointerMoved(double x, double y, int shiftMask, bool picking,
+                      std::optional<ports::RasterMark> rasterMark = std::nullopt);
     // The pointer left the picture: nothing follows it.
     void pointerLeft();
     // After a press, a key or a command the preview and the snap marker go

@@ -21,6 +21,19 @@ struct PreviewLine {
     bool operator==(const PreviewLine&) const = default;
 };
 
+// Where raster snap takes the next click: on a corner or junction of the
+// strokes, at a stroke's end, or on its centre line.
+enum class RasterMarkKind { Corner, End, Centre };
+struct RasterMark {
+    SurfaceTwips at;
+    RasterMarkKind kind = RasterMarkKind::Centre;
+    bool operator==(const RasterMark&) const = default;
+};
+
+// A drag of the picture: none, one that a press would begin (Space held), or
+// one under way.
+enum class PanPointer { None, Ready, Dragging };
+
 // What follows the pointer over the picture. It is drawn over the overlay
 // and never into it, so that a pointer move redraws no element.
 struct PointerFeedback {
@@ -28,6 +41,8 @@ struct PointerFeedback {
     std::optional<PreviewLine> preview;
     // The end point a snapping click would take.
     std::optional<SurfaceTwips> snapMarker;
+    // The point on the drawn strokes a click would take.
+    std::optional<RasterMark> rasterMark;
     // A snapping click would find nothing: the pointer says so.
     bool nothingToSnap = false;
     // The pointer in the drawing's units; "" shows nothing.
@@ -47,6 +62,8 @@ public:
     // Elements drawn here show highlighted over the overlay, whatever colour
     // they are drawn in, until the canvas is cleared.
     virtual CanvasPort& highlight() = 0;
+    // The pointer's shape for a drag of the picture.
+    virtual void showPan(PanPointer pan) = 0;
 };
 
 }  // namespace ports

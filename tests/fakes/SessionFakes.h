@@ -132,10 +132,12 @@ public:
     ports::PointerFeedback shown;
     std::string scale;
     Highlight highlighted;
+    ports::PanPointer pan = ports::PanPointer::None;
 
     void showPointerFeedback(const ports::PointerFeedback& feedback) override { shown = feedback; }
     void showScale(const std::string& text) override { scale = text; }
     ports::CanvasPort& highlight() override { return highlighted; }
+    void showPan(ports::PanPointer p) override { pan = p; }
 };
 
 class FakeView : public ports::ViewPort {

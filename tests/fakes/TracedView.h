@@ -3,12 +3,14 @@
 #include <QString>
 
 #include "fakes/ViewWorld.h"
+#include "interaction/toolContext.h"
 #include "interaction/traceSession.h"
 
 // A traced image in a 700 x 500 viewport (or the size given), with settings
 // of its own. Positions of presses are in pixels of the surface; the trace
 // gets them in twips.
 struct TracedView : ViewWorld {
+    trace::ToolContext tools{session, view, document, settings, feedback};
     bool testImageReadable = true;
 
     explicit TracedView(int width = 700, int height = 500)
@@ -55,40 +57,17 @@ struct TracedView : ViewWorld {
 
     int value(view::Bar bar) const { return view.scrollBar(bar).value; }
 
-    // As the window routes them: a press to the area zoom while it is armed
-    // (counted by the trace) and to the trace otherwise; the arrow keys to
-    // the view, other keys to the trace.
-    void press(trace::MouseButton button, double x, double y)
-    {
-        if (!view.areaZoom().armed()) {
-            session.mousePressed(button, 0, x, y);
-            return;
-        }
-        session.countPress();
-        if (button == trace::MouseButton::Left)
-            view.areaZoom().press(x, y);
-        else if (button == trace::MouseButton::Right)
-            view.areaZoom().rightClick();
-    }
-    void release(double x, double y)
-    {
-        if (view.areaZoom().armed() && view.areaZoom().releaseArmed(x, y))
-            session.pickPoint(x, y);
-    }
-    void key(int code, int mask)
-    {
-        if (!view.scrollByKey(code, mask))
-            session.keyPressed(code);
-    }
+    // As the window hands them over: through the tool context.
+    void press(trace::MouseButton button, double x, double y) { tools.press(button, 0, x, y); }
+    void release(double x, double y) { tools.release(trace::MouseButton::Left, x, y); }
+    void key(int code, int mask) { tools.key(code, mask); }
 
-    // As the window reports a left drag: the band first, then the press.
+    // A left drag in pixels of the surface.
     void leftDrag(int fromX, int fromY, int toX, int toY)
     {
-        view.areaZoom().bandLeftDown({fromX, fromY});
-        press(trace::MouseButton::Left, fromX * 15.0, fromY * 15.0);
+        tools.press(trace::MouseButton::Left, 0, fromX * 15.0, fromY * 15.0);
         if (fromX != toX || fromY != toY)
-            view.areaZoom().bandMove({toX, toY});
-        view.areaZoom().bandLeftUp();
+            tools.move(toX * 15.0, toY * 15.0, 0);
         release(toX * 15.0, toY * 15.0);
     }
 

@@ -6,6 +6,8 @@
 
 #include "raster/rasterSnap.h"
 
+namespace trace {
+
 // Raster snap of a position on the drawing surface: the prepared picture is
 // looked at in its own pixels, whatever the zoom. Positions are twips of the
 // zoomed surface, as presses reach the trace.
@@ -28,3 +30,5 @@ private:
     QImage grey_;
     qint64 greyKey_ = 0;
 };
+
+}  // namespace trace

@@ -1,7 +1,9 @@
-#include "rasterSnapping.h"
+#include "interaction/rasterSnapping.h"
 
+#include "document/traceTypes.h"
 #include "image/imageDrawing.h"
-#include "units.h"
+
+namespace trace {
 
 const QImage& RasterSnapping::greyOf(const QImage& picture)
 {
@@ -31,3 +33,5 @@ std::optional<RasterSnapping::Result> RasterSnapping::snap(const QImage& picture
     const QPointF onSurface = toSurface.map(QPointF(found->point.x, found->point.y));
     return Result{onSurface * twipsPerPixel, found->kind};
 }
+
+}  // namespace trace

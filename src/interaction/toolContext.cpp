@@ -1,0 +1,180 @@
+#include "interaction/toolContext.h"
+
+#include <cmath>
+
+namespace trace {
+
+namespace {
+
+view::PixelPoint pixelOf(double x, double y)
+{
+    return {static_cast<int>(std::nearbyint(x / twipsPerPixel)), static_cast<int>(std::nearbyint(y / twipsPerPixel))};
+}
+
+ports::RasterMarkKind markKindOf(raster::SnapKind kind)
+{
+    switch (kind) {
+    case raster::SnapKind::Corner: return ports::RasterMarkKind::Corner;
+    case raster::SnapKind::End: return ports::RasterMarkKind::End;
+    case raster::SnapKind::Centre: break;
+    }
+    return ports::RasterMarkKind::Centre;
+}
+
+}  // namespace
+
+ToolContext::ToolContext(TraceSession& session, view::View& view, const TraceDocument& document,
+                         const Settings& settings, ports::FeedbackPort& feedback)
+    : session_(session), view_(view), trace_(document.trace()), settings_(settings), feedback_(feedback)
+{
+}
+
+// Presses reach the area zoom's band first; then a press goes to the area
+// zoom while it is armed and to the trace otherwise, unless it drags the
+// picture.
+void ToolContext::press(MouseButton button, int shiftMask, double x, double y)
+{
+    if (startsPan(button)) {
+        session_.countPress();
+        beginPan(button, x, y);
+        return;
+    }
+    view::AreaZoom& areaZoom = view_.areaZoom();
+    if (button == MouseButton::Left)
+        areaZoom.bandLeftDown(pixelOf(x, y));
+    if (!areaZoom.armed()) {
+        const geometry::Point at = button == MouseButton::Left ? rasterSnapped(shiftMask, x, y) : geometry::Point{x, y};
+        session_.mousePressed(button, shiftMask, at.x, at.y);
+        return;
+    }
+    session_.countPress();
+    if (button == MouseButton::Left)
+        areaZoom.press(x, y);
+    else if (button == MouseButton::Right)
+        areaZoom.rightClick();
+}
+
+void ToolContext::move(double x, double y, int shiftMask)
+{
+    if (!panButton_)
+        view_.areaZoom().bandMove(pixelOf(x, y));
+    at_ = inViewport(x, y);
+    shiftMask_ = shiftMask;
+    if (panButton_) {
+        view_.dragPan(static_cast<int>(std::lround(at_->x - panFrom_.x)),
+                      static_cast<int>(std::lround(at_->y - panFrom_.y)));
+        return;
+    }
+    followPointer();
+}
+
+// A release ends the drag that its button began; the area zoom's rectangle
+// ends with the left button, and an armed area zoom's release may be a click.
+void ToolContext::release(MouseButton button, double x, double y)
+{
+    if (panButton_) {
+        if (button == *panButton_)
+            endPan();
+        return;
+    }
+    view::AreaZoom& areaZoom = view_.areaZoom();
+    if (button == MouseButton::Left)
+        areaZoom.bandLeftUp();
+    if (areaZoom.armed() && areaZoom.releaseArmed(x, y)) {
+        const geometry::Point at = rasterSnapped(0, x, y);
+        session_.pickPoint(at.x, at.y);
+    }
+}
+
+void ToolContext::pointerLeft()
+{
+    at_.reset();
+    session_.pointerLeft();
+}
+
+void ToolContext::key(int keyCode, int shiftMask)
+{
+    if (!view_.scrollByKey(keyCode, shiftMask))
+        session_.keyPressed(keyCode);
+}
+
+void ToolContext::holdSpace(bool held)
+{
+    spaceHeld_ = held;
+    if (!panButton_)
+        feedback_.showPan(held ? ports::PanPointer::Ready : ports::PanPointer::None);
+    followPointer();
+}
+
+void ToolContext::modifiersChanged(int shiftMask)
+{
+    if (shiftMask == shiftMask_)
+        return;
+    shiftMask_ = shiftMask;
+    followPointer();
+}
+
+// Raster snap moves the pointer's feedback where it moves the click.
+void ToolContext::followPointer()
+{
+    if (!at_)
+        return;
+    const view::Surface& surface = view_.surface();
+    const double x = (at_->x - static_cast<double>(std::lround(surface.left))) * twipsPerPixel;
+    const double y = (at_->y - static_cast<double>(std::lround(surface.top))) * twipsPerPixel;
+    const bool picking = !view_.areaZoom().armed() && !panButton_ && !spaceHeld_;
+    const auto snapped = picking ? rasterSnap(shiftMask_, x, y) : std::nullopt;
+    if (!snapped) {
+        session_.pointerMoved(x, y, shiftMask_, picking);
+        return;
+    }
+    const ports::RasterMark mark{{snapped->twips.x(), snapped->twips.y()}, markKindOf(snapped->kind)};
+    session_.pointerMoved(snapped->twips.x(), snapped->twips.y(), shiftMask_, picking, mark);
+}
+
+std::optional<RasterSnapping::Result> ToolContext::rasterSnap(int shiftMask, double x, double y)
+{
+    const bool picking = trace_.traceState == TraceState::Tracing || trace_.traceState == TraceState::CalibratingX ||
+                         trace_.traceState == TraceState::CalibratingY;
+    if (!settings_.rasterSnap || shiftMask != 0 || !picking)
+        return std::nullopt;
+    return rasterSnapping_.snap(view_.picture(), view_.fitRatio(), view_.transform().zoom, {x, y},
+                                settings_.snapAperture);
+}
+
+geometry::Point ToolContext::rasterSnapped(int shiftMask, double x, double y)
+{
+    const auto snapped = rasterSnap(shiftMask, x, y);
+    return snapped ? geometry::Point{snapped->twips.x(), snapped->twips.y()} : geometry::Point{x, y};
+}
+
+ToolContext::Point ToolContext::inViewport(double x, double y) const
+{
+    const view::Surface& surface = view_.surface();
+    return {x / twipsPerPixel + static_cast<double>(std::lround(surface.left)),
+            y / twipsPerPixel + static_cast<double>(std::lround(surface.top))};
+}
+
+bool ToolContext::startsPan(MouseButton button) const
+{
+    return !panButton_ && (button == MouseButton::Middle || (button == MouseButton::Left && spaceHeld_));
+}
+
+void ToolContext::beginPan(MouseButton button, double x, double y)
+{
+    panButton_ = button;
+    panFrom_ = inViewport(x, y);
+    view_.beginPan();
+    feedback_.showPan(ports::PanPointer::Dragging);
+    session_.pointerMoved(x, y, 0, false);
+}
+
+void ToolContext::endPan()
+{
+    panButton_.reset();
+    view_.endPan();
+    feedback_.showPan(spaceHeld_ ? ports::PanPointer::Ready : ports::PanPointer::None);
+    followPointer();
+}
+
+}  // namespace trace

@@ -1,0 +1,72 @@
+#pragma once
+
+// The tool context: the window hands it every press, move, release and key
+// over the picture, and it gives each to the tool that takes it: the drag of
+// the picture (the middle button, or Space and the left button), the area
+// zoom while it is armed, and otherwise the trace's pick or measurement,
+// whose clicks go through the snap chain (the element snap with a modifier
+// key, which the pick finds itself, else the raster snap when it is on).
+
+#include <optional>
+
+#include "interaction/rasterSnapping.h"
+#include "interaction/traceSession.h"
+#include "ports/FeedbackPort.h"
+#include "view/view.h"
+
+namespace trace {
+
+class ToolContext {
+public:
+    ToolContext(TraceSession& session, view::View& view, const TraceDocument& document, const Settings& settings,
+                ports::FeedbackPort& feedback);
+    ToolContext(const ToolContext&) = delete;
+    ToolContext& operator=(const ToolContext&) = delete;
+
+    // Positions are twips of the drawing surface; shiftMask as the trace
+    // takes it (1 Shift, 2 Ctrl, 4 Alt).
+    void press(MouseButton button, int shiftMask, double x, double y);
+    void move(double x, double y, int shiftMask);
+    void release(MouseButton button, double x, double y);
+    void pointerLeft();
+    // The arrow keys scroll the view; every other key goes to the trace.
+    void key(int keyCode, int shiftMask);
+    // Space held or let go: a press of the left button drags the picture.
+    void holdSpace(bool held);
+    // A modifier key changed what a click would do; the feedback shows it.
+    void modifiersChanged(int shiftMask);
+    // The feedback at the pointer where it is now: also after the surface
+    // moved under a pointer that stayed, or the raster snap was switched.
+    void followPointer();
+
+    // Where raster snap takes a click at (x, y): only without a modifier key,
+    // while the trace takes clicks on the picture and the snap is on.
+    std::optional<RasterSnapping::Result> rasterSnap(int shiftMask, double x, double y);
+
+private:
+    // Pixels of the viewport, where the drag of the picture is measured.
+    struct Point {
+        double x = 0;
+        double y = 0;
+    };
+    Point inViewport(double x, double y) const;
+    bool startsPan(MouseButton button) const;
+    void beginPan(MouseButton button, double x, double y);
+    void endPan();
+    geometry::Point rasterSnapped(int shiftMask, double x, double y);
+
+    TraceSession& session_;
+    view::View& view_;
+    const Trace& trace_;
+    const Settings& settings_;
+    ports::FeedbackPort& feedback_;
+    RasterSnapping rasterSnapping_;
+
+    std::optional<Point> at_;  // the pointer over the surface, in the viewport
+    int shiftMask_ = 0;
+    std::optional<MouseButton> panButton_;
+    Point panFrom_;
+    bool spaceHeld_ = false;
+};
+
+}  // namespace trace
