@@ -88,7 +88,7 @@ void DocumentTest::run(World& w, char step, int& click)
     case 'd': w.session.mnuDelete(); break;
     case 'n': w.session.mnuTrace(); break;
     case 's':
-        w.state().traceState = TraceState::CalibratingX;
+        w.document.setTraceState(TraceState::CalibratingX);
         w.input.answers = {std::string("50")};
         w.press(1000, 3000);
         w.press(2000, 3000);

@@ -345,13 +345,13 @@ void FeedbackTest::preview_runsFromTheLastPointToThePointer()
     if (state == "picked") {
         w.pick(1500, 4500);
     } else if (state == "measuring X" || state == "new X") {
-        w.state().traceState = TraceState::CalibratingX;
+        w.document.setTraceState(TraceState::CalibratingX);
         if (state == "measuring X")
             w.press(1000, 3000);
     } else if (state == "measuring Y") {
         w.messages.answers = {ports::Answer::Yes, ports::Answer::No};
         w.input.answers = {std::string("25")};
-        w.state().traceState = TraceState::CalibratingX;
+        w.document.setTraceState(TraceState::CalibratingX);
         w.press(1000, 3000);
         w.press(2000, 3000);  // then the Y measurement
         w.press(500, 600);  // its first point, accepted

@@ -24,7 +24,13 @@ public:
     TraceDocument& operator=(const TraceDocument&) = delete;
 
     const Trace& trace() const { return trace_; }
-    SessionState& state() { return trace_; }
+    // The workflow's state and the crosses of a scale measurement in
+    // progress: no part of the history, changed only through these calls.
+    void setTraceState(TraceState state) { trace_.traceState = state; }
+    void addCalibrationMarker(const TraceElement& marker) { trace_.calibrationMarkers.push_back(marker); }
+    // The last cross, which the caller knows is there.
+    void dropCalibrationMarker() { trace_.calibrationMarkers.pop_back(); }
+    void clearCalibrationMarkers() { trace_.calibrationMarkers.clear(); }
     QUndoStack& undoStack() { return undoStack_; }
     const QUndoStack& undoStack() const { return undoStack_; }
 

@@ -55,9 +55,9 @@ bool TraceSession::discardAgreed(bool pickCounts)
            ports::Answer::No;
 }
 
-void enterCalibration(SessionState& state, ports::StatusPort& status, ports::MessagePort& messages)
+void enterCalibration(TraceDocument& document, ports::StatusPort& status, ports::MessagePort& messages)
 {
-    state.traceState = TraceState::CalibratingX;
+    document.setTraceState(TraceState::CalibratingX);
     status.statusCaption(measureXStatus);
     messages.showMessage("第１点目を指示ください", measureXTitle, ports::Buttons::Ok);
 }
@@ -65,7 +65,7 @@ void enterCalibration(SessionState& state, ports::StatusPort& status, ports::Mes
 void TraceSession::startCalibration()
 {
     showScale();
-    enterCalibration(state_, ports_.status, ports_.messages);
+    enterCalibration(document_, ports_.status, ports_.messages);
 }
 
 // The marker of a click at (x, y) of the zoomed picture, in unzoomed twips.
@@ -86,20 +86,20 @@ TraceElement TraceSession::newMarker(double x, double y) const
 void TraceSession::addMarker(double x, double y)
 {
     const TraceElement marker = newMarker(x, y);
-    state_.calibrationMarkers.push_back(marker);
+    document_.addCalibrationMarker(marker);
     drawCross(ports_.canvas, x, y, colorToRgb(marker.color), colorToRgb(marker.color));
 }
 
 void TraceSession::endMeasurement()
 {
     secondPointPending_ = false;
-    state_.calibrationMarkers.clear();
+    document_.clearCalibrationMarkers();
 }
 
 // Forgets the marker just made and asks again.
 void TraceSession::retry(const std::string& message, const std::string& title)
 {
-    state_.calibrationMarkers.pop_back();
+    document_.dropCalibrationMarker();
     clearAndRedraw();
     ports_.messages.showMessage(message, title, ports::Buttons::Ok);
 }
@@ -157,7 +157,7 @@ void TraceSession::measureX(double x, double y)
     const double value = askLength("指定された間隔の実寸を入力ください", [](double) { return true; });
     secondPointPending_ = false;
     measuredScaleX_ = value / calibDistance_;
-    state_.traceState = TraceState::CalibratingY;
+    document_.setTraceState(TraceState::CalibratingY);
 
     ports_.status.statusCaption("Ｙ方向の測定を行います　キャンセルするとＹ方向のスケールは"
                                 "Ｘ方向と同じに設定されます・・・"
@@ -186,7 +186,7 @@ void TraceSession::measureY(double x, double y)
         calibStart_ = transform_.markerFromSurface(x, y);
         secondPointPending_ = true;
         ports_.messages.showMessage("第２点目を指示ください", "Ｙ方向の測定を行ってください", ports::Buttons::Ok);
-        state_.calibrationMarkers.clear();
+        document_.clearCalibrationMarkers();
         clearAndRedraw();
         return;
     }

@@ -2,7 +2,7 @@
 
 #include "ports/MessagePort.h"
 #include "ports/StatusPort.h"
-#include "document/trace.h"
+#include "document/traceDocument.h"
 
 namespace trace {
 
@@ -11,6 +11,6 @@ inline constexpr char measureXStatus[] = "イメージを実寸化するため�
 
 // The start of the X measurement once an image is shown: CalibratingX, its
 // status text and the box asking for the first point.
-void enterCalibration(SessionState& state, ports::StatusPort& status, ports::MessagePort& messages);
+void enterCalibration(TraceDocument& document, ports::StatusPort& status, ports::MessagePort& messages);
 
 }  // namespace trace

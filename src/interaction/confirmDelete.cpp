@@ -81,8 +81,8 @@ void TraceSession::mnuKaku()
 // Backspace: the last point of the pick, or of a scale measurement.
 void TraceSession::dropLastPoint()
 {
-    if (!state_.calibrationMarkers.empty())
-        state_.calibrationMarkers.pop_back();
+    if (!trace_.calibrationMarkers.empty())
+        document_.dropCalibrationMarker();
     else
         document_.dropLastPick();
 }
@@ -93,7 +93,7 @@ void TraceSession::mnuDelete()
         secondPointPending_ = false;
         ports_.messages.showMessage("もう一度Ｘ方向の第１点目を指示ください", "Ｘ方向の測定", ports::Buttons::Ok);
     }
-    if (!state_.calibrationMarkers.empty() || trace_.pickedCount > 0) {
+    if (!trace_.calibrationMarkers.empty() || trace_.pickedCount > 0) {
         dropLastPoint();
         clearAndRedraw();
         settleFeedback();

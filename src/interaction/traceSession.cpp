@@ -10,7 +10,7 @@ namespace trace {
 
 TraceSession::TraceSession(TraceDocument& document, const ViewTransform& transform, Settings& settings,
                            const SessionPorts& ports, QString programFolder)
-    : document_(document), trace_(document.trace()), state_(document.state()), transform_(transform),
+    : document_(document), trace_(document.trace()), transform_(transform),
       settings_(settings), ports_(ports),
       programFolder_(std::move(programFolder))
 {

@@ -140,7 +140,6 @@ private:
 
     TraceDocument& document_;
     const Trace& trace_;
-    SessionState& state_;
     const ViewTransform& transform_;  // the view's
     Settings& settings_;
     SessionPorts ports_;

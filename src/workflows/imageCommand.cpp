@@ -147,7 +147,7 @@ bool ImageCommand::restore(const std::string& path)
         return false;
     }
     document_.openPicture(path, prepared.image);
-    document_.state().traceState = trace::TraceState::Tracing;
+    document_.setTraceState(trace::TraceState::Tracing);
     return true;
 }
 

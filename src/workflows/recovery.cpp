@@ -14,7 +14,6 @@
 namespace workflows {
 
 using trace::RecoveredTrace;
-using trace::SessionState;
 using trace::Trace;
 using trace::TraceState;
 using trace::recoveryFilePath;
@@ -74,7 +73,7 @@ bool setAside(TraceDocument& document, const QString& programFolder)
     if (!renamed || !QFile::rename(fit, fit + ".bad"))
         QFile::remove(fit);
     document.restore({}, 0, 0, {}, 0);
-    document.state().traceState = TraceState::NoImage;
+    document.setTraceState(TraceState::NoImage);
     return renamed;
 }
 
@@ -160,7 +159,7 @@ RestoreResult restoreRecoveryFile(TraceDocument& document, const QString& progra
     if (recovered->imagePath.empty() && recovered->elements.empty()) {
         // Written before any image was loaded: there is nothing to continue.
         removeRecoveryFile(programFolder);
-        document.state().traceState = TraceState::NoImage;
+        document.setTraceState(TraceState::NoImage);
         return RestoreResult::Empty;
     }
     if (!loadRecordedImage(recovered->imagePath, images, ports))
@@ -173,15 +172,14 @@ RestoreResult restoreRecoveryFile(TraceDocument& document, const QString& progra
     document.restore(recovered->imagePath, recovered->scaleX, recovered->scaleY, recovered->elements,
                      trace::restoredGroup + 1);
     if (result == RestoreResult::Unscaled)
-        document.state().traceState = TraceState::CalibratingX;
+        document.setTraceState(TraceState::CalibratingX);
     return result;
 }
 
 RestoreResult recoverAtStartUp(TraceDocument& document, const QString& programFolder, ImageLoader& images,
                                const RecoveryPorts& ports)
 {
-    SessionState& state = document.state();
-    state.traceState = TraceState::NoImage;
+    document.setTraceState(TraceState::NoImage);
     const QString path = recoveryFilePath(programFolder);
     if (!QFile::exists(path) || wasLeftInPlace(path))
         return RestoreResult::NoFile;
@@ -189,10 +187,10 @@ RestoreResult recoverAtStartUp(TraceDocument& document, const QString& programFo
                                ports::Buttons::Ok);
     const RestoreResult result = restoreRecoveryFile(document, programFolder, images, ports);
     if (result == RestoreResult::Restored) {
-        state.traceState = TraceState::Tracing;
+        document.setTraceState(TraceState::Tracing);
         ports.status.statusCaption("復旧しました・・・トレースを続けてください");
     } else if (result == RestoreResult::Unscaled) {
-        trace::enterCalibration(state, ports.status, ports.messages);
+        trace::enterCalibration(document, ports.status, ports.messages);
     }
     return result;
 }

@@ -47,7 +47,6 @@ struct WorldWith : WorldPorts, ViewPart {
         trace.traceState = TraceState::NoImage;
     }
 
-    SessionState& state() { return document.state(); }
 
     void press(double x, double y, int shift = 0) { session.mousePressed(MouseButton::Left, shift, x, y); }
 
