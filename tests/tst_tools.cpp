@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <QPainter>
+
 #include "fakes/DrawingFiles.h"
 #include "fakes/TracedView.h"
 
@@ -8,12 +10,35 @@ using Bar = view::Bar;
 
 namespace {
 
+// A circle of radius 100 about (200, 250) and a line from (400, 100) to
+// (650, 100), 3 pixels wide, on a 700 x 500 sheet.
+QImage circleAndLine()
+{
+    QImage sheet(700, 500, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 3, Qt::SolidLine, Qt::FlatCap));
+    painter.drawEllipse(QPointF(200, 250), 100, 100);
+    painter.drawLine(QPointF(400, 100), QPointF(650, 100));
+    return sheet;
+}
+
+// The status text shown last.
+std::string lastStatus(const Log& log)
+{
+    for (auto entry = log.rbegin(); entry != log.rend(); ++entry)
+        if (entry->starts_with("status "))
+            return entry->substr(7);
+    return {};
+}
+
 // A traced picture 700 x 500 with one drawn column at x = 350, fitted 1:1
 // into a 700 x 500 viewport.
 struct Tools : TracedView {
-    Tools()
+    explicit Tools(const QImage& picture = drawing({700, 500}, {350}))
     {
-        trace.picture = drawing({700, 500}, {350});
+        trace.picture = picture;
         view.showPicture(trace.picture);
         log.clear();
     }
@@ -52,6 +77,10 @@ private slots:
     void middleButtonAndSpace_dragThePicture_withoutAPick();
     void keys_arrowsScrollTheView_othersGoToTheTrace();
     void rasterSnap_movesTheMarkAndTheClick_notWithAModifier();
+    void following_aClickTracesTheWholeStroke_data();
+    void following_aClickTracesTheWholeStroke();
+    void following_offTheStrokes_isAPlainClick();
+    void following_backspaceAndUndoTakeTheRunBackWhole();
 };
 
 void ToolsTest::press_goesToTheAreaZoomWhileArmed_elseToThePick()
@@ -139,6 +168,84 @@ void ToolsTest::rasterSnap_movesTheMarkAndTheClick_notWithAModifier()
     w.settings.rasterSnap = false;
     w.moveTo({347, 250});
     QVERIFY(!w.feedback.shown.rasterMark);
+}
+
+// Units: 0.025 a twip, 15 twips a pixel; y up from the sheet's bottom edge.
+void ToolsTest::following_aClickTracesTheWholeStroke_data()
+{
+    QTest::addColumn<QPointF>("click");
+    QTest::addColumn<TraceMode>("mode");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QPointF>("first");  // a line's start, a circle's centre
+    QTest::addColumn<QPointF>("second");  // a line's end, a circle's radius in x
+    const double unit = 0.375;
+    QTest::newRow("the circle") << QPointF(300, 252) << TraceMode::ClosedPolyline << int(ElementKind::Circle)
+                                << QPointF(200 * unit, 250 * unit) << QPointF(100 * unit, 0);
+    QTest::newRow("the line") << QPointF(520, 101) << TraceMode::OpenPolyline << int(ElementKind::Line)
+                              << QPointF(400 * unit, 400 * unit) << QPointF(650 * unit, 400 * unit);
+}
+
+void ToolsTest::following_aClickTracesTheWholeStroke()
+{
+    QFETCH(QPointF, click);
+    QFETCH(TraceMode, mode);
+    QFETCH(int, kind);
+    QFETCH(QPointF, first);
+    QFETCH(QPointF, second);
+    Tools w(circleAndLine());
+    w.tools.setFollowing(true);
+    w.pressAt(MouseButton::Left, click);
+    QVERIFY(w.trace.pickedCount >= 2);
+    QCOMPARE(w.settings.traceMode, mode);
+    QVERIFY(lastStatus(w.log).starts_with("線をたどって "));
+    w.session.mnuKaku();
+    QCOMPARE(w.trace.elementCount, 1);
+    const TraceElement& e = w.trace.elements[0];
+    QCOMPARE(int(e.kind), kind);
+    const double pixel = 0.375;
+    auto near = [&](double a, double b) { return std::abs(a - b) < 0.5 * pixel; };
+    if (e.kind == ElementKind::Circle) {
+        QVERIFY2(near(e.arc.centerX, first.x()) && near(e.arc.centerY, first.y()) && near(e.arc.radius, second.x()),
+                 qPrintable(QString("%1 %2 r %3").arg(e.arc.centerX).arg(e.arc.centerY).arg(e.arc.radius)));
+    } else {
+        const bool along = near(e.startX, first.x()) && near(e.endX, second.x());
+        const bool back = near(e.startX, second.x()) && near(e.endX, first.x());
+        QVERIFY2((along || back) && near(e.startY, first.y()) && near(e.endY, first.y()),
+                 qPrintable(QString("%1 %2 - %3 %4").arg(e.startX).arg(e.startY).arg(e.endX).arg(e.endY)));
+    }
+}
+
+void ToolsTest::following_offTheStrokes_isAPlainClick()
+{
+    Tools w(circleAndLine());
+    w.tools.setFollowing(true);
+    w.pressAt(MouseButton::Left, {550, 400});
+    QCOMPARE(w.trace.pickedCount, 1);
+    QCOMPARE(lastStatus(w.log), std::string("クリックした近くにたどれる線がないため、その位置に点を指示しました"));
+    // Following off: the stroke is a plain click too.
+    w.tools.setFollowing(false);
+    w.pressAt(MouseButton::Left, {300, 252});
+    QCOMPARE(w.trace.pickedCount, 2);
+}
+
+void ToolsTest::following_backspaceAndUndoTakeTheRunBackWhole()
+{
+    Tools w(circleAndLine());
+    w.pressAt(MouseButton::Left, {380, 60});  // a plain point first
+    w.tools.setFollowing(true);
+    w.pressAt(MouseButton::Left, {520, 101});
+    const int run = w.trace.pickedCount - 1;
+    QVERIFY(run >= 2);
+    // The run starts at the line's end nearer the point before it.
+    QVERIFY(w.trace.pickedPoints[1].startX < w.trace.pickedPoints[std::size_t(run)].startX);
+    w.tools.key(8, 0);  // Backspace
+    QCOMPARE(w.trace.pickedCount, 1);
+    w.session.undo();
+    QCOMPARE(w.trace.pickedCount, 1 + run);
+    w.session.undo();
+    QCOMPARE(w.trace.pickedCount, 1);
+    w.tools.key(8, 0);
+    QCOMPARE(w.trace.pickedCount, 0);
 }
 
 QTEST_MAIN(ToolsTest)

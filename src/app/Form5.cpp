@@ -101,7 +101,7 @@ Form5::Form5(QSettings& store, workflows::ProgramFiles files, WindowPorts handed
     session_ = std::make_unique<trace::TraceSession>(
         document_, view_->transform(), settings_,
         trace::SessionPorts{*messages_, *input_, *status_, *surface_, *this, *feedback_}, programFiles_.writeFolder);
-    tools_ = std::make_unique<trace::ToolContext>(*session_, *view_, document_, settings_, *feedback_);
+    tools_ = std::make_unique<trace::ToolContext>(*session_, *view_, document_, settings_, *feedback_, *status_);
     imageCommand_ = std::make_unique<workflows::ImageCommand>(
         document_, settings_, *session_, *view_,
         workflows::ImageCommandPorts{*messages_, *status_, *files_, *progress_, *this, *input_}, programFiles_);

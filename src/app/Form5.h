@@ -156,6 +156,7 @@ private:
     QAction* undoAction_ = nullptr;
     QAction* redoAction_ = nullptr;
     QAction* rasterSnapAction_ = nullptr;
+    QAction* followAction_ = nullptr;
     QLabel* rasterSnapLabel_ = nullptr;
     std::unique_ptr<TracingFeedback> feedback_;
     std::map<QString, QAction*> toolButtons_;

@@ -1,5 +1,6 @@
-// Raster snap in the window: its switch in the point tool menu and its field
-// in the status bar. The tool context moves the clicks onto the strokes.
+// Raster snap and stroke following in the window: their switches in the point
+// tool menu and raster snap's field in the status bar. The tool context moves
+// the clicks onto the strokes and follows them.
 
 #include <QAction>
 #include <QLabel>
@@ -22,6 +23,12 @@ void Form5::buildRasterSnap(QMenu* pointTools)
         showRasterSnap();
         tools_->followPointer();
     });
+    followAction_ = pointTools->addAction(QStringLiteral("線をたどる(&F)"));
+    followAction_->setObjectName("mnuFollow");
+    followAction_->setCheckable(true);
+    followAction_->setShortcut(QKeySequence(Qt::Key_F));
+    followAction_->setShortcutContext(Qt::WindowShortcut);
+    connect(followAction_, &QAction::toggled, this, [this](bool on) { tools_->setFollowing(on); });
     rasterSnapLabel_ = new QLabel(statusBar());
     rasterSnapLabel_->setObjectName("rasterSnapField");
     rasterSnapLabel_->setContentsMargins(0, 0, 4, 0);

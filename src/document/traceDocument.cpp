@@ -39,6 +39,23 @@ void TraceDocument::addPick(const TraceElement& marker, const TraceVertex& verte
     undoStack_.push(new AddPickEdit(trace_, notice_, marker, vertex));
 }
 
+void TraceDocument::addPicks(std::span<const TraceElement> markers, std::span<const TraceVertex> vertices)
+{
+    undoStack_.beginMacro(QStringLiteral("線のたどり"));
+    for (std::size_t i = 0; i < markers.size() && i < vertices.size(); ++i)
+        undoStack_.push(new AddPickEdit(trace_, notice_, markers[i], vertices[i]));
+    undoStack_.endMacro();
+}
+
+void TraceDocument::dropLastPicks(int count)
+{
+    undoStack_.beginMacro(QStringLiteral("点の削除"));
+    for (int i = 0; i < count; ++i)
+        if (!dropLastPick())
+            break;
+    undoStack_.endMacro();
+}
+
 bool TraceDocument::dropLastPick()
 {
     if (trace_.pickedCount == 0 && trace_.vertexCount == 0)

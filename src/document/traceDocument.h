@@ -36,9 +36,14 @@ public:
 
     // A point of the pick: its marker (unzoomed twips) and its vertex.
     void addPick(const TraceElement& marker, const TraceVertex& vertex);
+    // Points of the pick taken together (a followed stroke): one step of the
+    // history. The two spans are as long as each other.
+    void addPicks(std::span<const TraceElement> markers, std::span<const TraceVertex> vertices);
     // Backspace and Delete: forgets the last marker and the last vertex;
     // false (and no edit) when there is none.
     bool dropLastPick();
+    // Forgets the last `count` points of the pick in one step of the history.
+    void dropLastPicks(int count);
     // The pick becomes `made`, the elements its conversion gave (computed
     // once, before the edit), appended at the element count; the pick is
     // emptied and the group number advances. The caller has checked that

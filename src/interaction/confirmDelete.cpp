@@ -78,13 +78,20 @@ void TraceSession::mnuKaku()
     settleFeedback();
 }
 
-// Backspace: the last point of the pick, or of a scale measurement.
+// Backspace: the last point of the pick, or of a scale measurement; the
+// last run of a followed stroke goes whole.
 void TraceSession::dropLastPoint()
 {
-    if (!trace_.calibrationMarkers.empty())
+    while (!runs_.empty() && runs_.back().end != trace_.pickedCount)
+        runs_.pop_back();
+    if (!trace_.calibrationMarkers.empty()) {
         document_.dropCalibrationMarker();
-    else
+    } else if (!runs_.empty() && runs_.back().end - runs_.back().first > 1) {
+        document_.dropLastPicks(runs_.back().end - runs_.back().first);
+        runs_.pop_back();
+    } else {
         document_.dropLastPick();
+    }
 }
 
 void TraceSession::mnuDelete()

@@ -1,7 +1,9 @@
 // The trace modes and the input on the picture: presses, releases and keys,
 // taking a point and snapping to the end point of an element.
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "trace/coordinates.h"
 #include "trace/display.h"
@@ -151,6 +153,45 @@ void TraceSession::pickPoint(double x, double y)
     document_.addPick(marker, transform_.vertexAt(x, y, trace_.scaleX, trace_.scaleY));
     const Rgb color = colorToRgb(marker.color);
     drawCross(ports_.canvas, x, y, color, color);
+}
+
+void TraceSession::pickRun(std::vector<geometry::Point> points, bool closed)
+{
+    countPress();
+    const auto n = static_cast<std::int32_t>(points.size());
+    if (trace_.pickedCount + n > static_cast<std::int32_t>(pickedCapacity) ||
+        trace_.vertexCount + n > static_cast<std::int32_t>(vertexCapacity)) {
+        ports_.messages.showMessage(fullMessage, fullTitle, ports::Buttons::Ok);
+        settleFeedback();
+        return;
+    }
+    if (trace_.pickedCount > 0 && !closed && n > 1) {
+        const TraceElement& last = trace_.pickedPoints[static_cast<std::size_t>(trace_.pickedCount - 1)];
+        const geometry::Point from{last.startX * transform_.zoom, last.startY * transform_.zoom};
+        if (geometry::pointDistance(points.back().x, points.back().y, from.x, from.y) <
+            geometry::pointDistance(points.front().x, points.front().y, from.x, from.y))
+            std::reverse(points.begin(), points.end());
+    }
+    if (closed && trace_.pickedCount == 0)
+        mnuClose();
+    else if (settings_.traceMode != TraceMode::OpenPolyline && settings_.traceMode != TraceMode::ClosedPolyline)
+        mnuOpen();
+
+    std::vector<TraceElement> markers;
+    std::vector<TraceVertex> vertices;
+    for (const geometry::Point& p : points) {
+        markers.push_back(newMarker(p.x, p.y));
+        vertices.push_back(transform_.vertexAt(p.x, p.y, trace_.scaleX, trace_.scaleY));
+    }
+    runs_.push_back({trace_.pickedCount, trace_.pickedCount + n});
+    document_.addPicks(markers, vertices);
+    for (const geometry::Point& p : points) {
+        const Rgb color = colorToRgb(markers.front().color);
+        drawCross(ports_.canvas, p.x, p.y, color, color);
+    }
+    ports_.status.statusCaption("線をたどって " + std::to_string(n) +
+                                " 点を指示しました（Backspace でまとめて取り消せます）");
+    settleFeedback();
 }
 
 // The nearest start or end point of a confirmed element within c_Area; start

@@ -2,6 +2,7 @@
 
 #include "document/traceTypes.h"
 #include "image/imageDrawing.h"
+#include "raster/strokePieces.h"
 
 namespace trace {
 
@@ -32,6 +33,31 @@ std::optional<RasterSnapping::Result> RasterSnapping::snap(const QImage& picture
         return std::nullopt;
     const QPointF onSurface = toSurface.map(QPointF(found->point.x, found->point.y));
     return Result{onSurface * twipsPerPixel, found->kind};
+}
+
+std::optional<RasterSnapping::Run> RasterSnapping::follow(const QImage& picture, float fitRatio, int zoom, QPointF twips)
+{
+    if (picture.isNull())
+        return std::nullopt;
+    const QTransform toSurface = image::imageDrawing(picture.size(), fitRatio, zoom).transform;
+    bool invertible = false;
+    const QTransform toPicture = toSurface.inverted(&invertible);
+    if (!invertible)
+        return std::nullopt;
+    const QImage& grey = greyOf(picture);
+    const raster::GreyView view{grey.constBits(), grey.width(), grey.height(), grey.bytesPerLine()};
+    const QPointF click = toPicture.map(twips / twipsPerPixel);
+    const std::optional<raster::FollowedStroke> stroke = raster::followStroke(view, {click.x(), click.y()});
+    if (!stroke)
+        return std::nullopt;
+    // The drawing transform scales and shifts each axis on its own.
+    const raster::AxisMap toTwips{toSurface.m11() * twipsPerPixel, toSurface.dx() * twipsPerPixel,
+                                  toSurface.m22() * twipsPerPixel, toSurface.dy() * twipsPerPixel};
+    const raster::PieceVertices pick = raster::pieceVertices(raster::strokePieces(*stroke), stroke->closed, toTwips);
+    Run run{{}, pick.closed, stroke->start.reason, stroke->end.reason};
+    for (const raster::SnapPoint& p : pick.vertices)
+        run.twips.emplace_back(p.x, p.y);
+    return run;
 }
 
 }  // namespace trace

@@ -3,14 +3,16 @@
 #include <QImage>
 #include <QPointF>
 #include <optional>
+#include <vector>
 
 #include "raster/rasterSnap.h"
+#include "raster/strokeFollow.h"
 
 namespace trace {
 
-// Raster snap of a position on the drawing surface: the prepared picture is
-// looked at in its own pixels, whatever the zoom. Positions are twips of the
-// zoomed surface, as presses reach the trace.
+// Raster snap and stroke following from a position on the drawing surface:
+// the prepared picture is looked at in its own pixels, whatever the zoom.
+// Positions are twips of the zoomed surface, as presses reach the trace.
 class RasterSnapping {
 public:
     struct Result {
@@ -22,6 +24,18 @@ public:
     // this fit ratio and zoom, within `aperture` picture pixels; nothing in
     // reach gives no result.
     std::optional<Result> snap(const QImage& picture, float fitRatio, int zoom, QPointF twips, int aperture);
+
+    // The stroke under a click at `twips`, followed both ways to its stops,
+    // as the points of a pick from which the polyline conversion makes its
+    // lines, arcs and circles; a closed stroke is a closed pick. Nothing when
+    // no stroke lies under the click.
+    struct Run {
+        std::vector<QPointF> twips;
+        bool closed = false;
+        raster::FollowStop startStop = raster::FollowStop::End;
+        raster::FollowStop endStop = raster::FollowStop::End;
+    };
+    std::optional<Run> follow(const QImage& picture, float fitRatio, int zoom, QPointF twips);
 
 private:
     // The grey picture is made once for each prepared picture.

@@ -24,8 +24,9 @@ ports::RasterMarkKind markKindOf(raster::SnapKind kind)
 }  // namespace
 
 ToolContext::ToolContext(TraceSession& session, view::View& view, const TraceDocument& document,
-                         const Settings& settings, ports::FeedbackPort& feedback)
-    : session_(session), view_(view), trace_(document.trace()), settings_(settings), feedback_(feedback)
+                         const Settings& settings, ports::FeedbackPort& feedback, ports::StatusPort& status)
+    : session_(session), view_(view), trace_(document.trace()), settings_(settings), feedback_(feedback),
+      status_(status)
 {
 }
 
@@ -43,8 +44,13 @@ void ToolContext::press(MouseButton button, int shiftMask, double x, double y)
     if (button == MouseButton::Left)
         areaZoom.bandLeftDown(pixelOf(x, y));
     if (!areaZoom.armed()) {
+        const Follow follow = button == MouseButton::Left && shiftMask == 0 ? followStroke(x, y) : Follow::Off;
+        if (follow == Follow::Followed)
+            return;
         const geometry::Point at = button == MouseButton::Left ? rasterSnapped(shiftMask, x, y) : geometry::Point{x, y};
         session_.mousePressed(button, shiftMask, at.x, at.y);
+        if (follow == Follow::NoStroke)
+            status_.statusCaption("クリックした近くにたどれる線がないため、その位置に点を指示しました");
         return;
     }
     session_.countPress();
@@ -140,6 +146,30 @@ std::optional<RasterSnapping::Result> ToolContext::rasterSnap(int shiftMask, dou
         return std::nullopt;
     return rasterSnapping_.snap(view_.picture(), view_.fitRatio(), view_.transform().zoom, {x, y},
                                 settings_.snapAperture);
+}
+
+void ToolContext::setFollowing(bool on)
+{
+    following_ = on;
+    status_.statusCaption(on ? "線をたどります・・・線をクリックすると、その線を端か交点までたどって点を指示します"
+                             : "線をたどるのをやめました");
+}
+
+// A plain click while tracing with following on: the stroke under it becomes
+// a run of the pick. Where no stroke is found the click is a plain one (the
+// caller says so).
+ToolContext::Follow ToolContext::followStroke(double x, double y)
+{
+    if (!following_ || trace_.traceState != TraceState::Tracing)
+        return Follow::Off;
+    const auto run = rasterSnapping_.follow(view_.picture(), view_.fitRatio(), view_.transform().zoom, {x, y});
+    if (!run || run->twips.size() < 2)
+        return Follow::NoStroke;
+    std::vector<geometry::Point> points;
+    for (const QPointF& p : run->twips)
+        points.push_back({p.x(), p.y()});
+    session_.pickRun(std::move(points), run->closed);
+    return Follow::Followed;
 }
 
 geometry::Point ToolContext::rasterSnapped(int shiftMask, double x, double y)

@@ -6,12 +6,15 @@
 // zoom while it is armed, and otherwise the trace's pick or measurement,
 // whose clicks go through the snap chain (the element snap with a modifier
 // key, which the pick finds itself, else the raster snap when it is on).
+// While following is on, a plain click of the pick follows the drawn stroke
+// under it to its stops instead.
 
 #include <optional>
 
 #include "interaction/rasterSnapping.h"
 #include "interaction/traceSession.h"
 #include "ports/FeedbackPort.h"
+#include "ports/StatusPort.h"
 #include "view/view.h"
 
 namespace trace {
@@ -19,7 +22,7 @@ namespace trace {
 class ToolContext {
 public:
     ToolContext(TraceSession& session, view::View& view, const TraceDocument& document, const Settings& settings,
-                ports::FeedbackPort& feedback);
+                ports::FeedbackPort& feedback, ports::StatusPort& status);
     ToolContext(const ToolContext&) = delete;
     ToolContext& operator=(const ToolContext&) = delete;
 
@@ -39,6 +42,11 @@ public:
     // moved under a pointer that stayed, or the raster snap was switched.
     void followPointer();
 
+    // Following drawn strokes: on, a plain left click while tracing follows
+    // the stroke under it; where there is none it is a plain click.
+    void setFollowing(bool on);
+    bool following() const { return following_; }
+
     // Where raster snap takes a click at (x, y): only without a modifier key,
     // while the trace takes clicks on the picture and the snap is on.
     std::optional<RasterSnapping::Result> rasterSnap(int shiftMask, double x, double y);
@@ -54,12 +62,15 @@ private:
     void beginPan(MouseButton button, double x, double y);
     void endPan();
     geometry::Point rasterSnapped(int shiftMask, double x, double y);
+    enum class Follow { Off, Followed, NoStroke };
+    Follow followStroke(double x, double y);
 
     TraceSession& session_;
     view::View& view_;
     const Trace& trace_;
     const Settings& settings_;
     ports::FeedbackPort& feedback_;
+    ports::StatusPort& status_;
     RasterSnapping rasterSnapping_;
 
     std::optional<Point> at_;  // the pointer over the surface, in the viewport
@@ -67,6 +78,7 @@ private:
     std::optional<MouseButton> panButton_;
     Point panFrom_;
     bool spaceHeld_ = false;
+    bool following_ = false;
 };
 
 }  // namespace trace

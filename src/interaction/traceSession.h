@@ -70,6 +70,12 @@ public:
     // window hands presses to the area zoom while it is armed (counting them
     // here first) and the keys that scroll to the view.
     void mousePressed(MouseButton button, int shiftMask, double x, double y);
+    // A left click that followed a drawn stroke: its points (twips of the
+    // zoomed picture) join the pick as one step, from the end nearer the
+    // pick's last point. A closed stroke selects the closed polyline; an
+    // open one the open polyline unless a polyline mode is on. Backspace
+    // and Delete take the run back whole. Tracing only.
+    void pickRun(std::vector<geometry::Point> points, bool closed);
     void countPress();
     void keyPressed(int keyCode);
 
@@ -153,6 +159,13 @@ private:
     double measuredScaleX_ = 0;
     int clicksSinceSave_ = 0;
     bool lineModeFlag_ = false;
+    // The followed runs of the pick, as [first, end) marker indices; a run
+    // no longer at the pick's end has been taken back.
+    struct Run {
+        std::int32_t first = 0;
+        std::int32_t end = 0;
+    };
+    std::vector<Run> runs_;
     // Lives as long as the program: it counts the lines and arcs made.
     conversion::PolylineConverter converter_;
     bool recoveryWriteFailed_ = false;

@@ -10,7 +10,7 @@
 // of its own. Positions of presses are in pixels of the surface; the trace
 // gets them in twips.
 struct TracedView : ViewWorld {
-    trace::ToolContext tools{session, view, document, settings, feedback};
+    trace::ToolContext tools{session, view, document, settings, feedback, status};
     bool testImageReadable = true;
 
     explicit TracedView(int width = 700, int height = 500)
