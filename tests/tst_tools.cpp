@@ -81,6 +81,7 @@ private slots:
     void following_aClickTracesTheWholeStroke();
     void following_offTheStrokes_isAPlainClick();
     void following_backspaceAndUndoTakeTheRunBackWhole();
+    void following_strokesMeetingAtACorner_shareItsPoint();
 };
 
 void ToolsTest::press_goesToTheAreaZoomWhileArmed_elseToThePick()
@@ -197,7 +198,7 @@ void ToolsTest::following_aClickTracesTheWholeStroke()
     w.pressAt(MouseButton::Left, click);
     QVERIFY(w.trace.pickedCount >= 2);
     QCOMPARE(w.settings.traceMode, mode);
-    QVERIFY(lastStatus(w.log).starts_with("線をたどって "));
+    QVERIFY(lastStatus(w.log).starts_with("線をたどって点を指示しました"));
     w.session.mnuKaku();
     QCOMPARE(w.trace.elementCount, 1);
     const TraceElement& e = w.trace.elements[0];
@@ -246,6 +247,44 @@ void ToolsTest::following_backspaceAndUndoTakeTheRunBackWhole()
     QCOMPARE(w.trace.pickedCount, 1);
     w.tools.key(8, 0);
     QCOMPARE(w.trace.pickedCount, 0);
+}
+
+// Two clicks for an L, whichever way the follower ran the first stroke: the
+// confirm gives two lines that meet at the corner.
+void ToolsTest::following_strokesMeetingAtACorner_shareItsPoint()
+{
+    QImage sheet(700, 500, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    painter.setPen(QPen(Qt::black, 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.drawPolyline(QPolygonF({QPointF(100, 400), QPointF(100, 100), QPointF(400, 100)}));
+    painter.end();
+    Tools w(sheet);
+    w.tools.setFollowing(true);
+    w.pressAt(MouseButton::Left, {101, 300});
+    QCOMPARE(w.trace.pickedCount, 2);
+    w.pressAt(MouseButton::Left, {250, 101});
+    const int both = w.trace.pickedCount;
+    w.tools.key(8, 0);  // Backspace takes the second stroke back
+    QCOMPARE(w.trace.pickedCount, 2);
+    w.pressAt(MouseButton::Left, {250, 101});
+    QCOMPARE(w.trace.pickedCount, both);
+    w.session.mnuKaku();
+    QCOMPARE(w.trace.elementCount, 2);
+    const TraceElement& a = w.trace.elements[0];
+    const TraceElement& b = w.trace.elements[1];
+    QCOMPARE(a.kind, ElementKind::Line);
+    QCOMPARE(b.kind, ElementKind::Line);
+    // One end of each is the same point: the corner.
+    std::optional<QPointF> corner;
+    for (const QPointF p : {QPointF(a.startX, a.startY), QPointF(a.endX, a.endY)})
+        for (const QPointF q : {QPointF(b.startX, b.startY), QPointF(b.endX, b.endY)})
+            if (p == q)
+                corner = p;
+    QVERIFY(corner);
+    const double unit = 0.375;
+    QVERIFY2(QLineF(*corner, QPointF(100 * unit, 400 * unit)).length() < unit,
+             qPrintable(QString("%1 %2").arg(corner->x()).arg(corner->y())));
 }
 
 QTEST_MAIN(ToolsTest)

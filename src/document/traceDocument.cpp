@@ -47,6 +47,16 @@ void TraceDocument::addPicks(std::span<const TraceElement> markers, std::span<co
     undoStack_.endMacro();
 }
 
+void TraceDocument::replacePick(std::span<const TraceElement> markers, std::span<const TraceVertex> vertices)
+{
+    undoStack_.beginMacro(QStringLiteral("線のたどり"));
+    while (trace_.pickedCount > 0 || trace_.vertexCount > 0)
+        dropLastPick();
+    for (std::size_t i = 0; i < markers.size() && i < vertices.size(); ++i)
+        undoStack_.push(new AddPickEdit(trace_, notice_, markers[i], vertices[i]));
+    undoStack_.endMacro();
+}
+
 void TraceDocument::dropLastPicks(int count)
 {
     undoStack_.beginMacro(QStringLiteral("点の削除"));

@@ -39,6 +39,8 @@ public:
     // Points of the pick taken together (a followed stroke): one step of the
     // history. The two spans are as long as each other.
     void addPicks(std::span<const TraceElement> markers, std::span<const TraceVertex> vertices);
+    // The whole pick laid anew (followed strokes joined), in one step.
+    void replacePick(std::span<const TraceElement> markers, std::span<const TraceVertex> vertices);
     // Backspace and Delete: forgets the last marker and the last vertex;
     // false (and no edit) when there is none.
     bool dropLastPick();

@@ -78,15 +78,19 @@ void TraceSession::mnuKaku()
     settleFeedback();
 }
 
-// Backspace: the last point of the pick, or of a scale measurement; the
-// last run of a followed stroke goes whole.
+// Backspace: the last point of the pick, or of a scale measurement; a
+// followed stroke goes whole.
 void TraceSession::dropLastPoint()
 {
-    while (!runs_.empty() && runs_.back().end != trace_.pickedCount)
-        runs_.pop_back();
     if (!trace_.calibrationMarkers.empty()) {
         document_.dropCalibrationMarker();
-    } else if (!runs_.empty() && runs_.back().end - runs_.back().first > 1) {
+        return;
+    }
+    if (dropFollowedStroke())
+        return;
+    while (!runs_.empty() && runs_.back().end != trace_.pickedCount)
+        runs_.pop_back();
+    if (!runs_.empty()) {
         document_.dropLastPicks(runs_.back().end - runs_.back().first);
         runs_.pop_back();
     } else {

@@ -39,9 +39,8 @@ std::optional<RasterSnapping::Run> RasterSnapping::follow(const QImage& picture,
 {
     if (picture.isNull())
         return std::nullopt;
-    const QTransform toSurface = image::imageDrawing(picture.size(), fitRatio, zoom).transform;
     bool invertible = false;
-    const QTransform toPicture = toSurface.inverted(&invertible);
+    const QTransform toPicture = image::imageDrawing(picture.size(), fitRatio, zoom).transform.inverted(&invertible);
     if (!invertible)
         return std::nullopt;
     const QImage& grey = greyOf(picture);
@@ -50,14 +49,17 @@ std::optional<RasterSnapping::Run> RasterSnapping::follow(const QImage& picture,
     const std::optional<raster::FollowedStroke> stroke = raster::followStroke(view, {click.x(), click.y()});
     if (!stroke)
         return std::nullopt;
-    // The drawing transform scales and shifts each axis on its own.
-    const raster::AxisMap toTwips{toSurface.m11() * twipsPerPixel, toSurface.dx() * twipsPerPixel,
-                                  toSurface.m22() * twipsPerPixel, toSurface.dy() * twipsPerPixel};
-    const raster::PieceVertices pick = raster::pieceVertices(raster::strokePieces(*stroke), stroke->closed, toTwips);
-    Run run{{}, pick.closed, stroke->start.reason, stroke->end.reason};
-    for (const raster::SnapPoint& p : pick.vertices)
-        run.twips.emplace_back(p.x, p.y);
+    Run run{raster::strokePieces(*stroke), stroke->closed};
+    if (run.pieces.empty())
+        return std::nullopt;
     return run;
+}
+
+// The drawing transform scales and shifts each axis on its own.
+raster::AxisMap RasterSnapping::toSurface(const QImage& picture, float fitRatio, int zoom)
+{
+    const QTransform t = image::imageDrawing(picture.size(), fitRatio, zoom).transform;
+    return {t.m11() * twipsPerPixel, t.dx() * twipsPerPixel, t.m22() * twipsPerPixel, t.dy() * twipsPerPixel};
 }
 
 }  // namespace trace

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "raster/rasterSnap.h"
-#include "raster/strokeFollow.h"
+#include "raster/strokePieces.h"
 
 namespace trace {
 
@@ -26,16 +26,15 @@ public:
     std::optional<Result> snap(const QImage& picture, float fitRatio, int zoom, QPointF twips, int aperture);
 
     // The stroke under a click at `twips`, followed both ways to its stops,
-    // as the points of a pick from which the polyline conversion makes its
-    // lines, arcs and circles; a closed stroke is a closed pick. Nothing when
-    // no stroke lies under the click.
+    // as the lines, arcs or circle it is drawn with (picture pixels). Nothing
+    // when no stroke lies under the click.
     struct Run {
-        std::vector<QPointF> twips;
+        std::vector<raster::StrokePiece> pieces;
         bool closed = false;
-        raster::FollowStop startStop = raster::FollowStop::End;
-        raster::FollowStop endStop = raster::FollowStop::End;
     };
     std::optional<Run> follow(const QImage& picture, float fitRatio, int zoom, QPointF twips);
+    // Pixels of `picture` to twips of the surface at this fit ratio and zoom.
+    static raster::AxisMap toSurface(const QImage& picture, float fitRatio, int zoom);
 
 private:
     // The grey picture is made once for each prepared picture.

@@ -162,13 +162,11 @@ ToolContext::Follow ToolContext::followStroke(double x, double y)
 {
     if (!following_ || trace_.traceState != TraceState::Tracing)
         return Follow::Off;
-    const auto run = rasterSnapping_.follow(view_.picture(), view_.fitRatio(), view_.transform().zoom, {x, y});
-    if (!run || run->twips.size() < 2)
+    const int zoom = view_.transform().zoom;
+    const auto run = rasterSnapping_.follow(view_.picture(), view_.fitRatio(), zoom, {x, y});
+    if (!run)
         return Follow::NoStroke;
-    std::vector<geometry::Point> points;
-    for (const QPointF& p : run->twips)
-        points.push_back({p.x(), p.y()});
-    session_.pickRun(std::move(points), run->closed);
+    session_.pickRun(run->pieces, run->closed, RasterSnapping::toSurface(view_.picture(), view_.fitRatio(), zoom));
     return Follow::Followed;
 }
 

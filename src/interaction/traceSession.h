@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "conversion/polylineConverter.h"
+#include "raster/strokePieces.h"
 #include "geometry/primitives.h"
 #include "ports/CanvasPort.h"
 #include "ports/FeedbackPort.h"
@@ -70,12 +71,16 @@ public:
     // window hands presses to the area zoom while it is armed (counting them
     // here first) and the keys that scroll to the view.
     void mousePressed(MouseButton button, int shiftMask, double x, double y);
-    // A left click that followed a drawn stroke: its points (twips of the
-    // zoomed picture) join the pick as one step, from the end nearer the
-    // pick's last point. A closed stroke selects the closed polyline; an
-    // open one the open polyline unless a polyline mode is on. Backspace
-    // and Delete take the run back whole. Tracing only.
-    void pickRun(std::vector<geometry::Point> points, bool closed);
+    // A left click that followed a drawn stroke, as its pieces in picture
+    // pixels (`toSurface` maps them to twips of the zoomed picture). A pick of
+    // followed strokes alone is laid anew from all their pieces, the new
+    // stroke joined at the junction it shares with the first or last one, so
+    // that the conversion makes exactly those lines and arcs; otherwise the
+    // stroke's points go on from the pick's last point. Each is one step. A
+    // closed stroke selects the closed polyline, an open one the open
+    // polyline unless a polyline mode is on. Backspace and Delete take the
+    // last stroke back whole. Tracing only.
+    void pickRun(std::vector<raster::StrokePiece> pieces, bool closed, const raster::AxisMap& toSurface);
     void countPress();
     void keyPressed(int keyCode);
 
@@ -140,6 +145,18 @@ private:
     };
     ports::PointerFeedback feedbackAt(const Pointer& pointer, bool followsPointer) const;
     std::optional<geometry::Point> previewStart() const;
+    geometry::Point surfacePointOfPick(std::int32_t i) const;
+    bool pickIsFollowed() const;
+    bool joinFollowed(std::vector<raster::StrokePiece>& pieces, const raster::AxisMap& toSurface);
+    bool layFollowedPick(const raster::AxisMap& toSurface);
+    void appendRun(std::vector<geometry::Point> points);
+    bool pickHasRoom(std::size_t count);
+    bool dropFollowedStroke();
+    struct LaidPick {
+        std::vector<TraceElement> markers;
+        std::vector<TraceVertex> vertices;
+    };
+    LaidPick forgetLastStroke();
     bool closesOnStart() const;
     bool hasReadout() const;
     int readoutDecimals() const;
@@ -159,8 +176,20 @@ private:
     double measuredScaleX_ = 0;
     int clicksSinceSave_ = 0;
     bool lineModeFlag_ = false;
-    // The followed runs of the pick, as [first, end) marker indices; a run
-    // no longer at the pick's end has been taken back.
+    // A pick of followed strokes alone: their pieces in picture pixels, where
+    // each stroke ends among them, and the pick as it was laid (an undo or a
+    // plain click leaves it behind).
+    struct FollowedPick {
+        std::vector<raster::StrokePiece> pieces;
+        std::vector<std::size_t> strokeEnds;
+        bool closed = false;
+        std::vector<LaidPick> before;  // the pick before each stroke after the first
+        std::int32_t pickedCount = 0;
+        geometry::Point lastMarker;
+    };
+    std::optional<FollowedPick> followed_;
+    // Strokes appended to a pick with other points, as [first, end) marker
+    // indices; one no longer at the pick's end has been taken back.
     struct Run {
         std::int32_t first = 0;
         std::int32_t end = 0;
