@@ -3,20 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <numbers>
 
 #include "raster/snapFit.h"
 #include "raster/snapSection.h"
 #include "raster/snapStroke.h"
 #include "raster/snapWindow.h"
+#include "raster/strokeJunction.h"
 
 namespace raster {
 
 namespace {
 
 using namespace snap;
-
-constexpr double pi = std::numbers::pi;
 
 constexpr double stepLength = 1;
 // The darkness is read from a square that moves with the follower, so that
@@ -38,24 +36,13 @@ constexpr double capLine = 12;  // the length before a cap that gives the headin
 constexpr double capPlateau = 7;
 constexpr double capSearch = 6;
 constexpr double capStep = 0.25;
-// The other strokes at a junction: read on circles this finely, matched
-// between the circles within this turn, and crossing this stroke at no less
-// than this angle.
-constexpr double armStep = 0.5;
-constexpr double armTurn = 0.6;
-constexpr int armCircles = 4;
-constexpr double leastArmAngle = 0.5;
 // The thresholded gap may read this much wider than the ink's.
 constexpr double gapSlack = 3;
 constexpr std::size_t fewestCapPoints = 10;  // on the line before a cap
 constexpr double curledAside = 0.75;  // px off the line before a cap
 constexpr double bentCap = 0.15;  // the centres' spread about a straight line before a cap
 constexpr double curlingWidth = 6;  // the centres of narrower strokes hardly curl at a cap
-// Widened for no more than this share of the width: a thinner stroke crosses.
-constexpr double thinCrossing = 0.35;
 constexpr double straightTurn = 0.01;  // radians a step
-// The blurred flanks of a stroke reach this far beyond its thresholded run.
-constexpr double drawnFlank = 3;
 constexpr double drawnStep = 0.25;
 // A stroke much thinner than the blur shows only its ink's amount, not its
 // width: it is taken as a pixel's pen, not as a hair that no bridge spans.
@@ -346,9 +333,8 @@ private:
         if (!fall)
             return std::nullopt;
         const Vec across = perpendicular(axis->along);
-        while (!side.points.empty() &&
-               (std::abs(dot(side.points.back() - axis->origin, across)) > curledAside ||
-                dot(side.points.back() - axis->origin, axis->along) > *fall - width / 2))
+        while (!side.points.empty() && (std::abs(dot(side.points.back() - axis->origin, across)) > curledAside ||
+                                        dot(side.points.back() - axis->origin, axis->along) > *fall - width / 2))
             side.points.pop_back();
         capHeading = axis->along;
         return axis->origin + axis->along * *fall;
@@ -370,7 +356,8 @@ private:
     {
         const std::size_t n = side.points.size();
         // On a short stretch, the curl's far half is kept to have a line to read along.
-        const std::size_t skip = std::max((curlSteps() + 1) / 2, std::min(curlSteps(), n - std::min(n, fewestCapPoints)));
+        const std::size_t skip =
+            std::max((curlSteps() + 1) / 2, std::min(curlSteps(), n - std::min(n, fewestCapPoints)));
         if (n < skip + fewestCapPoints)
             return std::nullopt;
         const std::size_t count = std::min(static_cast<std::size_t>(capLine + capPlateau), n - skip);
@@ -521,8 +508,8 @@ private:
         // this one (hatching, text): straight on. On a bend the widened
         // cross-sections of a tight curve look the same.
         const double crossing = std::abs(turn) < straightTurn ? thinCrossing * width : 1;
-        const bool thin = wide <= std::max(1.0, crossing) ||
-                          crossedThinly(entry + heading * ((wide - 1) * stepLength / 2));
+        const bool thin =
+            wide <= std::max(1.0, crossing) || crossedThinlyAt(entry + heading * ((wide - 1) * stepLength / 2));
         if (thin && onStroke(sectionAt(through))) {
             position = through - heading * stepLength;
             return true;
@@ -532,137 +519,26 @@ private:
         const double leaning = std::max(2.0, width / 2);
         while (!side.points.empty() && length(side.points.back() - entry) < leaning)
             side.points.pop_back();
-        stop(FollowStop::Junction, junctionPoint(middle));
+        stop(FollowStop::Junction, meetingAt(middle));
         return false;
     }
 
-    // Where this stroke's centreline meets the other strokes': each stroke
-    // leaving the junction crosses two circles about it, and the centres of
-    // its ink on them give its line. The middle of the widened stretch lies
-    // off the meeting where the other strokes leave at a slant (a Y).
-    Vec junctionPoint(Vec middle)
+    // Where this stroke's centreline meets the other strokes' at the
+    // junction, read on a fresh window about its middle.
+    Vec meetingAt(Vec middle)
     {
         std::vector<Vec> before;
         for (auto p = side.points.rbegin(); p != side.points.rend() && before.size() < 2 * capLine; ++p)
             before.push_back(*p);
-        const std::optional<LineFit> ours = before.size() >= 3 ? fitLine(before) : std::nullopt;
-        const double inner = width + 4;
-        const double outer = inner + width / 2 + 3;
-        if (!ours || outer + 2 > windowHalf || !window.centreOn(middle))
+        if (!window.centreOn(middle))
             return middle;
-        std::vector<std::vector<Arm>> circles;
-        for (int k = 0; k < armCircles; ++k)
-            circles.push_back(armsAround(middle, inner + (outer - inner) * k / (armCircles - 1)));
-        Vec sum;
-        int count = 0;
-        for (const Arm& innerArm : circles.front()) {
-            // The arm's centres outwards, each circle's nearest to the last.
-            std::vector<Vec> centres{middle + Vec{std::cos(innerArm.angle), std::sin(innerArm.angle)} * inner};
-            double angle = innerArm.angle;
-            for (int k = 1; k < armCircles; ++k) {
-                const Arm* nearest = nullptr;
-                for (const Arm& arm : circles[static_cast<std::size_t>(k)])
-                    if (turnBetween(arm.angle, angle) < armTurn &&
-                        (!nearest || turnBetween(arm.angle, angle) < turnBetween(nearest->angle, angle)))
-                        nearest = &arm;
-                if (!nearest)
-                    break;
-                angle = nearest->angle;
-                centres.push_back(middle + Vec{std::cos(angle), std::sin(angle)} *
-                                               (inner + (outer - inner) * k / (armCircles - 1)));
-            }
-            const std::optional<LineFit> arm = centres.size() >= 2 ? fitLine(centres) : std::nullopt;
-            if (!arm)
-                continue;
-            // This stroke's own arms, behind and straight on, do not cross it.
-            if (const std::optional<Vec> meeting = intersection(*ours, *arm, leastArmAngle))
-                if (length(*meeting - middle) <= width + 4) {
-                    sum = sum + *meeting;
-                    ++count;
-                }
-        }
-        return count > 0 ? sum * (1.0 / count) : middle;
+        return junctionPoint({window.darkness(), window.levelsHere()}, middle, before, width);
     }
 
-    static double turnBetween(double a, double b) { return std::abs(std::remainder(a - b, 2 * pi)); }
-
-    // The stroke goes on straight through `middle`, and every other stroke
-    // there carries less than a thin crossing's share of its ink: hatching
-    // or text over a much wider stroke, though aslant it widens the
-    // cross-sections for several steps.
-    bool crossedThinly(Vec middle)
+    bool crossedThinlyAt(Vec middle)
     {
-        const double radius = width + 4;
-        if (radius + 2 > windowHalf || !window.centreOn(middle))
-            return false;
-        const double ahead = std::atan2(heading.y, heading.x);
-        const std::vector<Arm> arms = armsAround(middle, radius);
-        // The heading and the middle lean towards the other ink: the stroke's
-        // own arms are the one nearest behind and the one across from it.
-        const Arm* behind = nullptr;
-        for (const Arm& arm : arms)
-            if (turnBetween(arm.angle, ahead + pi) < armTurn &&
-                (!behind || turnBetween(arm.angle, ahead + pi) < turnBetween(behind->angle, ahead + pi)))
-                behind = &arm;
-        if (!behind)
-            return false;
-        const Arm* onward = nullptr;
-        for (const Arm& arm : arms)
-            if (turnBetween(arm.angle, behind->angle + pi) < armTurn)
-                onward = &arm;
-        if (!onward)
-            return false;
-        return std::all_of(arms.begin(), arms.end(), [&](const Arm& arm) {
-            return &arm == behind || &arm == onward || arm.ink <= thinCrossing * behind->ink;
-        });
-    }
-
-    // The directions from `centre` of the ink crossing a circle about it:
-    // the centre of the darkness of each run above the threshold and its flanks.
-    struct Arm {
-        double angle = 0;
-        double ink = 0;  // the darkness summed across it
-    };
-
-    std::vector<Arm> armsAround(Vec centre, double radius)
-    {
-        const DarknessWindow& dark = window.darkness();
-        const InkLevels& levels = window.levelsHere();
-        const int samples = static_cast<int>(std::ceil(2 * pi * radius / armStep));
-        std::vector<double> darkness(static_cast<std::size_t>(samples));
-        for (int k = 0; k < samples; ++k) {
-            const double angle = 2 * pi * k / samples;
-            darkness[static_cast<std::size_t>(k)] =
-                dark.at(centre + Vec{std::cos(angle), std::sin(angle)} * radius) - levels.paper;
-        }
-        auto above = [&](int k) {
-            return darkness[static_cast<std::size_t>((k % samples + samples) % samples)] > levels.threshold - levels.paper;
-        };
-        int first = 0;
-        while (first < samples && above(first))
-            ++first;
-        if (first == samples)
-            return {};
-        const int flankSamples = static_cast<int>(std::ceil(drawnFlank / armStep));
-        std::vector<Arm> arms;
-        for (int k = first; k < first + samples; ++k) {
-            if (!above(k) || above(k - 1))
-                continue;
-            int end = k;
-            while (above(end + 1))
-                ++end;
-            Vec weighted;
-            double ink = 0;
-            for (int j = k - flankSamples; j <= end + flankSamples; ++j) {
-                const double angle = 2 * pi * j / samples;
-                const double weight =
-                    std::max(0.0, darkness[static_cast<std::size_t>((j % samples + samples) % samples)]);
-                weighted = weighted + Vec{std::cos(angle), std::sin(angle)} * weight;
-                ink += weight * 2 * pi * radius / samples;
-            }
-            arms.push_back({std::atan2(weighted.y, weighted.x), ink});
-        }
-        return arms;
+        return window.centreOn(middle) &&
+               crossedThinly({window.darkness(), window.levelsHere()}, middle, heading, width);
     }
 
     // The ink ended: a gap when the stroke resumes on its line a little

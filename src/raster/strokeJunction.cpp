@@ -1,0 +1,162 @@
+#include "raster/strokeJunction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+#include "raster/snapFit.h"
+
+namespace raster {
+
+namespace {
+
+using namespace snap;
+
+constexpr double pi = std::numbers::pi;
+
+// The other strokes at a junction: read on circles this finely, matched
+// between the circles within this turn, and crossing this stroke at no less
+// than this angle.
+constexpr double armStep = 0.5;
+constexpr double armTurn = 0.6;
+constexpr int armCircles = 4;
+constexpr double leastArmAngle = 0.5;
+
+// A stroke's ink crossing a circle about a junction.
+struct Arm {
+    double angle = 0;  // its direction from the circle's centre
+    double ink = 0;  // the darkness summed across it
+};
+
+double turnBetween(double a, double b) { return std::abs(std::remainder(a - b, 2 * pi)); }
+
+// Whether the circle lies within the square the darkness was read from, or
+// beyond it only where the picture ends; the margin keeps the smoothing's
+// border out.
+bool holds(const DarknessWindow& darkness, Vec centre, double radius)
+{
+    const double reach = radius + 2;
+    return (centre.x - reach >= darkness.left || !darkness.inPicture({darkness.left - 0.5, 0})) &&
+           (centre.x + reach <= darkness.right || !darkness.inPicture({darkness.right + 0.5, 0})) &&
+           (centre.y - reach >= darkness.top || !darkness.inPicture({0, darkness.top - 0.5})) &&
+           (centre.y + reach <= darkness.bottom || !darkness.inPicture({0, darkness.bottom + 0.5}));
+}
+
+// The strokes crossing a circle about `centre`: the centre of the darkness
+// of each run above the threshold and its flanks.
+std::vector<Arm> armsAround(const JunctionInk& ink, Vec centre, double radius)
+{
+    const int samples = static_cast<int>(std::ceil(2 * pi * radius / armStep));
+    std::vector<double> darkness(static_cast<std::size_t>(samples));
+    for (int k = 0; k < samples; ++k) {
+        const double angle = 2 * pi * k / samples;
+        darkness[static_cast<std::size_t>(k)] =
+            ink.darkness.at(centre + Vec{std::cos(angle), std::sin(angle)} * radius) - ink.levels.paper;
+    }
+    auto around = [&](int k) { return darkness[static_cast<std::size_t>((k % samples + samples) % samples)]; };
+    auto above = [&](int k) { return around(k) > ink.levels.threshold - ink.levels.paper; };
+    int first = 0;
+    while (first < samples && above(first))
+        ++first;
+    if (first == samples)
+        return {};
+    const int flankSamples = static_cast<int>(std::ceil(drawnFlank / armStep));
+    std::vector<Arm> arms;
+    for (int k = first; k < first + samples; ++k) {
+        if (!above(k) || above(k - 1))
+            continue;
+        int end = k;
+        while (above(end + 1))
+            ++end;
+        Vec weighted;
+        double sum = 0;
+        for (int j = k - flankSamples; j <= end + flankSamples; ++j) {
+            const double angle = 2 * pi * j / samples;
+            const double weight = std::max(0.0, around(j));
+            weighted = weighted + Vec{std::cos(angle), std::sin(angle)} * weight;
+            sum += weight * 2 * pi * radius / samples;
+        }
+        arms.push_back({std::atan2(weighted.y, weighted.x), sum});
+    }
+    return arms;
+}
+
+// The arm of `arms` turned least from `angle`, within the turn allowed.
+const Arm* nearestArm(const std::vector<Arm>& arms, double angle)
+{
+    const Arm* nearest = nullptr;
+    for (const Arm& arm : arms)
+        if (turnBetween(arm.angle, angle) < armTurn &&
+            (!nearest || turnBetween(arm.angle, angle) < turnBetween(nearest->angle, angle)))
+            nearest = &arm;
+    return nearest;
+}
+
+}  // namespace
+
+// Each stroke leaving the junction crosses circles about it, and the centres
+// of its ink on them give its line. The middle of the widened stretch lies
+// off the meeting where the other strokes leave at a slant (a Y).
+Vec junctionPoint(const JunctionInk& ink, Vec middle, const std::vector<Vec>& before, double width)
+{
+    const std::optional<LineFit> ours = before.size() >= 3 ? fitLine(before) : std::nullopt;
+    const double inner = width + 4;
+    const double outer = inner + width / 2 + 3;
+    if (!ours || !holds(ink.darkness, middle, outer))
+        return middle;
+    auto radius = [&](int k) { return inner + (outer - inner) * k / (armCircles - 1); };
+    std::vector<std::vector<Arm>> circles;
+    for (int k = 0; k < armCircles; ++k)
+        circles.push_back(armsAround(ink, middle, radius(k)));
+    Vec sum;
+    int count = 0;
+    for (const Arm& innerArm : circles.front()) {
+        // The arm's centres outwards, each circle's nearest to the last.
+        std::vector<Vec> centres{middle + Vec{std::cos(innerArm.angle), std::sin(innerArm.angle)} * inner};
+        double angle = innerArm.angle;
+        for (int k = 1; k < armCircles; ++k) {
+            const Arm* nearest = nearestArm(circles[static_cast<std::size_t>(k)], angle);
+            if (!nearest)
+                break;
+            angle = nearest->angle;
+            centres.push_back(middle + Vec{std::cos(angle), std::sin(angle)} * radius(k));
+        }
+        const std::optional<LineFit> arm = centres.size() >= 2 ? fitLine(centres) : std::nullopt;
+        if (!arm)
+            continue;
+        // This stroke's own arms, behind and straight on, do not cross it.
+        if (const std::optional<Vec> meeting = intersection(*ours, *arm, leastArmAngle))
+            if (length(*meeting - middle) <= width + 4) {
+                sum = sum + *meeting;
+                ++count;
+            }
+    }
+    return count > 0 ? sum * (1.0 / count) : middle;
+}
+
+// Hatching or text aslant over a much wider stroke widens its
+// cross-sections for several steps, though it carries little ink.
+bool crossedThinly(const JunctionInk& ink, Vec middle, Vec heading, double width)
+{
+    const double radius = width + 4;
+    if (!holds(ink.darkness, middle, radius))
+        return false;
+    const std::vector<Arm> arms = armsAround(ink, middle, radius);
+    // The heading and the middle lean towards the other ink: the stroke's
+    // own arms are the one nearest behind and the one across from it.
+    const Arm* behind = nearestArm(arms, std::atan2(heading.y, heading.x) + pi);
+    if (!behind)
+        return false;
+    const Arm* onward = nullptr;
+    for (const Arm& arm : arms)
+        if (turnBetween(arm.angle, behind->angle + pi) < armTurn)
+            onward = &arm;
+    if (!onward)
+        return false;
+    return std::all_of(arms.begin(), arms.end(), [&](const Arm& arm) {
+        return &arm == behind || &arm == onward || arm.ink <= thinCrossing * behind->ink;
+    });
+}
+
+}  // namespace raster
