@@ -173,6 +173,26 @@ std::vector<std::pair<const char*, Case>> cases()
           {60, 100},
           {{FollowStop::End, {30, 100}}, {FollowStop::Gap, {95, 100}}},
           {line({30, 100}, {95, 100})}}},
+        // A pixel's pen under a blur as wide as itself reads as the amount
+        // of its ink, not as its blurred spread: its bridge is two pixels.
+        {"a pixel's pen, gap below the bridge",
+         {1,
+          [](QPainter& p) {
+              p.drawLine(QPointF(30, 100), QPointF(99.5, 100));
+              p.drawLine(QPointF(100.5, 100), QPointF(170, 100));
+          },
+          {60, 100},
+          {{FollowStop::End, {30, 100}}, {FollowStop::End, {170, 100}}},
+          {line({30, 100}, {170, 100})}}},
+        {"a pixel's pen, gap above the bridge",
+         {1,
+          [](QPainter& p) {
+              p.drawLine(QPointF(30, 100), QPointF(97, 100));
+              p.drawLine(QPointF(100, 100), QPointF(170, 100));
+          },
+          {60, 100},
+          {{FollowStop::End, {30, 100}}, {FollowStop::Gap, {97, 100}}},
+          {line({30, 100}, {97, 100})}}},
         {"leaving the picture",
          {3,
           [](QPainter& p) { p.drawLine(QPointF(60, 120), QPointF(260, 120)); },

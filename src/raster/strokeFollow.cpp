@@ -47,6 +47,11 @@ constexpr double drawnStep = 0.25;
 // A stroke much thinner than the blur shows only its ink's amount, not its
 // width: it is taken as a pixel's pen, not as a hair that no bridge spans.
 constexpr double thinnestPen = 1;
+// A run narrower than this many blurs (standard deviations) shows no plateau
+// of its ink's full darkness.
+constexpr double plateauBlurs = 1.7;
+// The darkness black ink shows in a scan: a scanner reads it well above black.
+constexpr double scannedBlack = 215;
 constexpr std::size_t drawnEvery = 4;  // clean cross-sections: enough for the median, cheap on long strokes
 
 Vec rotated(Vec v, double angle)
@@ -92,13 +97,36 @@ public:
     // The width the pen drew. A blurred stroke is its pen's run of ink
     // spread by the scanner's blur: the darkness across it keeps the run's
     // area (width times contrast), and its spread is the run's plus the
-    // blur's. With the peak, that gives the width, the contrast and the blur;
-    // the thresholded run of a thin stroke is widened by the blur.
+    // blur's; the thresholded run of a thin stroke is widened by the blur.
     double drawnWidth(Vec centre, Vec normal, double inkWidth)
     {
         if (!cover(centre))
             return inkWidth;
-        const double half = inkWidth / 2 + drawnFlank;
+        const std::optional<Profile> profile = profileAcross(centre, normal, inkWidth / 2 + drawnFlank);
+        if (!profile)
+            return inkWidth;
+        // A run too thin for its peak to show its width: a faint wide run and
+        // a dark narrow one look alike, and what the pen laid down is its
+        // ink's amount. Taken as black ink's, the width is the amount over
+        // black's contrast with the paper.
+        if (const double contrast = scannedBlack - levels->paper; contrast > 0) {
+            const double inked = profile->area / contrast;
+            if (inked < plateauBlurs * std::sqrt(std::max(profile->spread - inked * inked / 12, 0.0)))
+                return std::max(thinnestPen, inked);
+        }
+        return widthFromPeak(*profile);
+    }
+
+    // The darkness above the paper across a stroke: its area, the spread
+    // about its mean and its peak.
+    struct Profile {
+        double area = 0;
+        double spread = 0;
+        double peak = 0;
+    };
+
+    std::optional<Profile> profileAcross(Vec centre, Vec normal, double half) const
+    {
         double area = 0;
         double moment = 0;
         double second = 0;
@@ -111,24 +139,28 @@ public:
             peak = std::max(peak, dark);
         }
         if (!(area > 0) || !(peak > 0))
-            return inkWidth;
+            return std::nullopt;
         const double mean = moment / area;
-        const double spread = second / area - mean * mean;
-        // The peak of a run of width w blurred to the measured spread falls
-        // as w narrows at a given area; the width whose peak is the one seen.
+        return Profile{area, second / area - mean * mean, peak};
+    }
+
+    // The peak of a run of width w blurred to the measured spread falls as
+    // w narrows at a given area; the width whose peak is the one seen.
+    static double widthFromPeak(const Profile& profile)
+    {
         auto peakOf = [&](double w) {
-            const double blur = std::sqrt(std::max(spread - w * w / 12, 1e-6));
-            return area / w * std::erf(w / (2 * std::sqrt(2.0) * blur));
+            const double blur = std::sqrt(std::max(profile.spread - w * w / 12, 1e-6));
+            return profile.area / w * std::erf(w / (2 * std::sqrt(2.0) * blur));
         };
-        double wide = std::min(area / peak, std::sqrt(12 * std::max(spread, 0.0)));
+        double wide = std::min(profile.area / profile.peak, std::sqrt(12 * std::max(profile.spread, 0.0)));
         double narrow = thinnestPen;
-        if (!(wide > narrow) || peakOf(wide) >= peak)
+        if (!(wide > narrow) || peakOf(wide) >= profile.peak)
             return std::max(wide, narrow);
-        if (peakOf(narrow) <= peak)
+        if (peakOf(narrow) <= profile.peak)
             return narrow;
         for (int round = 0; round < 30; ++round) {
             const double middle = (narrow + wide) / 2;
-            (peakOf(middle) > peak ? narrow : wide) = middle;
+            (peakOf(middle) > profile.peak ? narrow : wide) = middle;
         }
         return (narrow + wide) / 2;
     }
