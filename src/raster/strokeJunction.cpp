@@ -93,46 +93,62 @@ const Arm* nearestArm(const std::vector<Arm>& arms, double angle)
     return nearest;
 }
 
-}  // namespace
-
-// Each stroke leaving the junction crosses circles about it, and the centres
-// of its ink on them give its line. The middle of the widened stretch lies
-// off the meeting where the other strokes leave at a slant (a Y).
-Vec junctionPoint(const JunctionInk& ink, Vec middle, const std::vector<Vec>& before, double width)
+// Where the lines of the other strokes crossing the circles about `centre`
+// meet `ours`, on average; nothing when none does near the centre.
+std::optional<Vec> meetingAbout(const JunctionInk& ink, Vec centre, const LineFit& ours, double width)
 {
-    const std::optional<LineFit> ours = before.size() >= 3 ? fitLine(before) : std::nullopt;
     const double inner = width + 4;
     const double outer = inner + width / 2 + 3;
-    if (!ours || !holds(ink.darkness, middle, outer))
-        return middle;
+    if (!holds(ink.darkness, centre, outer))
+        return std::nullopt;
     auto radius = [&](int k) { return inner + (outer - inner) * k / (armCircles - 1); };
     std::vector<std::vector<Arm>> circles;
     for (int k = 0; k < armCircles; ++k)
-        circles.push_back(armsAround(ink, middle, radius(k)));
+        circles.push_back(armsAround(ink, centre, radius(k)));
     Vec sum;
     int count = 0;
     for (const Arm& innerArm : circles.front()) {
         // The arm's centres outwards, each circle's nearest to the last.
-        std::vector<Vec> centres{middle + Vec{std::cos(innerArm.angle), std::sin(innerArm.angle)} * inner};
+        std::vector<Vec> centres{centre + Vec{std::cos(innerArm.angle), std::sin(innerArm.angle)} * inner};
         double angle = innerArm.angle;
         for (int k = 1; k < armCircles; ++k) {
             const Arm* nearest = nearestArm(circles[static_cast<std::size_t>(k)], angle);
             if (!nearest)
                 break;
             angle = nearest->angle;
-            centres.push_back(middle + Vec{std::cos(angle), std::sin(angle)} * radius(k));
+            centres.push_back(centre + Vec{std::cos(angle), std::sin(angle)} * radius(k));
         }
         const std::optional<LineFit> arm = centres.size() >= 2 ? fitLine(centres) : std::nullopt;
         if (!arm)
             continue;
         // This stroke's own arms, behind and straight on, do not cross it.
-        if (const std::optional<Vec> meeting = intersection(*ours, *arm, leastArmAngle))
-            if (length(*meeting - middle) <= width + 4) {
+        if (const std::optional<Vec> meeting = intersection(ours, *arm, leastArmAngle))
+            if (length(*meeting - centre) <= width + 4) {
                 sum = sum + *meeting;
                 ++count;
             }
     }
-    return count > 0 ? sum * (1.0 / count) : middle;
+    return count > 0 ? std::optional<Vec>(sum * (1.0 / count)) : std::nullopt;
+}
+
+}  // namespace
+
+// Each stroke leaving the junction crosses circles about it, and the centres
+// of its ink on them give its line. The middle of the widened stretch lies
+// off the meeting where the other strokes leave at a slant (a Y), and a
+// circle cuts an arm that passes off its centre aslant: the darkness along
+// the circle leans towards the longer side of the cut, more the wider the
+// arm. So the circles are read again about the meeting first found, which
+// the arms pass through.
+Vec junctionPoint(const JunctionInk& ink, Vec middle, const std::vector<Vec>& before, double width)
+{
+    const std::optional<LineFit> ours = before.size() >= 3 ? fitLine(before) : std::nullopt;
+    if (!ours)
+        return middle;
+    const std::optional<Vec> first = meetingAbout(ink, middle, *ours, width);
+    if (!first)
+        return middle;
+    return meetingAbout(ink, *first, *ours, width).value_or(*first);
 }
 
 // Hatching or text aslant over a much wider stroke widens its
