@@ -69,9 +69,17 @@ std::vector<Arm> armsAround(const JunctionInk& ink, Vec centre, double radius)
         int end = k;
         while (above(end + 1))
             ++end;
+        // The blurred flanks, as far as they keep falling: where a
+        // neighbouring arm's flank rises, its ink is not this arm's.
+        int from = k;
+        while (from > k - flankSamples && around(from - 1) <= around(from))
+            --from;
+        int to = end;
+        while (to < end + flankSamples && around(to + 1) <= around(to))
+            ++to;
         Vec weighted;
         double sum = 0;
-        for (int j = k - flankSamples; j <= end + flankSamples; ++j) {
+        for (int j = from; j <= to; ++j) {
             const double angle = 2 * pi * j / samples;
             const double weight = std::max(0.0, around(j));
             weighted = weighted + Vec{std::cos(angle), std::sin(angle)} * weight;
