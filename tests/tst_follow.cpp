@@ -240,6 +240,31 @@ std::vector<std::pair<const char*, Case>> cases()
           {{FollowStop::End, {30, 100}}, {FollowStop::Junction, {110, 100}}},
           {line({30, 100}, {110, 100})},
           0.75}},
+        // A wide arm passing off a circle's centre cuts it aslant; the
+        // junction is read again about the meeting first found.
+        {"wide Y",
+         {12,
+          [](QPainter& p) {
+              p.drawLine(QPointF(20, 100), QPointF(110, 100));
+              p.drawLine(QPointF(110, 100), QPointF(150, 100 - 40 * std::sqrt(3.0)));
+              p.drawLine(QPointF(110, 100), QPointF(150, 100 + 40 * std::sqrt(3.0)));
+          },
+          {50, 100},
+          {{FollowStop::End, {20, 100}}, {FollowStop::Junction, {110, 100}}},
+          {line({20, 100}, {110, 100})},
+          0.3}},
+        // Arms 45 degrees apart share their blurred flanks on the small circles.
+        {"hatching aslant across a pixel's pen",
+         {1,
+          [](QPainter& p) {
+              p.drawLine(QPointF(20, 60), QPointF(180, 140));
+              p.drawLine(QPointF(100 - 30 * std::cos(1.25), 100 - 30 * std::sin(1.25)),
+                         QPointF(100 + 30 * std::cos(1.25), 100 + 30 * std::sin(1.25)));
+          },
+          {50, 75},
+          {{FollowStop::End, {20, 60}}, {FollowStop::Junction, {100, 100}}},
+          {line({20, 60}, {100, 100})},
+          0.4}},
         // The gap is read from the ink either side, not from the thresholded centres.
         {"wide gap just below the bridge",
          {14,
