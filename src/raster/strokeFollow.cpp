@@ -40,7 +40,7 @@ constexpr double capStep = 0.25;
 constexpr double gapSlack = 3;
 constexpr std::size_t fewestCapPoints = 10;  // on the line before a cap
 constexpr double curledAside = 0.75;  // px off the line before a cap
-constexpr double bentCap = 0.15;  // the centres' spread about a straight line before a cap
+constexpr double bentCap = 0.5;  // px the centres before a cap rise off their chord
 constexpr double curlingWidth = 6;  // the centres of narrower strokes hardly curl at a cap
 constexpr double straightTurn = 0.01;  // radians a step
 constexpr double drawnStep = 0.25;
@@ -397,7 +397,7 @@ private:
                                       side.points.end() - static_cast<std::ptrdiff_t>(skip));
         const std::optional<LineFit> line = fitLine(before);
         // A bend before the cap: no straight line to read it along.
-        if (!line || line->squares > bentCap * bentCap * static_cast<double>(before.size()))
+        if (!line || bent(*line, before))
             return std::nullopt;
         // Towards the end as the centres ran, not as the heading turned on the cap.
         const Vec along =
@@ -412,6 +412,25 @@ private:
         if (!(plateau > 0))
             return std::nullopt;
         return CapAxis{line->point + along * dot(before.back() - line->point, along), along, plateau};
+    }
+
+    // The centres before a cap bend when the parabola through them rises
+    // off its chord by more than bentCap: their scatter about the line is a
+    // thin stroke's noise as much as a bend.
+    static bool bent(const LineFit& line, const std::vector<Vec>& points)
+    {
+        const Vec across = perpendicular(line.direction);
+        std::vector<Vec> local;
+        double low = 0;
+        double high = 0;
+        for (const Vec& p : points) {
+            local.push_back({dot(p - line.point, line.direction), dot(p - line.point, across)});
+            low = std::min(low, local.back().x);
+            high = std::max(high, local.back().x);
+        }
+        const std::optional<Parabola> fit = fitParabola(local, true);
+        const double half = (high - low) / 2;
+        return !fit || std::abs(fit->c) * half * half > bentCap;
     }
 
     double inkHalf() const { return width / 2 + drawnFlank + 1; }
