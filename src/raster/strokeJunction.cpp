@@ -20,7 +20,7 @@ constexpr double pi = std::numbers::pi;
 // than this angle.
 constexpr double armStep = 0.5;
 constexpr double armTurn = 0.6;
-constexpr int armCircles = 4;
+constexpr int armCircles = 6;
 constexpr double leastArmAngle = 0.5;
 
 // A stroke's ink crossing a circle about a junction.
@@ -31,16 +31,17 @@ struct Arm {
 
 double turnBetween(double a, double b) { return std::abs(std::remainder(a - b, 2 * pi)); }
 
-// Whether the circle lies within the square the darkness was read from, or
-// beyond it only where the picture ends; the margin keeps the smoothing's
-// border out.
-bool holds(const DarknessWindow& darkness, Vec centre, double radius)
+// The widest circle about `centre` that lies within the square the
+// darkness was read from, or beyond it only where the picture ends; the
+// margin keeps the smoothing's border out.
+double roomAbout(const DarknessWindow& darkness, Vec centre)
 {
-    const double reach = radius + 2;
-    return (centre.x - reach >= darkness.left || !darkness.inPicture({darkness.left - 0.5, 0})) &&
-           (centre.x + reach <= darkness.right || !darkness.inPicture({darkness.right + 0.5, 0})) &&
-           (centre.y - reach >= darkness.top || !darkness.inPicture({0, darkness.top - 0.5})) &&
-           (centre.y + reach <= darkness.bottom || !darkness.inPicture({0, darkness.bottom + 0.5}));
+    const double open = 1e300;
+    const double left = darkness.inPicture({darkness.left - 0.5, 0}) ? centre.x - darkness.left : open;
+    const double right = darkness.inPicture({darkness.right + 0.5, 0}) ? darkness.right - centre.x : open;
+    const double top = darkness.inPicture({0, darkness.top - 0.5}) ? centre.y - darkness.top : open;
+    const double bottom = darkness.inPicture({0, darkness.bottom + 0.5}) ? darkness.bottom - centre.y : open;
+    return std::min({left, right, top, bottom}) - 2;
 }
 
 // The strokes crossing a circle about `centre`: the centre of the darkness
@@ -105,9 +106,11 @@ const Arm* nearestArm(const std::vector<Arm>& arms, double angle)
 // meet `ours`, on average; nothing when none does near the centre.
 std::optional<Vec> meetingAbout(const JunctionInk& ink, Vec centre, const LineFit& ours, double width)
 {
+    // Out to where the arms' lines are read well, as far as the darkness
+    // reaches; for the widest pens half a width at least.
     const double inner = width + 4;
-    const double outer = inner + width / 2 + 3;
-    if (!holds(ink.darkness, centre, outer))
+    const double outer = std::min(inner + width + 6, roomAbout(ink.darkness, centre));
+    if (outer < inner + width / 2 + 3)
         return std::nullopt;
     auto radius = [&](int k) { return inner + (outer - inner) * k / (armCircles - 1); };
     std::vector<std::vector<Arm>> circles;
@@ -164,7 +167,7 @@ Vec junctionPoint(const JunctionInk& ink, Vec middle, const std::vector<Vec>& be
 bool crossedThinly(const JunctionInk& ink, Vec middle, Vec heading, double width)
 {
     const double radius = width + 4;
-    if (!holds(ink.darkness, middle, radius))
+    if (radius > roomAbout(ink.darkness, middle))
         return false;
     const std::vector<Arm> arms = armsAround(ink, middle, radius);
     // The heading and the middle lean towards the other ink: the stroke's
