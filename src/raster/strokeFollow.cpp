@@ -47,6 +47,8 @@ constexpr double drawnStep = 0.25;
 // A stroke much thinner than the blur shows only its ink's amount, not its
 // width: it is taken as a pixel's pen, not as a hair that no bridge spans.
 constexpr double thinnestPen = 1;
+// Drawn no wider than this, a stroke's short gaps may stay above the threshold under the blur.
+constexpr double fadingWidth = 2;
 // A run narrower than this many blurs (standard deviations) shows no plateau
 // of its ink's full darkness.
 constexpr double plateauBlurs = 1.7;
@@ -219,9 +221,9 @@ SnapPoint snapPoint(Vec v) { return {v.x, v.y}; }
 // darkness profile across the stroke, the heading turning with the centres.
 class SideFollower {
 public:
-    SideFollower(MovingWindow& window, Vec start, Vec heading, double width, double bridge, std::size_t limit,
-                 bool mayClose)
-        : window(window), start(start), startHeading(heading), width(width), bridge(bridge), limit(limit),
+    SideFollower(MovingWindow& window, Vec start, Vec heading, double width, double drawn, double bridge,
+                 std::size_t limit, bool mayClose)
+        : window(window), start(start), startHeading(heading), width(width), drawn(drawn), bridge(bridge), limit(limit),
           mayClose(mayClose), position(start), heading(heading), recent{start}
     { }
 
@@ -286,11 +288,8 @@ private:
             }
             return true;
         }
-        if (missing > 0 && gapCrossed() > bridge) {
-            stop(FollowStop::Gap, last());
-            placeCap();
+        if (missing > 0 && stopsAtGap(predicted))
             return false;
-        }
         if (missing > 0) {
             // Across a gap: the bend of the centres before it says nothing of the heading beyond.
             recent.clear();
@@ -299,7 +298,7 @@ private:
         }
         missing = 0;
         const Vec centre = predicted + perpendicular(heading) * section.offset;
-        if (narrowedFor(section))
+        if (narrowedFor(section) || dippedAcrossGap(centre, section))
             return false;
         side.points.push_back(centre);
         if (kindOf(section, width) == StationKind::Clean) {
@@ -316,6 +315,44 @@ private:
         }
         steer(centre);
         return true;
+    }
+
+    // Under a blur as wide as a thin pen, a short gap's ink may stay above
+    // the threshold, only dipping below half of what the stroke carries.
+    // Where the ink comes back, the gap is measured from before the dip.
+    bool dippedAcrossGap(Vec centre, const Section& section)
+    {
+        if (drawn > fadingWidth)
+            return false;
+        const double ink = window.inkAcross(centre, perpendicular(heading), inkHalf());
+        if (carried.size() >= fewestCapPoints && ink < median({carried.begin(), carried.end()}) / 2) {
+            dipFrom = dipFrom.value_or(side.points.size());
+            return false;
+        }
+        if (kindOf(section, width) == StationKind::Clean) {
+            carried.push_back(ink);
+            if (carried.size() > capLine + capPlateau)
+                carried.pop_front();
+        }
+        return dipFrom && stopsAtGap(centre);
+    }
+
+    // Stops at the gap just crossed to `beyond` when it is wider than the
+    // bridge. The gap is read along the centres before it: those since the
+    // ink dipped are set aside, and come back when the gap is bridged.
+    bool stopsAtGap(Vec beyond)
+    {
+        const auto from = static_cast<std::ptrdiff_t>(dipFrom.value_or(side.points.size()));
+        dipFrom.reset();
+        const std::vector<Vec> dip(side.points.begin() + from, side.points.end());
+        side.points.erase(side.points.begin() + from, side.points.end());
+        if (gapCrossed(beyond) > bridge) {
+            stop(FollowStop::Gap, last());
+            placeCap();
+            return true;
+        }
+        side.points.insert(side.points.end(), dip.begin(), dip.end());
+        return false;
     }
 
     // Cross-sections much narrower than the stroke for longer than a free
@@ -361,7 +398,7 @@ private:
     std::optional<Vec> settleCap()
     {
         const std::optional<CapAxis> axis = capAxis();
-        const std::optional<double> fall = axis ? halfCrossing(*axis, 0, capReach(), true) : std::nullopt;
+        const std::optional<double> fall = axis ? halfFall(*axis, 0, capReach()) : std::nullopt;
         if (!fall)
             return std::nullopt;
         const Vec across = perpendicular(axis->along);
@@ -435,44 +472,48 @@ private:
 
     double inkHalf() const { return width / 2 + drawnFlank + 1; }
 
-    // Where, from `from` to `to` along the axis, the ink across the stroke
-    // first falls below half of what it is behind the cap (or rises above it).
-    std::optional<double> halfCrossing(const CapAxis& axis, double from, double to, bool falling)
+    // The ink across the stroke at `s` along the axis. A pixel's box along
+    // the stroke evens out the noise and keeps the half-way point of a
+    // symmetric fall where it is.
+    double inkAlong(const CapAxis& axis, double s)
     {
         const Vec across = perpendicular(axis.along);
-        // A pixel's box along the stroke evens out the noise and keeps the
-        // half-way point of a symmetric fall where it is.
-        auto ink = [&](double s) {
-            const Vec at = axis.origin + axis.along * s;
-            return (window.inkAcross(at - axis.along * 0.5, across, inkHalf()) +
-                    window.inkAcross(at, across, inkHalf()) +
-                    window.inkAcross(at + axis.along * 0.5, across, inkHalf())) /
-                   3;
-        };
+        const Vec at = axis.origin + axis.along * s;
+        return (window.inkAcross(at - axis.along * 0.5, across, inkHalf()) + window.inkAcross(at, across, inkHalf()) +
+                window.inkAcross(at + axis.along * 0.5, across, inkHalf())) /
+               3;
+    }
+
+    // Where, from `from` to `to` along the axis, the ink across the stroke
+    // first falls below half of what it is behind the cap.
+    std::optional<double> halfFall(const CapAxis& axis, double from, double to)
+    {
         const double half = axis.plateau / 2;
-        double previous = ink(from);
+        double previous = inkAlong(axis, from);
         for (double s = from + capStep; s <= to; s += capStep) {
-            const double here = ink(s);
-            if ((here < half) == falling && (previous < half) != falling)
+            const double here = inkAlong(axis, s);
+            if (here < half && previous >= half)
                 return s - capStep * (half - here) / (previous - here);
             previous = here;
         }
         return std::nullopt;
     }
 
-    // The gap the follower has just crossed, from where the ink across the
-    // stroke falls to half before it to where it rises to half after it:
-    // the thresholded centres tell it only to a pixel or two.
-    double gapCrossed()
+    // The gap the follower has just crossed to `beyond`: the ink missing
+    // along the axis, in lengths of the stroke's full ink. The blur moves
+    // ink into the gap but keeps its amount, so this holds for a gap no
+    // wider than the blur, whose ink never falls to half; the thresholded
+    // centres tell it only to a pixel or two.
+    double gapCrossed(Vec beyond)
     {
         const std::optional<CapAxis> axis = capAxis();
         if (!axis)
             return missing;
-        const std::optional<double> fall = halfCrossing(*axis, 0, capReach(), true);
-        if (!fall)
-            return missing;
-        const std::optional<double> rise = halfCrossing(*axis, *fall, *fall + bridge + gapSlack + capSearch, false);
-        return rise ? *rise - *fall : missing;
+        double gap = 0;
+        const double to = dot(beyond - axis->origin, axis->along) + drawnFlank;
+        for (double s = -drawnFlank; s <= to; s += capStep)
+            gap += (1 - inkAlong(*axis, s) / axis->plateau) * capStep;
+        return gap;
     }
 
     // Where the ink stops, the centres across the cap have turned the
@@ -614,6 +655,7 @@ private:
     const Vec start;
     const Vec startHeading;
     const double width;
+    const double drawn;
     const double bridge;
     const std::size_t limit;
     const bool mayClose;
@@ -624,6 +666,8 @@ private:
     std::optional<std::size_t> settledAt;  // the centres then
     Vec settledCap;
     std::deque<Vec> recent;
+    std::deque<double> carried;  // the ink across the last clean cross-sections of a thin stroke
+    std::optional<std::size_t> dipFrom;  // the centres when its ink dipped
     std::optional<Vec> previousFit;
     double turn = 0;
     double missing = 0;
@@ -683,7 +727,8 @@ struct Followed {
 Followed followFrom(MovingWindow& window, const Seed& seed, double bridgeSetting, std::size_t limit)
 {
     const double bridge = bridgeSetting > 0 ? bridgeSetting : 2 * seed.drawn;
-    const Side forward = SideFollower(window, seed.centre, seed.direction, seed.width, bridge, limit, true).run();
+    const Side forward =
+        SideFollower(window, seed.centre, seed.direction, seed.width, seed.drawn, bridge, limit, true).run();
     FollowedStroke stroke;
     std::vector<double> widths = forward.widths;
     std::vector<double> drawn = forward.drawn;
@@ -693,7 +738,7 @@ Followed followFrom(MovingWindow& window, const Seed& seed, double bridgeSetting
         stroke.chain.push_back(snapPoint(seed.centre));
     } else {
         const Side backward =
-            SideFollower(window, seed.centre, seed.direction * -1, seed.width, bridge, limit, false).run();
+            SideFollower(window, seed.centre, seed.direction * -1, seed.width, seed.drawn, bridge, limit, false).run();
         widths.insert(widths.end(), backward.widths.begin(), backward.widths.end());
         drawn.insert(drawn.end(), backward.drawn.begin(), backward.drawn.end());
         stroke.start = backward.end;
