@@ -342,7 +342,8 @@ private:
     // ink dipped are set aside, and come back when the gap is bridged.
     bool stopsAtGap(Vec beyond)
     {
-        const auto from = static_cast<std::ptrdiff_t>(dipFrom.value_or(side.points.size()));
+        const auto from =
+            static_cast<std::ptrdiff_t>(std::min(dipFrom.value_or(side.points.size()), side.points.size()));
         dipFrom.reset();
         const std::vector<Vec> dip(side.points.begin() + from, side.points.end());
         side.points.erase(side.points.begin() + from, side.points.end());
