@@ -278,6 +278,10 @@ private:
             return junction(predicted);
         if (!onStroke(section)) {
             position = predicted;
+            // Straight on along the last centres' line: the bend they
+            // showed may be the cap's curl, and says nothing of a gap.
+            if (missing == 0 && previousFit)
+                heading = *previousFit;
             if (missing == 0 && width > curlingWidth)
                 headOnFromBeforeCap();
             missing += stepLength;
