@@ -295,10 +295,12 @@ private:
         if (missing > 0 && stopsAtGap(predicted))
             return false;
         if (missing > 0) {
-            // Across a gap: the bend of the centres before it says nothing of the heading beyond.
+            // Across a gap: the bend of the centres before it says nothing
+            // of the heading beyond, and the far cap's centres curl.
             recent.clear();
             previousFit.reset();
             turn = 0;
+            heldFor = curlSteps();
         }
         missing = 0;
         const Vec centre = predicted + perpendicular(heading) * section.offset;
@@ -317,7 +319,10 @@ private:
             stop(FollowStop::Closed, start);
             return false;
         }
-        steer(centre);
+        if (heldFor > 0)
+            --heldFor;
+        else
+            steer(centre);
         return true;
     }
 
@@ -674,6 +679,7 @@ private:
     std::deque<double> carried;  // the ink across the last clean cross-sections of a thin stroke
     std::optional<std::size_t> dipFrom;  // the centres when its ink dipped
     std::optional<Vec> previousFit;
+    std::size_t heldFor = 0;  // steps the heading goes straight on beyond a gap
     double turn = 0;
     double missing = 0;
     double travelled = 0;
