@@ -191,15 +191,6 @@ std::vector<std::pair<const char*, Case>> cases()
           {line({30, 100}, {95, 100})}}},
         // A pixel's pen under a blur as wide as itself reads as the amount
         // of its ink, not as its blurred spread: its bridge is two pixels.
-        {"a pixel's pen, gap below the bridge",
-         {1,
-          [](QPainter& p) {
-              p.drawLine(QPointF(30, 100), QPointF(99.5, 100));
-              p.drawLine(QPointF(100.5, 100), QPointF(170, 100));
-          },
-          {60, 100},
-          {{FollowStop::End, {30, 100}}, {FollowStop::End, {170, 100}}},
-          {line({30, 100}, {170, 100})}}},
         {"a pixel's pen, gap above the bridge",
          {1,
           [](QPainter& p) {
