@@ -21,9 +21,23 @@ namespace {
 constexpr int side = 200;
 constexpr double pi = std::numbers::pi;
 
-// A drawing at pen width `width`, blurred a little as a scanner blurs, on
-// grey paper.
-QImage scanOf(double width, const std::function<void(QPainter&)>& draw)
+// The scanner's blur across three pixels, or a Gaussian of `sigma` pixels.
+std::vector<double> blurKernel(double sigma)
+{
+    if (sigma <= 0)
+        return {0.27, 0.46, 0.27};
+    std::vector<double> kernel;
+    const int reach = static_cast<int>(std::ceil(3 * sigma));
+    double total = 0;
+    for (int k = -reach; k <= reach; ++k)
+        total += kernel.emplace_back(std::exp(-0.5 * k * k / (sigma * sigma)));
+    for (double& k : kernel)
+        k /= total;
+    return kernel;
+}
+
+// A drawing at pen width `width`, blurred as a scanner blurs, on grey paper.
+QImage scanOf(double width, const std::function<void(QPainter&)>& draw, double blur)
 {
     QImage sharp(side, side, QImage::Format_RGB32);
     sharp.fill(Qt::white);
@@ -33,21 +47,22 @@ QImage scanOf(double width, const std::function<void(QPainter&)>& draw)
         painter.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         draw(painter);
     }
-    const double kernel[3] = {0.27, 0.46, 0.27};
+    const std::vector<double> kernel = blurKernel(blur);
+    const int reach = static_cast<int>(kernel.size() / 2);
     std::vector<double> cover(side * side), across(side * side);
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
             cover[y * side + x] = 1 - qGray(sharp.pixel(x, y)) / 255.0;
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
-            for (int k = -1; k <= 1; ++k)
-                across[y * side + x] += kernel[k + 1] * cover[y * side + std::clamp(x + k, 0, side - 1)];
+            for (int k = -reach; k <= reach; ++k)
+                across[y * side + x] += kernel[k + reach] * cover[y * side + std::clamp(x + k, 0, side - 1)];
     QImage grey(side, side, QImage::Format_Grayscale8);
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             double c = 0;
-            for (int k = -1; k <= 1; ++k)
-                c += kernel[k + 1] * across[std::clamp(y + k, 0, side - 1) * side + x];
+            for (int k = -reach; k <= reach; ++k)
+                c += kernel[k + reach] * across[std::clamp(y + k, 0, side - 1) * side + x];
             grey.scanLine(y)[x] = static_cast<uchar>(std::lround(225 - 190 * c));
         }
     return grey;
@@ -86,6 +101,7 @@ struct Case {
     std::vector<Stop> stops;  // either way round; none for a closed stroke
     std::vector<Expected> elements;  // in chain order, either way round
     double within = 0;  // stops and line ends this near; 0: a width and a pixel, and 1.5 px
+    double blur = 0;  // the scanner's Gaussian, px; 0: a light blur across three pixels
 };
 
 double distance(SnapPoint a, SnapPoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
@@ -173,6 +189,41 @@ std::vector<std::pair<const char*, Case>> cases()
           {60, 100},
           {{FollowStop::End, {30, 100}}, {FollowStop::Gap, {95, 100}}},
           {line({30, 100}, {95, 100})}}},
+        // A pixel's pen under a blur as wide as itself reads as the amount
+        // of its ink, not as its blurred spread: its bridge is two pixels.
+        {"a pixel's pen, gap above the bridge",
+         {1,
+          [](QPainter& p) {
+              p.drawLine(QPointF(30, 100), QPointF(97, 100));
+              p.drawLine(QPointF(100, 100), QPointF(170, 100));
+          },
+          {60, 100},
+          {{FollowStop::End, {30, 100}}, {FollowStop::Gap, {97, 100}}},
+          {line({30, 100}, {97, 100})}}},
+        // Under the blur a gap of two and a half pixels in a pixel's pen may
+        // not fall below the threshold; its ink dips below half.
+        {"a pixel's pen, short gap above the bridge",
+         {1,
+          [](QPainter& p) {
+              p.drawLine(QPointF(30, 100), QPointF(98.75, 100));
+              p.drawLine(QPointF(101.25, 100), QPointF(170, 100));
+          },
+          {60, 100},
+          {{FollowStop::End, {30, 100}}, {FollowStop::Gap, {98.75, 100}}},
+          {line({30, 100}, {98.75, 100})},
+          0,
+          1.2}},
+        {"a pixel's pen, short gap below the bridge",
+         {1,
+          [](QPainter& p) {
+              p.drawLine(QPointF(30, 100), QPointF(99.25, 100));
+              p.drawLine(QPointF(100.75, 100), QPointF(170, 100));
+          },
+          {60, 100},
+          {{FollowStop::End, {30, 100}}, {FollowStop::End, {170, 100}}},
+          {line({30, 100}, {170, 100})},
+          0,
+          1.2}},
         {"leaving the picture",
          {3,
           [](QPainter& p) { p.drawLine(QPointF(60, 120), QPointF(260, 120)); },
@@ -220,6 +271,31 @@ std::vector<std::pair<const char*, Case>> cases()
           {{FollowStop::End, {30, 100}}, {FollowStop::Junction, {110, 100}}},
           {line({30, 100}, {110, 100})},
           0.75}},
+        // A wide arm passing off a circle's centre cuts it aslant; the
+        // junction is read again about the meeting first found.
+        {"wide Y",
+         {12,
+          [](QPainter& p) {
+              p.drawLine(QPointF(20, 100), QPointF(110, 100));
+              p.drawLine(QPointF(110, 100), QPointF(150, 100 - 40 * std::sqrt(3.0)));
+              p.drawLine(QPointF(110, 100), QPointF(150, 100 + 40 * std::sqrt(3.0)));
+          },
+          {50, 100},
+          {{FollowStop::End, {20, 100}}, {FollowStop::Junction, {110, 100}}},
+          {line({20, 100}, {110, 100})},
+          0.3}},
+        // Arms 45 degrees apart share their blurred flanks on the small circles.
+        {"hatching aslant across a pixel's pen",
+         {1,
+          [](QPainter& p) {
+              p.drawLine(QPointF(20, 60), QPointF(180, 140));
+              p.drawLine(QPointF(100 - 30 * std::cos(1.25), 100 - 30 * std::sin(1.25)),
+                         QPointF(100 + 30 * std::cos(1.25), 100 + 30 * std::sin(1.25)));
+          },
+          {50, 75},
+          {{FollowStop::End, {20, 60}}, {FollowStop::Junction, {100, 100}}},
+          {line({20, 60}, {100, 100})},
+          0.4}},
         // The gap is read from the ink either side, not from the thresholded centres.
         {"wide gap just below the bridge",
          {14,
@@ -332,7 +408,7 @@ private slots:
     {
         QFETCH(int, index);
         const Case c = cases()[static_cast<std::size_t>(index)].second;
-        const QImage scan = scanOf(c.width, c.draw);
+        const QImage scan = scanOf(c.width, c.draw, c.blur);
         const std::optional<raster::FollowedStroke> stroke = raster::followStroke(viewOf(scan), c.click);
         QVERIFY(stroke);
         // The pen's width, not the blurred flanks' above the threshold.

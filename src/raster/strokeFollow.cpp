@@ -3,20 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <numbers>
 
 #include "raster/snapFit.h"
 #include "raster/snapSection.h"
 #include "raster/snapStroke.h"
 #include "raster/snapWindow.h"
+#include "raster/strokeJunction.h"
 
 namespace raster {
 
 namespace {
 
 using namespace snap;
-
-constexpr double pi = std::numbers::pi;
 
 constexpr double stepLength = 1;
 // The darkness is read from a square that moves with the follower, so that
@@ -38,28 +36,24 @@ constexpr double capLine = 12;  // the length before a cap that gives the headin
 constexpr double capPlateau = 7;
 constexpr double capSearch = 6;
 constexpr double capStep = 0.25;
-// The other strokes at a junction: read on circles this finely, matched
-// between the circles within this turn, and crossing this stroke at no less
-// than this angle.
-constexpr double armStep = 0.5;
-constexpr double armTurn = 0.6;
-constexpr int armCircles = 4;
-constexpr double leastArmAngle = 0.5;
 // The thresholded gap may read this much wider than the ink's.
 constexpr double gapSlack = 3;
 constexpr std::size_t fewestCapPoints = 10;  // on the line before a cap
 constexpr double curledAside = 0.75;  // px off the line before a cap
-constexpr double bentCap = 0.15;  // the centres' spread about a straight line before a cap
+constexpr double bentCap = 0.5;  // px the centres before a cap rise off their chord
 constexpr double curlingWidth = 6;  // the centres of narrower strokes hardly curl at a cap
-// Widened for no more than this share of the width: a thinner stroke crosses.
-constexpr double thinCrossing = 0.35;
 constexpr double straightTurn = 0.01;  // radians a step
-// The blurred flanks of a stroke reach this far beyond its thresholded run.
-constexpr double drawnFlank = 3;
 constexpr double drawnStep = 0.25;
 // A stroke much thinner than the blur shows only its ink's amount, not its
 // width: it is taken as a pixel's pen, not as a hair that no bridge spans.
 constexpr double thinnestPen = 1;
+// Drawn no wider than this, a stroke's short gaps may stay above the threshold under the blur.
+constexpr double fadingWidth = 2;
+// A run narrower than this many blurs (standard deviations) shows no plateau
+// of its ink's full darkness.
+constexpr double plateauBlurs = 1.7;
+// The darkness black ink shows in a scan: a scanner reads it well above black.
+constexpr double scannedBlack = 215;
 constexpr std::size_t drawnEvery = 4;  // clean cross-sections: enough for the median, cheap on long strokes
 
 Vec rotated(Vec v, double angle)
@@ -105,13 +99,36 @@ public:
     // The width the pen drew. A blurred stroke is its pen's run of ink
     // spread by the scanner's blur: the darkness across it keeps the run's
     // area (width times contrast), and its spread is the run's plus the
-    // blur's. With the peak, that gives the width, the contrast and the blur;
-    // the thresholded run of a thin stroke is widened by the blur.
+    // blur's; the thresholded run of a thin stroke is widened by the blur.
     double drawnWidth(Vec centre, Vec normal, double inkWidth)
     {
         if (!cover(centre))
             return inkWidth;
-        const double half = inkWidth / 2 + drawnFlank;
+        const std::optional<Profile> profile = profileAcross(centre, normal, inkWidth / 2 + drawnFlank);
+        if (!profile)
+            return inkWidth;
+        // A run too thin for its peak to show its width: a faint wide run and
+        // a dark narrow one look alike, and what the pen laid down is its
+        // ink's amount. Taken as black ink's, the width is the amount over
+        // black's contrast with the paper.
+        if (const double contrast = scannedBlack - levels->paper; contrast > 0) {
+            const double inked = profile->area / contrast;
+            if (inked < plateauBlurs * std::sqrt(std::max(profile->spread - inked * inked / 12, 0.0)))
+                return std::max(thinnestPen, inked);
+        }
+        return widthFromPeak(*profile);
+    }
+
+    // The darkness above the paper across a stroke: its area, the spread
+    // about its mean and its peak.
+    struct Profile {
+        double area = 0;
+        double spread = 0;
+        double peak = 0;
+    };
+
+    std::optional<Profile> profileAcross(Vec centre, Vec normal, double half) const
+    {
         double area = 0;
         double moment = 0;
         double second = 0;
@@ -124,24 +141,28 @@ public:
             peak = std::max(peak, dark);
         }
         if (!(area > 0) || !(peak > 0))
-            return inkWidth;
+            return std::nullopt;
         const double mean = moment / area;
-        const double spread = second / area - mean * mean;
-        // The peak of a run of width w blurred to the measured spread falls
-        // as w narrows at a given area; the width whose peak is the one seen.
+        return Profile{area, second / area - mean * mean, peak};
+    }
+
+    // The peak of a run of width w blurred to the measured spread falls as
+    // w narrows at a given area; the width whose peak is the one seen.
+    static double widthFromPeak(const Profile& profile)
+    {
         auto peakOf = [&](double w) {
-            const double blur = std::sqrt(std::max(spread - w * w / 12, 1e-6));
-            return area / w * std::erf(w / (2 * std::sqrt(2.0) * blur));
+            const double blur = std::sqrt(std::max(profile.spread - w * w / 12, 1e-6));
+            return profile.area / w * std::erf(w / (2 * std::sqrt(2.0) * blur));
         };
-        double wide = std::min(area / peak, std::sqrt(12 * std::max(spread, 0.0)));
+        double wide = std::min(profile.area / profile.peak, std::sqrt(12 * std::max(profile.spread, 0.0)));
         double narrow = thinnestPen;
-        if (!(wide > narrow) || peakOf(wide) >= peak)
+        if (!(wide > narrow) || peakOf(wide) >= profile.peak)
             return std::max(wide, narrow);
-        if (peakOf(narrow) <= peak)
+        if (peakOf(narrow) <= profile.peak)
             return narrow;
         for (int round = 0; round < 30; ++round) {
             const double middle = (narrow + wide) / 2;
-            (peakOf(middle) > peak ? narrow : wide) = middle;
+            (peakOf(middle) > profile.peak ? narrow : wide) = middle;
         }
         return (narrow + wide) / 2;
     }
@@ -200,9 +221,9 @@ SnapPoint snapPoint(Vec v) { return {v.x, v.y}; }
 // darkness profile across the stroke, the heading turning with the centres.
 class SideFollower {
 public:
-    SideFollower(MovingWindow& window, Vec start, Vec heading, double width, double bridge, std::size_t limit,
-                 bool mayClose)
-        : window(window), start(start), startHeading(heading), width(width), bridge(bridge), limit(limit),
+    SideFollower(MovingWindow& window, Vec start, Vec heading, double width, double drawn, double bridge,
+                 std::size_t limit, bool mayClose)
+        : window(window), start(start), startHeading(heading), width(width), drawn(drawn), bridge(bridge), limit(limit),
           mayClose(mayClose), position(start), heading(heading), recent{start}
     { }
 
@@ -257,6 +278,10 @@ private:
             return junction(predicted);
         if (!onStroke(section)) {
             position = predicted;
+            // Straight on along the last centres' line: the bend they
+            // showed may be the cap's curl, and says nothing of a gap.
+            if (missing == 0 && previousFit)
+                heading = *previousFit;
             if (missing == 0 && width > curlingWidth)
                 headOnFromBeforeCap();
             missing += stepLength;
@@ -267,20 +292,19 @@ private:
             }
             return true;
         }
-        if (missing > 0 && gapCrossed() > bridge) {
-            stop(FollowStop::Gap, last());
-            placeCap();
+        if (missing > 0 && stopsAtGap(predicted))
             return false;
-        }
         if (missing > 0) {
-            // Across a gap: the bend of the centres before it says nothing of the heading beyond.
+            // Across a gap: the bend of the centres before it says nothing
+            // of the heading beyond, and the far cap's centres curl.
             recent.clear();
             previousFit.reset();
             turn = 0;
+            heldFor = curlSteps();
         }
         missing = 0;
         const Vec centre = predicted + perpendicular(heading) * section.offset;
-        if (narrowedFor(section))
+        if (narrowedFor(section) || dippedAcrossGap(centre, section))
             return false;
         side.points.push_back(centre);
         if (kindOf(section, width) == StationKind::Clean) {
@@ -295,8 +319,50 @@ private:
             stop(FollowStop::Closed, start);
             return false;
         }
-        steer(centre);
+        if (heldFor > 0)
+            --heldFor;
+        else
+            steer(centre);
         return true;
+    }
+
+    // Under a blur as wide as a thin pen, a short gap's ink may stay above
+    // the threshold, only dipping below half of what the stroke carries.
+    // Where the ink comes back, the gap is measured from before the dip.
+    bool dippedAcrossGap(Vec centre, const Section& section)
+    {
+        if (drawn > fadingWidth)
+            return false;
+        const double ink = window.inkAcross(centre, perpendicular(heading), inkHalf());
+        if (carried.size() >= fewestCapPoints && ink < median({carried.begin(), carried.end()}) / 2) {
+            dipFrom = dipFrom.value_or(side.points.size());
+            return false;
+        }
+        if (kindOf(section, width) == StationKind::Clean) {
+            carried.push_back(ink);
+            if (carried.size() > capLine + capPlateau)
+                carried.pop_front();
+        }
+        return dipFrom && stopsAtGap(centre);
+    }
+
+    // Stops at the gap just crossed to `beyond` when it is wider than the
+    // bridge. The gap is read along the centres before it: those since the
+    // ink dipped are set aside, and come back when the gap is bridged.
+    bool stopsAtGap(Vec beyond)
+    {
+        const auto from =
+            static_cast<std::ptrdiff_t>(std::min(dipFrom.value_or(side.points.size()), side.points.size()));
+        dipFrom.reset();
+        const std::vector<Vec> dip(side.points.begin() + from, side.points.end());
+        side.points.erase(side.points.begin() + from, side.points.end());
+        if (gapCrossed(beyond) > bridge) {
+            stop(FollowStop::Gap, last());
+            placeCap();
+            return true;
+        }
+        side.points.insert(side.points.end(), dip.begin(), dip.end());
+        return false;
     }
 
     // Cross-sections much narrower than the stroke for longer than a free
@@ -342,13 +408,12 @@ private:
     std::optional<Vec> settleCap()
     {
         const std::optional<CapAxis> axis = capAxis();
-        const std::optional<double> fall = axis ? halfCrossing(*axis, 0, capReach(), true) : std::nullopt;
+        const std::optional<double> fall = axis ? halfFall(*axis, 0, capReach()) : std::nullopt;
         if (!fall)
             return std::nullopt;
         const Vec across = perpendicular(axis->along);
-        while (!side.points.empty() &&
-               (std::abs(dot(side.points.back() - axis->origin, across)) > curledAside ||
-                dot(side.points.back() - axis->origin, axis->along) > *fall - width / 2))
+        while (!side.points.empty() && (std::abs(dot(side.points.back() - axis->origin, across)) > curledAside ||
+                                        dot(side.points.back() - axis->origin, axis->along) > *fall - width / 2))
             side.points.pop_back();
         capHeading = axis->along;
         return axis->origin + axis->along * *fall;
@@ -370,7 +435,8 @@ private:
     {
         const std::size_t n = side.points.size();
         // On a short stretch, the curl's far half is kept to have a line to read along.
-        const std::size_t skip = std::max((curlSteps() + 1) / 2, std::min(curlSteps(), n - std::min(n, fewestCapPoints)));
+        const std::size_t skip =
+            std::max((curlSteps() + 1) / 2, std::min(curlSteps(), n - std::min(n, fewestCapPoints)));
         if (n < skip + fewestCapPoints)
             return std::nullopt;
         const std::size_t count = std::min(static_cast<std::size_t>(capLine + capPlateau), n - skip);
@@ -378,7 +444,7 @@ private:
                                       side.points.end() - static_cast<std::ptrdiff_t>(skip));
         const std::optional<LineFit> line = fitLine(before);
         // A bend before the cap: no straight line to read it along.
-        if (!line || line->squares > bentCap * bentCap * static_cast<double>(before.size()))
+        if (!line || bent(*line, before))
             return std::nullopt;
         // Towards the end as the centres ran, not as the heading turned on the cap.
         const Vec along =
@@ -395,46 +461,69 @@ private:
         return CapAxis{line->point + along * dot(before.back() - line->point, along), along, plateau};
     }
 
+    // The centres before a cap bend when the parabola through them rises
+    // off its chord by more than bentCap: their scatter about the line is a
+    // thin stroke's noise as much as a bend.
+    static bool bent(const LineFit& line, const std::vector<Vec>& points)
+    {
+        const Vec across = perpendicular(line.direction);
+        std::vector<Vec> local;
+        double low = 0;
+        double high = 0;
+        for (const Vec& p : points) {
+            local.push_back({dot(p - line.point, line.direction), dot(p - line.point, across)});
+            low = std::min(low, local.back().x);
+            high = std::max(high, local.back().x);
+        }
+        const std::optional<Parabola> fit = fitParabola(local, true);
+        const double half = (high - low) / 2;
+        return !fit || std::abs(fit->c) * half * half > bentCap;
+    }
+
     double inkHalf() const { return width / 2 + drawnFlank + 1; }
 
-    // Where, from `from` to `to` along the axis, the ink across the stroke
-    // first falls below half of what it is behind the cap (or rises above it).
-    std::optional<double> halfCrossing(const CapAxis& axis, double from, double to, bool falling)
+    // The ink across the stroke at `s` along the axis. A pixel's box along
+    // the stroke evens out the noise and keeps the half-way point of a
+    // symmetric fall where it is.
+    double inkAlong(const CapAxis& axis, double s)
     {
         const Vec across = perpendicular(axis.along);
-        // A pixel's box along the stroke evens out the noise and keeps the
-        // half-way point of a symmetric fall where it is.
-        auto ink = [&](double s) {
-            const Vec at = axis.origin + axis.along * s;
-            return (window.inkAcross(at - axis.along * 0.5, across, inkHalf()) +
-                    window.inkAcross(at, across, inkHalf()) +
-                    window.inkAcross(at + axis.along * 0.5, across, inkHalf())) /
-                   3;
-        };
+        const Vec at = axis.origin + axis.along * s;
+        return (window.inkAcross(at - axis.along * 0.5, across, inkHalf()) + window.inkAcross(at, across, inkHalf()) +
+                window.inkAcross(at + axis.along * 0.5, across, inkHalf())) /
+               3;
+    }
+
+    // Where, from `from` to `to` along the axis, the ink across the stroke
+    // first falls below half of what it is behind the cap.
+    std::optional<double> halfFall(const CapAxis& axis, double from, double to)
+    {
         const double half = axis.plateau / 2;
-        double previous = ink(from);
+        double previous = inkAlong(axis, from);
         for (double s = from + capStep; s <= to; s += capStep) {
-            const double here = ink(s);
-            if ((here < half) == falling && (previous < half) != falling)
+            const double here = inkAlong(axis, s);
+            if (here < half && previous >= half)
                 return s - capStep * (half - here) / (previous - here);
             previous = here;
         }
         return std::nullopt;
     }
 
-    // The gap the follower has just crossed, from where the ink across the
-    // stroke falls to half before it to where it rises to half after it:
-    // the thresholded centres tell it only to a pixel or two.
-    double gapCrossed()
+    // The gap the follower has just crossed to `beyond`: the ink missing
+    // along the axis, in lengths of the stroke's full ink. The blur moves
+    // ink into the gap but keeps its amount, so this holds for a gap no
+    // wider than the blur, whose ink never falls to half; the thresholded
+    // centres tell it only to a pixel or two.
+    double gapCrossed(Vec beyond)
     {
         const std::optional<CapAxis> axis = capAxis();
         if (!axis)
             return missing;
-        const std::optional<double> fall = halfCrossing(*axis, 0, capReach(), true);
-        if (!fall)
-            return missing;
-        const std::optional<double> rise = halfCrossing(*axis, *fall, *fall + bridge + gapSlack + capSearch, false);
-        return rise ? *rise - *fall : missing;
+        double gap = 0;
+        const double to = dot(beyond - axis->origin, axis->along) + drawnFlank;
+        for (double s = -drawnFlank; s <= to; s += capStep)
+            gap += (1 - inkAlong(*axis, s) / axis->plateau) * capStep;
+        return gap;
     }
 
     // Where the ink stops, the centres across the cap have turned the
@@ -521,8 +610,8 @@ private:
         // this one (hatching, text): straight on. On a bend the widened
         // cross-sections of a tight curve look the same.
         const double crossing = std::abs(turn) < straightTurn ? thinCrossing * width : 1;
-        const bool thin = wide <= std::max(1.0, crossing) ||
-                          crossedThinly(entry + heading * ((wide - 1) * stepLength / 2));
+        const bool thin =
+            wide <= std::max(1.0, crossing) || crossedThinlyAt(entry + heading * ((wide - 1) * stepLength / 2));
         if (thin && onStroke(sectionAt(through))) {
             position = through - heading * stepLength;
             return true;
@@ -532,137 +621,26 @@ private:
         const double leaning = std::max(2.0, width / 2);
         while (!side.points.empty() && length(side.points.back() - entry) < leaning)
             side.points.pop_back();
-        stop(FollowStop::Junction, junctionPoint(middle));
+        stop(FollowStop::Junction, meetingAt(middle));
         return false;
     }
 
-    // Where this stroke's centreline meets the other strokes': each stroke
-    // leaving the junction crosses two circles about it, and the centres of
-    // its ink on them give its line. The middle of the widened stretch lies
-    // off the meeting where the other strokes leave at a slant (a Y).
-    Vec junctionPoint(Vec middle)
+    // Where this stroke's centreline meets the other strokes' at the
+    // junction, read on a fresh window about its middle.
+    Vec meetingAt(Vec middle)
     {
         std::vector<Vec> before;
         for (auto p = side.points.rbegin(); p != side.points.rend() && before.size() < 2 * capLine; ++p)
             before.push_back(*p);
-        const std::optional<LineFit> ours = before.size() >= 3 ? fitLine(before) : std::nullopt;
-        const double inner = width + 4;
-        const double outer = inner + width / 2 + 3;
-        if (!ours || outer + 2 > windowHalf || !window.centreOn(middle))
+        if (!window.centreOn(middle))
             return middle;
-        std::vector<std::vector<Arm>> circles;
-        for (int k = 0; k < armCircles; ++k)
-            circles.push_back(armsAround(middle, inner + (outer - inner) * k / (armCircles - 1)));
-        Vec sum;
-        int count = 0;
-        for (const Arm& innerArm : circles.front()) {
-            // The arm's centres outwards, each circle's nearest to the last.
-            std::vector<Vec> centres{middle + Vec{std::cos(innerArm.angle), std::sin(innerArm.angle)} * inner};
-            double angle = innerArm.angle;
-            for (int k = 1; k < armCircles; ++k) {
-                const Arm* nearest = nullptr;
-                for (const Arm& arm : circles[static_cast<std::size_t>(k)])
-                    if (turnBetween(arm.angle, angle) < armTurn &&
-                        (!nearest || turnBetween(arm.angle, angle) < turnBetween(nearest->angle, angle)))
-                        nearest = &arm;
-                if (!nearest)
-                    break;
-                angle = nearest->angle;
-                centres.push_back(middle + Vec{std::cos(angle), std::sin(angle)} *
-                                               (inner + (outer - inner) * k / (armCircles - 1)));
-            }
-            const std::optional<LineFit> arm = centres.size() >= 2 ? fitLine(centres) : std::nullopt;
-            if (!arm)
-                continue;
-            // This stroke's own arms, behind and straight on, do not cross it.
-            if (const std::optional<Vec> meeting = intersection(*ours, *arm, leastArmAngle))
-                if (length(*meeting - middle) <= width + 4) {
-                    sum = sum + *meeting;
-                    ++count;
-                }
-        }
-        return count > 0 ? sum * (1.0 / count) : middle;
+        return junctionPoint({window.darkness(), window.levelsHere()}, middle, before, width);
     }
 
-    static double turnBetween(double a, double b) { return std::abs(std::remainder(a - b, 2 * pi)); }
-
-    // The stroke goes on straight through `middle`, and every other stroke
-    // there carries less than a thin crossing's share of its ink: hatching
-    // or text over a much wider stroke, though aslant it widens the
-    // cross-sections for several steps.
-    bool crossedThinly(Vec middle)
+    bool crossedThinlyAt(Vec middle)
     {
-        const double radius = width + 4;
-        if (radius + 2 > windowHalf || !window.centreOn(middle))
-            return false;
-        const double ahead = std::atan2(heading.y, heading.x);
-        const std::vector<Arm> arms = armsAround(middle, radius);
-        // The heading and the middle lean towards the other ink: the stroke's
-        // own arms are the one nearest behind and the one across from it.
-        const Arm* behind = nullptr;
-        for (const Arm& arm : arms)
-            if (turnBetween(arm.angle, ahead + pi) < armTurn &&
-                (!behind || turnBetween(arm.angle, ahead + pi) < turnBetween(behind->angle, ahead + pi)))
-                behind = &arm;
-        if (!behind)
-            return false;
-        const Arm* onward = nullptr;
-        for (const Arm& arm : arms)
-            if (turnBetween(arm.angle, behind->angle + pi) < armTurn)
-                onward = &arm;
-        if (!onward)
-            return false;
-        return std::all_of(arms.begin(), arms.end(), [&](const Arm& arm) {
-            return &arm == behind || &arm == onward || arm.ink <= thinCrossing * behind->ink;
-        });
-    }
-
-    // The directions from `centre` of the ink crossing a circle about it:
-    // the centre of the darkness of each run above the threshold and its flanks.
-    struct Arm {
-        double angle = 0;
-        double ink = 0;  // the darkness summed across it
-    };
-
-    std::vector<Arm> armsAround(Vec centre, double radius)
-    {
-        const DarknessWindow& dark = window.darkness();
-        const InkLevels& levels = window.levelsHere();
-        const int samples = static_cast<int>(std::ceil(2 * pi * radius / armStep));
-        std::vector<double> darkness(static_cast<std::size_t>(samples));
-        for (int k = 0; k < samples; ++k) {
-            const double angle = 2 * pi * k / samples;
-            darkness[static_cast<std::size_t>(k)] =
-                dark.at(centre + Vec{std::cos(angle), std::sin(angle)} * radius) - levels.paper;
-        }
-        auto above = [&](int k) {
-            return darkness[static_cast<std::size_t>((k % samples + samples) % samples)] > levels.threshold - levels.paper;
-        };
-        int first = 0;
-        while (first < samples && above(first))
-            ++first;
-        if (first == samples)
-            return {};
-        const int flankSamples = static_cast<int>(std::ceil(drawnFlank / armStep));
-        std::vector<Arm> arms;
-        for (int k = first; k < first + samples; ++k) {
-            if (!above(k) || above(k - 1))
-                continue;
-            int end = k;
-            while (above(end + 1))
-                ++end;
-            Vec weighted;
-            double ink = 0;
-            for (int j = k - flankSamples; j <= end + flankSamples; ++j) {
-                const double angle = 2 * pi * j / samples;
-                const double weight =
-                    std::max(0.0, darkness[static_cast<std::size_t>((j % samples + samples) % samples)]);
-                weighted = weighted + Vec{std::cos(angle), std::sin(angle)} * weight;
-                ink += weight * 2 * pi * radius / samples;
-            }
-            arms.push_back({std::atan2(weighted.y, weighted.x), ink});
-        }
-        return arms;
+        return window.centreOn(middle) &&
+               crossedThinly({window.darkness(), window.levelsHere()}, middle, heading, width);
     }
 
     // The ink ended: a gap when the stroke resumes on its line a little
@@ -687,6 +665,7 @@ private:
     const Vec start;
     const Vec startHeading;
     const double width;
+    const double drawn;
     const double bridge;
     const std::size_t limit;
     const bool mayClose;
@@ -697,7 +676,10 @@ private:
     std::optional<std::size_t> settledAt;  // the centres then
     Vec settledCap;
     std::deque<Vec> recent;
+    std::deque<double> carried;  // the ink across the last clean cross-sections of a thin stroke
+    std::optional<std::size_t> dipFrom;  // the centres when its ink dipped
     std::optional<Vec> previousFit;
+    std::size_t heldFor = 0;  // steps the heading goes straight on beyond a gap
     double turn = 0;
     double missing = 0;
     double travelled = 0;
@@ -756,7 +738,8 @@ struct Followed {
 Followed followFrom(MovingWindow& window, const Seed& seed, double bridgeSetting, std::size_t limit)
 {
     const double bridge = bridgeSetting > 0 ? bridgeSetting : 2 * seed.drawn;
-    const Side forward = SideFollower(window, seed.centre, seed.direction, seed.width, bridge, limit, true).run();
+    const Side forward =
+        SideFollower(window, seed.centre, seed.direction, seed.width, seed.drawn, bridge, limit, true).run();
     FollowedStroke stroke;
     std::vector<double> widths = forward.widths;
     std::vector<double> drawn = forward.drawn;
@@ -766,7 +749,7 @@ Followed followFrom(MovingWindow& window, const Seed& seed, double bridgeSetting
         stroke.chain.push_back(snapPoint(seed.centre));
     } else {
         const Side backward =
-            SideFollower(window, seed.centre, seed.direction * -1, seed.width, bridge, limit, false).run();
+            SideFollower(window, seed.centre, seed.direction * -1, seed.width, seed.drawn, bridge, limit, false).run();
         widths.insert(widths.end(), backward.widths.begin(), backward.widths.end());
         drawn.insert(drawn.end(), backward.drawn.begin(), backward.drawn.end());
         stroke.start = backward.end;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <vector>
+
+#include "raster/snapWindow.h"
+
+// Reading the ink about a junction the stroke follower has run into: the
+// other strokes leaving it, where they meet the followed stroke, and whether
+// they merely cross it thinly.
+namespace raster {
+
+// The blurred flanks of a stroke reach this far beyond its thresholded run.
+constexpr double drawnFlank = 3;
+// Another stroke with no more than this share of the followed stroke's ink
+// (or its width) crosses it thinly: hatching or text over a wider stroke.
+constexpr double thinCrossing = 0.35;
+
+// The darkness read around a junction's middle and the ink levels there.
+struct JunctionInk {
+    const snap::DarknessWindow& darkness;
+    const snap::InkLevels& levels;
+};
+
+// Where the followed stroke's centreline meets the other strokes' at the
+// junction whose widened stretch has its middle at `middle`. `before` holds
+// the stroke's last centres, the nearest first; `width` is its width. The
+// middle itself when no other stroke's line is found.
+snap::Vec junctionPoint(const JunctionInk& ink, snap::Vec middle, const std::vector<snap::Vec>& before, double width);
+
+// Whether the stroke, heading along `heading`, goes on straight through
+// `middle` and every other stroke there carries less than a thin crossing's
+// share of its ink.
+bool crossedThinly(const JunctionInk& ink, snap::Vec middle, snap::Vec heading, double width);
+
+}  // namespace raster
