@@ -82,6 +82,7 @@ private slots:
     void following_offTheStrokes_isAPlainClick();
     void following_backspaceAndUndoTakeTheRunBackWhole();
     void following_strokesMeetingAtACorner_shareItsPoint();
+    void following_fourEdgesOfAFrame_closeIntoFourLines();
 };
 
 void ToolsTest::press_goesToTheAreaZoomWhileArmed_elseToThePick()
@@ -285,6 +286,30 @@ void ToolsTest::following_strokesMeetingAtACorner_shareItsPoint()
     const double unit = 0.375;
     QVERIFY2(QLineF(*corner, QPointF(100 * unit, 400 * unit)).length() < unit,
              qPrintable(QString("%1 %2").arg(corner->x()).arg(corner->y())));
+}
+
+// The last edge comes back to the first corner: a closed polyline of four
+// lines, whatever mode was on.
+void ToolsTest::following_fourEdgesOfAFrame_closeIntoFourLines()
+{
+    QImage sheet(700, 500, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    painter.setPen(QPen(Qt::black, 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.drawRect(QRectF(100, 100, 500, 300));
+    painter.end();
+    Tools w(sheet);
+    w.tools.setFollowing(true);
+    for (const QPointF edge : {QPointF(350, 101), QPointF(600, 250), QPointF(350, 400), QPointF(101, 250)})
+        w.pressAt(MouseButton::Left, edge);
+    QCOMPARE(w.settings.traceMode, TraceMode::ClosedPolyline);
+    w.session.mnuKaku();
+    QCOMPARE(w.trace.elementCount, 4);
+    for (const TraceElement& e : w.trace.storedElements()) {
+        QCOMPARE(e.kind, ElementKind::Line);
+        const double length = std::hypot(e.endX - e.startX, e.endY - e.startY) / 0.375;
+        QVERIFY2(std::abs(length - 500) < 1 || std::abs(length - 300) < 1, qPrintable(QString::number(length)));
+    }
 }
 
 QTEST_MAIN(ToolsTest)

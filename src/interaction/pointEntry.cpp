@@ -282,6 +282,11 @@ bool TraceSession::joinFollowed(std::vector<raster::StrokePiece>& pieces, const 
     f.pieces.insert(f.pieces.end(), pieces.begin(), pieces.end());
     f.strokeEnds.push_back(f.pieces.size());
     f.before.push_back(std::move(before));
+    // A stroke that comes back to the chain's start closes it.
+    if (f.pieces.size() > 2 && distance(f.pieces.back().to, f.pieces.front().from) < join) {
+        f.pieces.back().to = f.pieces.front().from;
+        f.closed = true;
+    }
     return true;
 }
 
@@ -301,6 +306,8 @@ void TraceSession::pickRun(std::vector<raster::StrokePiece> pieces, bool closed,
     } else if (pickIsFollowed() && !followed_->closed && !closed && joinFollowed(pieces, toSurface)) {
         if (!layFollowedPick(toSurface))
             forgetLastStroke();
+        else if (followed_->closed)
+            mnuClose();
     } else {
         followed_.reset();
         std::vector<geometry::Point> points;
@@ -340,6 +347,7 @@ TraceSession::LaidPick TraceSession::forgetLastStroke()
     FollowedPick& f = *followed_;
     LaidPick before = std::move(f.before.back());
     f.before.pop_back();
+    f.closed = false;
     f.strokeEnds.pop_back();
     f.pieces.resize(f.strokeEnds.back());
     return before;
