@@ -36,10 +36,13 @@ std::optional<Snap> snapTo(const std::vector<Stroke>& strokes, const DarknessWin
                            double aperture)
 {
     Nearest corner{click, aperture, {}};
+    const SharedCircles shared = sharedCircles(strokes);
+    auto circleOf = [&](std::size_t i) { return shared.of[i] ? &shared.circles[*shared.of[i]] : nullptr; };
     for (std::size_t i = 0; i < strokes.size(); ++i) {
         corner.offer(strokeKink(strokes[i], click, aperture, window));
         for (std::size_t j = i + 1; j < strokes.size(); ++j)
-            corner.offer(strokesCorner(strokes[i], strokes[j]));
+            if (!shared.of[i] || shared.of[i] != shared.of[j])
+                corner.offer(strokesCorner(strokes[i], strokes[j], circleOf(i), circleOf(j)));
     }
     if (corner.best)
         return Snap{SnapKind::Corner, {corner.best->x, corner.best->y}};

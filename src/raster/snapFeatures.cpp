@@ -27,7 +27,11 @@ constexpr std::size_t leastArmStations = 6;  // fewer: no arm, such as the tip w
 // junction that lie this near one line make one together.
 constexpr std::size_t leastShortArm = 3;
 constexpr double straightRuns = 0.3;
-constexpr double collinearArm = 1;  // another arm this near the line is the stroke going on
+constexpr double collinearArm = 1;
+// Arcs cut apart by strokes that cross them share a circle when it fits all
+// their clean stations this well, root mean square in pixels.
+constexpr int sharedArcClearance = 0;
+constexpr double sharedArcMisfit = 0.3;  // another arm this near the line is the stroke going on
 constexpr double leastCornerAngle = 15 * std::numbers::pi / 180;
 constexpr double meetingBeyond = 3;  // a corner lies this near both strokes' junctions, beyond their widths
 constexpr int clearanceBeyond = 2;  // stations left beside a junction or a kink, beyond half the width
@@ -453,7 +457,46 @@ std::vector<Vec> borrowedJunction(const Stroke& stroke, const std::vector<Vec>& 
     return points;
 }
 
-std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b)
+SharedCircles sharedCircles(const std::vector<Stroke>& strokes)
+{
+    SharedCircles shared{{}, std::vector<std::optional<std::size_t>>(strokes.size())};
+    std::vector<std::vector<Vec>> points(strokes.size());
+    for (std::size_t i = 0; i < strokes.size(); ++i)
+        if (strokes[i].startStop == StrokeStop::Junction && strokes[i].endStop == StrokeStop::Junction)
+            for (const std::vector<Vec>& run : arms(strokes[i], sharedArcClearance, 1))
+                points[i].insert(points[i].end(), run.begin(), run.end());
+    auto fits = [](const std::vector<Vec>& on) {
+        const std::optional<CircleFit> circle = fitCircle(on);
+        return circle && std::sqrt(circle->squares / static_cast<double>(on.size())) <= sharedArcMisfit ? circle
+                                                                                                        : std::nullopt;
+    };
+    for (std::size_t i = 0; i < strokes.size(); ++i) {
+        if (points[i].empty() || shared.of[i])
+            continue;
+        std::vector<Vec> together = points[i];
+        std::vector<std::size_t> members{i};
+        std::optional<CircleFit> circle;
+        for (std::size_t j = i + 1; j < strokes.size(); ++j) {
+            if (points[j].empty() || shared.of[j])
+                continue;
+            std::vector<Vec> more = together;
+            more.insert(more.end(), points[j].begin(), points[j].end());
+            if (const std::optional<CircleFit> fitted = fits(more)) {
+                together = std::move(more);
+                members.push_back(j);
+                circle = fitted;
+            }
+        }
+        if (!circle)
+            continue;
+        for (const std::size_t m : members)
+            shared.of[m] = shared.circles.size();
+        shared.circles.push_back(*circle);
+    }
+    return shared;
+}
+
+std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b, const CircleFit* circleA, const CircleFit* circleB)
 {
     std::vector<Vec> nearA = junctionPoints(a);
     std::vector<Vec> nearB = junctionPoints(b);
@@ -463,16 +506,20 @@ std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b)
         nearB = borrowedJunction(b, nearA);
     if (nearA.empty() || nearB.empty())
         return std::nullopt;
-    const std::optional<Piece> roughA = armPiece(a, nearA);
-    const std::optional<Piece> roughB = armPiece(b, nearB);
+    // A stroke's piece beside `near`: its shared circle when it has one.
+    auto piece = [](const Stroke& stroke, const CircleFit* circle, const std::vector<Vec>& near) {
+        return circle ? std::optional(Piece{{}, *circle}) : armPiece(stroke, near);
+    };
+    const std::optional<Piece> roughA = piece(a, circleA, nearA);
+    const std::optional<Piece> roughB = piece(b, circleB, nearB);
     if (!roughA || !roughB)
         return std::nullopt;
     std::optional<Vec> corner = crossing(*roughA, *roughB, meetingPoint(nearA, nearB), leastCornerAngle);
     if (!corner)
         return std::nullopt;
     // Again from the arms next to the crossing found.
-    const std::optional<Piece> pieceA = armPiece(a, {*corner});
-    const std::optional<Piece> pieceB = armPiece(b, {*corner});
+    const std::optional<Piece> pieceA = piece(a, circleA, {*corner});
+    const std::optional<Piece> pieceB = piece(b, circleB, {*corner});
     if (pieceA && pieceB)
         corner = crossing(*pieceA, *pieceB, *corner, leastCornerAngle);
     if (!corner)
