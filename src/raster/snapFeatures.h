@@ -28,6 +28,16 @@ struct SharedCircles {
 
 SharedCircles sharedCircles(const std::vector<Stroke>& strokes);
 
+// Circles too small for their arcs to be followed between the strokes that
+// cross them (a small hole between its centre lines), found around the
+// junctions near the click from the ink beyond the strokes' straight arms.
+std::vector<CircleFit> smallCircles(const std::vector<Stroke>& strokes, const DarknessWindow& window,
+                                    const InkLevels& levels, Vec click, double aperture);
+
+// The crossing nearest to `click` of a stroke's straight arm with a circle
+// it runs through.
+std::optional<Vec> circleCorner(const Stroke& stroke, const CircleFit& circle, Vec click);
+
 // The crossing of the fitted centrelines of two strokes that meet there; a
 // stroke that is an arc of a shared circle is that circle.
 std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b, const CircleFit* circleA = nullptr,

@@ -159,42 +159,6 @@ std::vector<Vec> followedThrough(const std::vector<Stroke>& strokes, Vec seed)
     return directions;
 }
 
-struct Ring {
-    Vec centre;
-    double radius = 0;
-};
-
-// Around each run of crowded or merged cross-sections near the click.
-std::vector<Ring> junctionRings(const std::vector<Stroke>& strokes, Vec click, double aperture)
-{
-    std::vector<Ring> rings;
-    for (const Stroke& stroke : strokes) {
-        const std::vector<Station>& stations = stroke.stations;
-        for (std::size_t first = 0; first < stations.size();) {
-            std::size_t last = first;
-            while (last < stations.size() && atJunction(stations[last]))
-                ++last;
-            if (last == first) {
-                ++first;
-                continue;
-            }
-            bool near = false;
-            for (std::size_t i = first; i < last; ++i)
-                near = near || length(stations[i].centre - click) <= aperture + stroke.width + 3;
-            const Vec centre = (stations[first].centre + stations[last - 1].centre) * 0.5;
-            // Each stroke through a junction sees it: one ring around it is enough.
-            const bool seen = std::any_of(rings.begin(), rings.end(),
-                                          [&](const Ring& r) { return length(r.centre - centre) <= sameJunction; });
-            if (near && !seen) {
-                const double halfLength = length(stations[last - 1].centre - stations[first].centre) / 2;
-                rings.push_back({centre, std::min(halfLength + stroke.width + ringBeyond, analysedBeyond)});
-            }
-            first = last;
-        }
-    }
-    return rings;
-}
-
 class StrokeSearch {
 public:
     StrokeSearch(const DarknessWindow& window, const InkLevels& levels, Vec click, double aperture)
@@ -276,6 +240,36 @@ public:
 };
 
 }  // namespace
+
+std::vector<Ring> junctionRings(const std::vector<Stroke>& strokes, Vec click, double aperture)
+{
+    std::vector<Ring> rings;
+    for (const Stroke& stroke : strokes) {
+        const std::vector<Station>& stations = stroke.stations;
+        for (std::size_t first = 0; first < stations.size();) {
+            std::size_t last = first;
+            while (last < stations.size() && atJunction(stations[last]))
+                ++last;
+            if (last == first) {
+                ++first;
+                continue;
+            }
+            bool near = false;
+            for (std::size_t i = first; i < last; ++i)
+                near = near || length(stations[i].centre - click) <= aperture + stroke.width + 3;
+            const Vec centre = (stations[first].centre + stations[last - 1].centre) * 0.5;
+            // Each stroke through a junction sees it: one ring around it is enough.
+            const bool seen = std::any_of(rings.begin(), rings.end(),
+                                          [&](const Ring& r) { return length(r.centre - centre) <= sameJunction; });
+            if (near && !seen) {
+                const double halfLength = length(stations[last - 1].centre - stations[first].centre) / 2;
+                rings.push_back({centre, std::min(halfLength + stroke.width + ringBeyond, analysedBeyond)});
+            }
+            first = last;
+        }
+    }
+    return rings;
+}
 
 std::vector<Stroke> strokesInReach(const DarknessWindow& window, const InkLevels& levels, Vec click, double aperture)
 {
