@@ -163,7 +163,7 @@ class StrokeSearch {
 public:
     StrokeSearch(const DarknessWindow& window, const InkLevels& levels, Vec click, double aperture)
         : window(window), levels(levels), area{click, aperture, aperture + analysedBeyond},
-          explained(window, explainedMargin)
+          explained(window, explainedMargin), triedSeeds(window, 0)
     { }
 
     // Follows a stroke from each seed that no stroke accounts for yet.
@@ -173,12 +173,12 @@ public:
         for (const Seed& seed : seeds) {
             if (strokes.size() >= mostStrokes || tried >= mostSeeds)
                 return;
-            if (explained.at(seed.x, seed.y))
+            if (explained.at(seed.x, seed.y) || triedSeeds.at(seed.x, seed.y))
                 continue;
             ++tried;
             const Vec at{seed.x + 0.5, seed.y + 0.5};
             std::optional<Stroke> stroke = trackFrom(at, levels, followedThrough(strokes, at));
-            explained.markDisc(at, triedRadius);
+            triedSeeds.markDisc(at, triedRadius);
             if (stroke)
                 add(std::move(*stroke));
         }
@@ -236,6 +236,9 @@ public:
     const InkLevels& levels;
     const TrackArea area;
     Explained explained;
+    // Around seeds that were tried: not seeded again, yet no stroke's ink,
+    // so that a faint stroke there is still followed.
+    Explained triedSeeds;
     std::vector<Stroke> strokes;
 };
 
