@@ -15,6 +15,7 @@ namespace {
 constexpr int footSpan = 8;  // stations either side that shape the centreline at the foot
 constexpr double footBothSides = 2;  // clean stations this far both sides of the click let it bend
 constexpr std::size_t footCurvedPoints = 6;
+constexpr double footBesideInk = 1;  // beyond half the width, from the nearest centre of ink
 constexpr double axisStep = 0.25;
 constexpr int endStations = 16;  // clean stations that give an end's direction
 constexpr double endLookBack = 8;  // how far behind the last clean station the stroke's own darkness is read
@@ -532,14 +533,17 @@ std::optional<Vec> strokeFoot(const Stroke& stroke, Vec click)
     if (!q)
         return std::nullopt;
     const double s = nearestOnParabola(*q, c.x, c.y);
-    // The foot must lie on the stroke's ink, not beyond its end.
+    // The foot must lie on the stroke's ink, not beyond its end, nor where
+    // the fitted curve runs on past a stroke that turned away from it.
+    const Vec foot = base.centre + t * s + n * q->at(s);
     bool onInk = false;
     for (int i = *nearest - 2 * footSpan; i <= *nearest + 2 * footSpan; ++i)
-        if (i >= 0 && i < count(stroke) && isInk(at(stroke, i)) && std::abs(local(at(stroke, i).centre).x - s) <= 1)
+        if (i >= 0 && i < count(stroke) && isInk(at(stroke, i)) &&
+            length(at(stroke, i).centre - foot) <= stroke.width / 2 + footBesideInk)
             onInk = true;
     if (!onInk)
         return std::nullopt;
-    return base.centre + t * s + n * q->at(s);
+    return foot;
 }
 
 std::optional<Vec> strokeEnd(const Stroke& stroke, StrokeSide side, const DarknessWindow& window)
