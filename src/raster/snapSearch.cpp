@@ -20,6 +20,7 @@ constexpr double nearInk = 2;  // beyond the aperture: how far from the ink a po
 // its thresholded run: no faint stroke is seeded there.
 constexpr double faintFlank = 2.5;
 constexpr int mostFaintSeeds = 4;
+constexpr double leastThresholdedWidth = 1;
 
 // Where seeds are looked for: a disc or a ring.
 struct Region {
@@ -178,6 +179,10 @@ public:
             ++tried;
             const Vec at{seed.x + 0.5, seed.y + 0.5};
             std::optional<Stroke> stroke = trackFrom(at, levels, followedThrough(strokes, at));
+            // A thin stroke that barely reaches the threshold of thicker
+            // ink breaks into scraps there: it is followed as a faint one.
+            if (stroke && stroke->width < leastThresholdedWidth)
+                stroke = trackFrom(at, ownLevels(seed), followedThrough(strokes, at));
             triedSeeds.markDisc(at, triedRadius);
             if (stroke)
                 add(std::move(*stroke));
@@ -203,17 +208,23 @@ public:
             if (flanks.at(seed.x, seed.y))
                 continue;
             ++tried;
-            InkLevels own = levels;
-            own.ink = darkestAround(window, seed.x, seed.y);
-            own.threshold = std::min(levels.threshold, (levels.paper + own.ink) / 2);
             const Vec at{seed.x + 0.5, seed.y + 0.5};
-            std::optional<Stroke> stroke = trackFrom(at, own, {});
+            std::optional<Stroke> stroke = trackFrom(at, ownLevels(seed), {});
             flanks.markDisc(at, triedRadius);
             if (stroke) {
                 flanks.markStroke(*stroke, region);
                 add(std::move(*stroke));
             }
         }
+    }
+
+    // A threshold halfway to the darkness of the stroke at the seed.
+    InkLevels ownLevels(const Seed& seed) const
+    {
+        InkLevels own = levels;
+        own.ink = darkestAround(window, seed.x, seed.y);
+        own.threshold = std::min(levels.threshold, (levels.paper + own.ink) / 2);
+        return own;
     }
 
     // The stroke through `at` along its longest chord of ink, leaving out
