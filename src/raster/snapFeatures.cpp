@@ -30,11 +30,10 @@ constexpr std::size_t leastArmStations = 6;  // fewer: no arm, such as the tip w
 // junction that lie this near one line make one together.
 constexpr std::size_t leastShortArm = 3;
 constexpr double straightRuns = 0.3;
-constexpr double collinearArm = 1;
+constexpr double collinearArm = 1;  // another arm this near the line is the stroke going on
 // Arcs cut apart by strokes that cross them share a circle when it fits all
-// their clean stations this well, root mean square in pixels.
-constexpr int sharedArcClearance = 0;
-constexpr double sharedArcMisfit = 0.3;  // another arm this near the line is the stroke going on
+// their clean stations, up to the junctions, this well (root mean square).
+constexpr double sharedArcMisfit = 0.3;
 constexpr double leastCornerAngle = 15 * std::numbers::pi / 180;
 constexpr double meetingBeyond = 3;  // a corner lies this near both strokes' junctions, beyond their widths
 constexpr int clearanceBeyond = 2;  // stations left beside a junction or a kink, beyond half the width
@@ -606,12 +605,11 @@ SharedCircles sharedCircles(const std::vector<Stroke>& strokes)
     std::vector<std::vector<Vec>> points(strokes.size());
     for (std::size_t i = 0; i < strokes.size(); ++i)
         if (strokes[i].startStop == StrokeStop::Junction && strokes[i].endStop == StrokeStop::Junction)
-            for (const std::vector<Vec>& run : arms(strokes[i], sharedArcClearance, 1))
+            for (const std::vector<Vec>& run : arms(strokes[i], 0, 1))
                 points[i].insert(points[i].end(), run.begin(), run.end());
     auto fits = [](const std::vector<Vec>& on) {
         const std::optional<CircleFit> circle = fitCircle(on);
-        return circle && std::sqrt(circle->squares / static_cast<double>(on.size())) <= sharedArcMisfit ? circle
-                                                                                                        : std::nullopt;
+        return circle && rootMeanSquare(*circle, on.size()) <= sharedArcMisfit ? circle : std::nullopt;
     };
     for (std::size_t i = 0; i < strokes.size(); ++i) {
         if (points[i].empty() || shared.of[i])
