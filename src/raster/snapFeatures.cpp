@@ -34,6 +34,7 @@ constexpr double collinearArm = 1;  // another arm this near the line is the str
 // Arcs cut apart by strokes that cross them share a circle when it fits all
 // their clean stations, up to the junctions, this well (root mean square).
 constexpr double sharedArcMisfit = 0.3;
+constexpr double sharedArcBend = 0.5;  // of the misfit of a line through the same stations
 constexpr double leastCornerAngle = 15 * std::numbers::pi / 180;
 constexpr double meetingBeyond = 3;  // a corner lies this near both strokes' junctions, beyond their widths
 constexpr int clearanceBeyond = 2;  // stations left beside a junction or a kink, beyond half the width
@@ -607,9 +608,15 @@ SharedCircles sharedCircles(const std::vector<Stroke>& strokes)
         if (strokes[i].startStop == StrokeStop::Junction && strokes[i].endStop == StrokeStop::Junction)
             for (const std::vector<Vec>& run : arms(strokes[i], 0, 1))
                 points[i].insert(points[i].end(), run.begin(), run.end());
+    // A circle that fits the points well, and much better than a line:
+    // strokes on one line are no arcs.
     auto fits = [](const std::vector<Vec>& on) {
         const std::optional<CircleFit> circle = fitCircle(on);
-        return circle && rootMeanSquare(*circle, on.size()) <= sharedArcMisfit ? circle : std::nullopt;
+        const std::optional<LineFit> line = fitLine(on);
+        return circle && line && rootMeanSquare(*circle, on.size()) <= sharedArcMisfit &&
+                       rootMeanSquare(*circle, on.size()) < sharedArcBend * misfit(*line)
+                   ? circle
+                   : std::nullopt;
     };
     for (std::size_t i = 0; i < strokes.size(); ++i) {
         if (points[i].empty() || shared.of[i])
