@@ -54,6 +54,8 @@ constexpr double inkBeyondVertex = 0.75;  // short of half the width, for the bl
 constexpr double smallestRing = 2;
 constexpr double largestRing = 14;
 constexpr int ringRays = 48;
+constexpr int sparseRayStep = 6;
+constexpr int leastSparseRidges = 2;
 constexpr double rayStep = 0.5;
 constexpr double bandBeyond = 1;  // a straight arm's ink, beyond half its width
 constexpr std::size_t leastRingPoints = 10;
@@ -443,11 +445,19 @@ std::optional<CircleFit> ringAround(const DarknessWindow& window, double thresho
                                     Vec middle)
 {
     std::vector<Vec> points;
-    for (int i = 0; i < ringRays; ++i) {
+    auto cast = [&](int i) {
         const double angle = 2 * std::numbers::pi * i / ringRays;
         if (const std::optional<Vec> p = rayRidge(window, threshold, bands, middle, {std::cos(angle), std::sin(angle)}))
             points.push_back(*p);
-    }
+    };
+    // A few rays round the turn first: around most junctions they meet no ring.
+    for (int i = 0; i < ringRays; i += sparseRayStep)
+        cast(i);
+    if (static_cast<int>(points.size()) < leastSparseRidges)
+        return std::nullopt;
+    for (int i = 0; i < ringRays; ++i)
+        if (i % sparseRayStep != 0)
+            cast(i);
     const std::optional<CircleFit> first = fitCircle(points);
     if (points.size() < leastRingPoints || !first)
         return std::nullopt;
