@@ -386,24 +386,29 @@ void RasterSnapTest::smallHoleCrossings_data()
     // into arcs of a few clean cross-sections, or none: a line crosses the
     // circle on the circle, not where straight fits of the arcs meet it.
     QTest::addColumn<double>("radius");
+    QTest::addColumn<double>("width");  // of the circle
     QTest::addColumn<double>("blur");
     QTest::addColumn<QPointF>("beside");  // the click, from the crossing
-    QTest::newRow("R6, outside") << 6.0 << 1.0 << QPointF(2.5, 3);
-    QTest::newRow("R6, inside") << 6.0 << 1.0 << QPointF(-1.5, -3.5);
-    QTest::newRow("R8, inside") << 8.0 << 1.0 << QPointF(-1.5, -3.5);
-    QTest::newRow("R12, softer") << 12.0 << 1.5 << QPointF(2.5, 3);
-    QTest::newRow("R12, inside, softer") << 12.0 << 1.5 << QPointF(-1.5, -3.5);
+    QTest::newRow("R6, outside") << 6.0 << 1.0 << 1.0 << QPointF(2.5, 3);
+    QTest::newRow("R6, inside") << 6.0 << 1.0 << 1.0 << QPointF(-1.5, -3.5);
+    QTest::newRow("R8, inside") << 8.0 << 1.0 << 1.0 << QPointF(-1.5, -3.5);
+    QTest::newRow("R12, softer") << 12.0 << 1.0 << 1.5 << QPointF(2.5, 3);
+    QTest::newRow("R12, inside, softer") << 12.0 << 1.0 << 1.5 << QPointF(-1.5, -3.5);
+    // A thicker circle sets a threshold its thin centre lines barely reach.
+    QTest::newRow("R12, 3 px, softer, inside") << 12.0 << 3.0 << 1.5 << QPointF(-3, -2.5);
+    QTest::newRow("R12, 4 px, softer, inside") << 12.0 << 4.0 << 1.5 << QPointF(-3, -2.5);
 }
 
 void RasterSnapTest::smallHoleCrossings()
 {
     QFETCH(double, radius);
+    QFETCH(double, width);
     QFETCH(double, blur);
     QFETCH(QPointF, beside);
 
     const QPointF hole(32.2, 31.7);
     const auto centred = [=](QPainter& p) {
-        p.setPen(QPen(Qt::black, 1));
+        p.setPen(QPen(Qt::black, width));
         p.drawEllipse(hole, radius, radius);
         p.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::FlatCap));
         p.drawLine(hole - QPointF(radius + 10, 0), hole + QPointF(radius + 10, 0));
