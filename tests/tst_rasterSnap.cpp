@@ -161,6 +161,7 @@ private slots:
     void smallHoleCrossings_data();
     void smallHoleCrossings();
     void drawnAsideLine_staysStraight();
+    void besideATouchingCircle_footOnACentreline();
     void degenerateInput_noSnap();
     void strokeMetFarAway_isFollowedToTheClick();
     void speckledPaper_snapReturns_data();
@@ -441,6 +442,37 @@ void RasterSnapTest::drawnAsideLine_staysStraight()
     QVERIFY(line && !line->arc);
     const std::optional<snap::Piece> bent = snap::fitPiece(arc);
     QVERIFY(bent && bent->arc);
+}
+
+void RasterSnapTest::besideATouchingCircle_footOnACentreline()
+{
+    // Where a circle leaves the line it touches, the circle's stroke runs on
+    // along the line: clicks on the line's far side take the line, not a
+    // point the circle's fitted curve reaches past its ink. The circle's
+    // blur draws the line's centres there a little towards it.
+    const double radius = 20;
+    const QPointF touch(30.3, 40.4);
+    const QPointF centre = touch - QPointF(0, radius);
+    const QImage picture = blurredDrawing(
+        [=](QPainter& p) {
+            longLine(touch, 0, 1)(p);
+            p.setPen(QPen(Qt::black, 1));
+            p.drawEllipse(centre, radius, radius);
+        },
+        1.0);
+    for (const QPointF beside : {QPointF(-6.7, 4.2), QPointF(-8.7, 3.2), QPointF(5.3, 3.2), QPointF(7.3, 4.2)}) {
+        const std::optional<Snap> snap = snapAt(picture, touch + beside, trace::defaultSnapAperture);
+        QVERIFY(snap);
+        const QPointF at(snap->point.x, snap->point.y);
+        const double off = std::min(std::abs(at.y() - touch.y()), std::abs(QLineF(at, centre).length() - radius));
+        if (off > 0.5)
+            QFAIL(qPrintable(QString("click (%1, %2) took (%3, %4), %5 px off both centrelines")
+                                 .arg((touch + beside).x())
+                                 .arg((touch + beside).y())
+                                 .arg(at.x())
+                                 .arg(at.y())
+                                 .arg(off)));
+    }
 }
 
 void RasterSnapTest::degenerateInput_noSnap()
