@@ -42,7 +42,7 @@ std::optional<Snap> snapTo(const std::vector<Stroke>& strokes, const DarknessWin
         corner.offer(strokeKink(strokes[i], click, aperture, window));
         for (std::size_t j = i + 1; j < strokes.size(); ++j)
             if (!shared.of[i] || shared.of[i] != shared.of[j])
-                corner.offer(strokesCorner(strokes[i], strokes[j], click, circleOf(i), circleOf(j)));
+                corner.offer(strokesCorner(strokes[i], strokes[j], circleOf(i), circleOf(j)));
     }
     for (const CircleFit& circle : smallCircles(strokes, window, levels, click, aperture))
         for (const Stroke& stroke : strokes)

@@ -256,6 +256,20 @@ std::optional<Piece> armPiece(const Stroke& stroke, const std::vector<Vec>& near
     return Piece{*joined, std::nullopt};
 }
 
+// The middle of the nearest pair of points of the two sets.
+Vec meetingPoint(const std::vector<Vec>& a, const std::vector<Vec>& b)
+{
+    Vec best = a.front();
+    double nearest = 1e300;
+    for (const Vec p : a)
+        for (const Vec q : b)
+            if (length(p - q) < nearest) {
+                nearest = length(p - q);
+                best = (p + q) * 0.5;
+            }
+    return best;
+}
+
 // The mean darkness across a short bar of the centreline at `p`.
 double axisDarkness(const DarknessWindow& window, Vec p, Vec normal, double across)
 {
@@ -654,8 +668,7 @@ SharedCircles sharedCircles(const std::vector<Stroke>& strokes)
     return shared;
 }
 
-std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b, Vec click, const CircleFit* circleA,
-                                 const CircleFit* circleB)
+std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b, const CircleFit* circleA, const CircleFit* circleB)
 {
     // A faint stroke crosses a darker one without marking a junction on it:
     // each takes the other's junction points that lie on its own ink too.
@@ -677,7 +690,7 @@ std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b, Vec click, co
     const std::optional<Piece> roughB = piece(b, circleB, nearB);
     if (!roughA || !roughB)
         return std::nullopt;
-    std::optional<Vec> corner = crossing(*roughA, *roughB, click, leastCornerAngle);
+    std::optional<Vec> corner = crossing(*roughA, *roughB, meetingPoint(nearA, nearB), leastCornerAngle);
     if (!corner)
         return std::nullopt;
     // Again from the arms next to the crossing found.

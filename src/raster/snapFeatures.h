@@ -38,9 +38,9 @@ std::vector<CircleFit> smallCircles(const std::vector<Stroke>& strokes, const Da
 // it runs through.
 std::optional<Vec> circleCorner(const Stroke& stroke, const CircleFit& circle, Vec click);
 
-// The crossing nearest to `click` of the fitted centrelines of two strokes
-// that meet there; a stroke that is an arc of a shared circle is that circle.
-std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b, Vec click, const CircleFit* circleA = nullptr,
+// The crossing of the fitted centrelines of two strokes that meet there; a
+// stroke that is an arc of a shared circle is that circle.
+std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b, const CircleFit* circleA = nullptr,
                                  const CircleFit* circleB = nullptr);
 
 // A corner within one followed stroke near the click: two straight arms
