@@ -8,7 +8,8 @@
 // touching a line. Clicks fall at random within the aperture of a point of
 // the truth; the table gives the distance of the snapped point from the true
 // centreline, end or corner, beside the raw click's, the share of clicks that
-// took the wrong kind (or none), and the time of a snap.
+// took the wrong kind (or none, or a corner more than a pixel from the true
+// one), and the time of a snap.
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
@@ -40,6 +41,9 @@ constexpr double aperture = trace::defaultSnapAperture;
 constexpr double widestAperture = trace::highestSnapAperture;
 constexpr double edgeBand = 0.5;  // clicks this near the aperture's edge may see the snapped point fall beyond it
 constexpr int clicksPerScene = 6;
+// A corner farther than this from the true one is as wrong as another kind:
+// the pointer's marker would sit visibly beside the crossing.
+constexpr double cornerTolerance = 1;
 constexpr double pi = std::numbers::pi;
 
 struct P {
@@ -420,6 +424,8 @@ const char* kindName(std::optional<SnapKind> kind)
     return *kind == SnapKind::Corner ? "corner" : (*kind == SnapKind::End ? "end" : "centre");
 }
 
+P at(const Snap& snap) { return {snap.point.x, snap.point.y}; }
+
 void measure(Tally& tally, const Scene& scene, double reach, bool verbose, const std::string& label)
 {
     const raster::GreyView view{scene.picture.constBits(), scene.picture.width(), scene.picture.height(),
@@ -434,9 +440,9 @@ void measure(Tally& tally, const Scene& scene, double reach, bool verbose, const
         tally.inner += inner ? 1 : 0;
         if (click.expected)
             tally.raw.push_back(click.error(click.at));
-        const bool right =
-            kind == click.expected ||
-            (kind == SnapKind::Corner && click.cornerToo && norm(P{snap->point.x, snap->point.y} - *click.cornerToo) <= 1);
+        const bool right = kind == click.expected ? kind != SnapKind::Corner || click.error(at(*snap)) <= cornerTolerance
+                                                  : kind == SnapKind::Corner && click.cornerToo &&
+                                                        norm(at(*snap) - *click.cornerToo) <= cornerTolerance;
         if (!right) {
             ++tally.wrong;
             tally.innerWrong += inner ? 1 : 0;
@@ -444,14 +450,14 @@ void measure(Tally& tally, const Scene& scene, double reach, bool verbose, const
                 std::printf("  wrong %s: click (%.2f, %.2f) %.2f from the truth took %s at (%.2f, %.2f), %.2f from the "
                             "click\n",
                             label.c_str(), click.at.x, click.at.y, click.error(click.at), kindName(kind), snap->point.x,
-                            snap->point.y, norm(P{snap->point.x, snap->point.y} - click.at));
+                            snap->point.y, norm(at(*snap) - click.at));
             else if (verbose)
                 std::printf("  wrong %s: click (%.2f, %.2f) %.2f from the truth took none\n", label.c_str(), click.at.x,
                             click.at.y, click.error(click.at));
             continue;
         }
         if (snap) {
-            const double error = click.error({snap->point.x, snap->point.y});
+            const double error = click.error(at(*snap));
             tally.snapped.push_back(error);
             if (verbose && error > 1)
                 std::printf("  far %s: click (%.2f, %.2f) -> (%.2f, %.2f) error %.2f\n", label.c_str(), click.at.x,
@@ -534,9 +540,10 @@ int main(int argc, char* argv[])
                 run("touching", touchingScene(radius, look), label + " r" + std::to_string(static_cast<int>(radius)));
         }
     std::printf("Raster snap, aperture %.0f px, %d clicks a scene. Distances in picture pixels from the true\n"
-                "centreline, end or corner; wrong: another kind or none, of all clicks and of those %.1f px or\n"
-                "more inside the aperture's edge; processor time of a snap in microseconds.\n",
-                aperture, clicksPerScene, edgeBand);
+                "centreline, end or corner; wrong: another kind, none or a corner more than %.0f px from the true\n"
+                "one, of all clicks and of those %.1f px or more inside the aperture's edge; processor time of a\n"
+                "snap in microseconds.\n",
+                aperture, clicksPerScene, cornerTolerance, edgeBand);
     std::printf("%-11s %6s  %6s %6s %6s   %6s %6s %6s   %6s %6s   %5s %5s %5s\n", "kind", "clicks", "median", "95th",
                 "worst", "raw md", "raw 95", "raw mx", "wrong", "inner", "t md", "t 99", "t max");
     Tally all;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "raster/rasterSnap.h"
+#include "raster/snapFit.h"
 #include "raster/snapStroke.h"
 #include "snapInput.h"
 #include "trace/settings.h"
@@ -157,6 +158,10 @@ private slots:
     void clickLandsOnTheDrawing();
     void smoothTurnsAndCurves_data();
     void smoothTurnsAndCurves();
+    void smallHoleCrossings_data();
+    void smallHoleCrossings();
+    void drawnAsideLine_staysStraight();
+    void besideATouchingCircle_footOnACentreline();
     void degenerateInput_noSnap();
     void strokeMetFarAway_isFollowedToTheClick();
     void speckledPaper_snapReturns_data();
@@ -374,6 +379,100 @@ void RasterSnapTest::smoothTurnsAndCurves()
     const QPointF at(snap->point.x, snap->point.y);
     if (off(at) > 0.2)
         QFAIL(qPrintable(QString("snapped to (%1, %2), %3 px from the truth").arg(at.x()).arg(at.y()).arg(off(at))));
+}
+
+void RasterSnapTest::smallHoleCrossings_data()
+{
+    // Holes so small that the two centre lines through them cut their circle
+    // into arcs of a few clean cross-sections, or none: a line crosses the
+    // circle on the circle, not where straight fits of the arcs meet it.
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<double>("width");  // of the circle
+    QTest::addColumn<double>("blur");
+    QTest::addColumn<QPointF>("beside");  // the click, from the crossing
+    QTest::newRow("R6, outside") << 6.0 << 1.0 << 1.0 << QPointF(2.5, 3);
+    QTest::newRow("R6, inside") << 6.0 << 1.0 << 1.0 << QPointF(-1.5, -3.5);
+    QTest::newRow("R8, inside") << 8.0 << 1.0 << 1.0 << QPointF(-1.5, -3.5);
+    QTest::newRow("R12, softer") << 12.0 << 1.0 << 1.5 << QPointF(2.5, 3);
+    QTest::newRow("R12, inside, softer") << 12.0 << 1.0 << 1.5 << QPointF(-1.5, -3.5);
+    // A thicker circle sets a threshold its thin centre lines barely reach.
+    QTest::newRow("R12, 3 px, softer, inside") << 12.0 << 3.0 << 1.5 << QPointF(-3, -2.5);
+    QTest::newRow("R12, 4 px, softer, inside") << 12.0 << 4.0 << 1.5 << QPointF(-3, -2.5);
+}
+
+void RasterSnapTest::smallHoleCrossings()
+{
+    QFETCH(double, radius);
+    QFETCH(double, width);
+    QFETCH(double, blur);
+    QFETCH(QPointF, beside);
+
+    const QPointF hole(32.2, 31.7);
+    const auto centred = [=](QPainter& p) {
+        p.setPen(QPen(Qt::black, width));
+        p.drawEllipse(hole, radius, radius);
+        p.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::FlatCap));
+        p.drawLine(hole - QPointF(radius + 10, 0), hole + QPointF(radius + 10, 0));
+        p.drawLine(hole - QPointF(0, radius + 10), hole + QPointF(0, radius + 10));
+    };
+    const QPointF crossing = hole + QPointF(radius, 0);
+    const std::optional<Snap> snap = snapAt(blurredDrawing(centred, blur), crossing + beside, trace::defaultSnapAperture);
+    QCOMPARE(kindName(snap ? std::optional(snap->kind) : std::nullopt), kindName(SnapKind::Corner));
+    // The blur draws a small circle's darkest ink a little inside it.
+    const double off = QLineF(QPointF(snap->point.x, snap->point.y), crossing).length();
+    if (off > 0.5)
+        QFAIL(qPrintable(QString("snapped to (%1, %2), %3 px from the crossing").arg(snap->point.x).arg(snap->point.y).arg(off)));
+}
+
+void RasterSnapTest::drawnAsideLine_staysStraight()
+{
+    // A line's centres drawn aside evenly by ink running beside it, as where
+    // a circle touching it draws away slowly, bend less than half a pixel
+    // over its arm: the piece stays straight, so it crosses that circle
+    // nowhere. Centres as far round a small circle stay an arc.
+    namespace snap = raster::snap;
+    std::vector<snap::Vec> drawnAside;
+    std::vector<snap::Vec> arc;
+    for (int i = 0; i < 24; ++i) {
+        const double along = i - 11.5;
+        drawnAside.push_back({30 + along, 20 + 150 - std::sqrt(150 * 150 - along * along)});  // 0.44 px from the chord
+        arc.push_back({20 + 12 * std::cos(i * 3 * degrees), 20 + 12 * std::sin(i * 3 * degrees)});
+    }
+    const std::optional<snap::Piece> line = snap::fitPiece(drawnAside);
+    QVERIFY(line && !line->arc);
+    const std::optional<snap::Piece> bent = snap::fitPiece(arc);
+    QVERIFY(bent && bent->arc);
+}
+
+void RasterSnapTest::besideATouchingCircle_footOnACentreline()
+{
+    // Where a circle leaves the line it touches, the circle's stroke runs on
+    // along the line: clicks on the line's far side take the line, not a
+    // point the circle's fitted curve reaches past its ink. The circle's
+    // blur draws the line's centres there a little towards it.
+    const double radius = 20;
+    const QPointF touch(30.3, 40.4);
+    const QPointF centre = touch - QPointF(0, radius);
+    const QImage picture = blurredDrawing(
+        [=](QPainter& p) {
+            longLine(touch, 0, 1)(p);
+            p.setPen(QPen(Qt::black, 1));
+            p.drawEllipse(centre, radius, radius);
+        },
+        1.0);
+    for (const QPointF beside : {QPointF(-6.7, 4.2), QPointF(-8.7, 3.2), QPointF(5.3, 3.2), QPointF(7.3, 4.2)}) {
+        const std::optional<Snap> snap = snapAt(picture, touch + beside, trace::defaultSnapAperture);
+        QVERIFY(snap);
+        const QPointF at(snap->point.x, snap->point.y);
+        const double off = std::min(std::abs(at.y() - touch.y()), std::abs(QLineF(at, centre).length() - radius));
+        if (off > 0.5)
+            QFAIL(qPrintable(QString("click (%1, %2) took (%3, %4), %5 px off both centrelines")
+                                 .arg((touch + beside).x())
+                                 .arg((touch + beside).y())
+                                 .arg(at.x())
+                                 .arg(at.y())
+                                 .arg(off)));
+    }
 }
 
 void RasterSnapTest::degenerateInput_noSnap()

@@ -32,15 +32,21 @@ struct Nearest {
     }
 };
 
-std::optional<Snap> snapTo(const std::vector<Stroke>& strokes, const DarknessWindow& window, Vec click,
-                           double aperture)
+std::optional<Snap> snapTo(const std::vector<Stroke>& strokes, const DarknessWindow& window, const InkLevels& levels,
+                           Vec click, double aperture)
 {
     Nearest corner{click, aperture, {}};
+    const SharedCircles shared = sharedCircles(strokes);
+    auto circleOf = [&](std::size_t i) { return shared.of[i] ? &shared.circles[*shared.of[i]] : nullptr; };
     for (std::size_t i = 0; i < strokes.size(); ++i) {
         corner.offer(strokeKink(strokes[i], click, aperture, window));
         for (std::size_t j = i + 1; j < strokes.size(); ++j)
-            corner.offer(strokesCorner(strokes[i], strokes[j]));
+            if (!shared.of[i] || shared.of[i] != shared.of[j])
+                corner.offer(strokesCorner(strokes[i], strokes[j], circleOf(i), circleOf(j)));
     }
+    for (const CircleFit& circle : smallCircles(strokes, window, levels, click, aperture))
+        for (const Stroke& stroke : strokes)
+            corner.offer(circleCorner(stroke, circle, click));
     if (corner.best)
         return Snap{SnapKind::Corner, {corner.best->x, corner.best->y}};
     Nearest end{click, aperture, {}};
@@ -75,7 +81,7 @@ std::optional<Snap> rasterSnap(const GreyView& picture, SnapPoint click, double 
         inkLevels(window, at, static_cast<int>(std::ceil(std::max(aperture, smallestLevelsReach))) + levelsBeyond);
     if (!levels)
         return std::nullopt;
-    return snapTo(strokesInReach(window, *levels, at, aperture), window, at, aperture);
+    return snapTo(strokesInReach(window, *levels, at, aperture), window, *levels, at, aperture);
 }
 
 }  // namespace raster

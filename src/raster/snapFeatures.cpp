@@ -1,10 +1,12 @@
 #include "raster/snapFeatures.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
 #include "raster/snapFit.h"
+#include "raster/snapSearch.h"
 
 namespace raster::snap {
 
@@ -13,6 +15,7 @@ namespace {
 constexpr int footSpan = 8;  // stations either side that shape the centreline at the foot
 constexpr double footBothSides = 2;  // clean stations this far both sides of the click let it bend
 constexpr std::size_t footCurvedPoints = 6;
+constexpr double footBesideInk = 1;  // beyond half the width, from the nearest centre of ink
 constexpr double axisStep = 0.25;
 constexpr int endStations = 16;  // clean stations that give an end's direction
 constexpr double endLookBack = 8;  // how far behind the last clean station the stroke's own darkness is read
@@ -28,6 +31,10 @@ constexpr std::size_t leastArmStations = 6;  // fewer: no arm, such as the tip w
 constexpr std::size_t leastShortArm = 3;
 constexpr double straightRuns = 0.3;
 constexpr double collinearArm = 1;  // another arm this near the line is the stroke going on
+// Arcs cut apart by strokes that cross them share a circle when it fits all
+// their clean stations, up to the junctions, this well (root mean square).
+constexpr double sharedArcMisfit = 0.3;
+constexpr double sharedArcBend = 0.5;  // of the misfit of a line through the same stations
 constexpr double leastCornerAngle = 15 * std::numbers::pi / 180;
 constexpr double meetingBeyond = 3;  // a corner lies this near both strokes' junctions, beyond their widths
 constexpr int clearanceBeyond = 2;  // stations left beside a junction or a kink, beyond half the width
@@ -42,6 +49,20 @@ constexpr double kinkRatio = 0.5;  // the arms must fit this much better than a 
 // above the paper.
 constexpr double inkedVertexShare = 0.75;
 constexpr double inkBeyondVertex = 0.75;  // short of half the width, for the blur of a convex corner
+// A circle too small for its arcs to be followed between the strokes that
+// cross it is found on rays from the junction's middle, this far at most.
+constexpr double smallestRing = 2;
+constexpr double largestRing = 14;
+constexpr int ringRays = 48;
+constexpr int sparseRayStep = 6;
+constexpr int leastSparseRidges = 2;
+constexpr double rayStep = 0.5;
+constexpr double bandBeyond = 1;  // a straight arm's ink, beyond half its width
+constexpr std::size_t leastRingPoints = 10;
+constexpr double ringOutlier = 1;  // ink the rays met this far off the first fit is other ink
+constexpr double ringMisfit = 0.3;  // root mean square, pixels
+constexpr int leastRingOctants = 5;  // of eight around the circle's centre, with ink on them
+constexpr double sameRing = 2;
 
 // Steps of `axisStep` in `span` pixels.
 int steps(double span) { return static_cast<int>(std::floor(span / axisStep + 1e-9)); }
@@ -352,7 +373,154 @@ bool inkedVertex(const Stroke& stroke, int k, Vec vertex, const DarknessWindow& 
     return window.at(vertex) - paper >= inkedVertexShare * (own[own.size() / 2] - paper);
 }
 
+// The centreline of a straight arm and how far either side its ink reaches.
+struct Band {
+    LineFit line;
+    double half = 0;
+};
+
+std::vector<Band> straightBands(const std::vector<Stroke>& strokes)
+{
+    std::vector<Band> bands;
+    for (const Stroke& stroke : strokes)
+        for (const std::vector<Vec>& arm : arms(stroke, junctionClearance(stroke)))
+            if (const std::optional<Piece> piece = fitPiece(arm); piece && !piece->arc)
+                bands.push_back({piece->line, stroke.width / 2 + bandBeyond});
+    return bands;
+}
+
+bool inBand(const std::vector<Band>& bands, Vec p)
+{
+    return std::any_of(bands.begin(), bands.end(),
+                       [&](const Band& b) { return std::abs(cross(p - b.line.point, b.line.direction)) <= b.half; });
+}
+
+// The centreline of the first ink beyond the straight arms' bands that a ray
+// from `from` runs off: the centroid of the upper half of the last rise
+// before the darkness falls below the threshold, measured from the valley
+// before it, as a small ring's blur merges with the ink inside it. Nothing
+// when the rise peaks on a straight arm's band or the ray runs off no ink.
+std::optional<Vec> rayRidge(const DarknessWindow& window, double threshold, const std::vector<Band>& bands, Vec from,
+                            Vec direction)
+{
+    std::vector<double> darkness;
+    std::vector<char> banded;
+    bool inked = false;
+    for (int k = 0; k * rayStep <= largestRing + 2 * rayStep; ++k) {
+        const Vec p = from + direction * (k * rayStep);
+        darkness.push_back(window.at(p));
+        banded.push_back(inBand(bands, p));
+        if (inked && darkness.back() <= threshold)
+            break;
+        inked = inked || (darkness.back() > threshold && !banded.back());
+    }
+    const std::size_t fall = darkness.size() - 1;
+    if (!inked || darkness[fall] > threshold)
+        return std::nullopt;
+    std::size_t valley = fall;
+    while (valley > 0 && darkness[valley - 1] >= darkness[valley])
+        --valley;
+    while (valley > 0 && darkness[valley - 1] <= darkness[valley])
+        --valley;
+    const auto peak = std::max_element(darkness.begin() + static_cast<std::ptrdiff_t>(valley), darkness.end());
+    if (banded[static_cast<std::size_t>(peak - darkness.begin())])
+        return std::nullopt;
+    const double base = std::max({threshold, darkness[valley], (*peak + darkness[valley]) / 2});
+    double weight = 0;
+    double moment = 0;
+    for (std::size_t k = valley; k <= fall; ++k) {
+        const double above = std::max(darkness[k] - base, 0.0);
+        weight += above;
+        moment += above * static_cast<double>(k) * rayStep;
+    }
+    if (!(weight > 0))
+        return std::nullopt;
+    return from + direction * (moment / weight);
+}
+
+// How many eighths of the turn around `centre` hold points.
+int octantsHeld(const std::vector<Vec>& points, Vec centre)
+{
+    std::array<bool, 8> held{};
+    for (const Vec p : points) {
+        const double turn = std::atan2(p.y - centre.y, p.x - centre.x) / (2 * std::numbers::pi) + 0.5;
+        held[static_cast<std::size_t>(std::clamp(static_cast<int>(turn * 8), 0, 7))] = true;
+    }
+    return static_cast<int>(std::count(held.begin(), held.end(), true));
+}
+
+double rootMeanSquare(const CircleFit& circle, std::size_t points)
+{
+    return std::sqrt(circle.squares / static_cast<double>(points));
+}
+
+// A small circle around `middle`, from the ink the rays meet beyond the straight arms.
+std::optional<CircleFit> ringAround(const DarknessWindow& window, double threshold, const std::vector<Band>& bands,
+                                    Vec middle)
+{
+    std::vector<Vec> points;
+    auto cast = [&](int i) {
+        const double angle = 2 * std::numbers::pi * i / ringRays;
+        if (const std::optional<Vec> p = rayRidge(window, threshold, bands, middle, {std::cos(angle), std::sin(angle)}))
+            points.push_back(*p);
+    };
+    // A few rays round the turn first: around most junctions they meet no ring.
+    for (int i = 0; i < ringRays; i += sparseRayStep)
+        cast(i);
+    if (static_cast<int>(points.size()) < leastSparseRidges)
+        return std::nullopt;
+    for (int i = 0; i < ringRays; ++i)
+        if (i % sparseRayStep != 0)
+            cast(i);
+    const std::optional<CircleFit> first = fitCircle(points);
+    if (points.size() < leastRingPoints || !first)
+        return std::nullopt;
+    std::vector<Vec> kept;
+    for (const Vec p : points)
+        if (std::abs(length(p - first->centre) - first->radius) <= ringOutlier)
+            kept.push_back(p);
+    const std::optional<CircleFit> circle = fitCircle(kept);
+    if (kept.size() < leastRingPoints || !circle || rootMeanSquare(*circle, kept.size()) > ringMisfit ||
+        circle->radius < smallestRing || circle->radius > largestRing ||
+        length(middle - circle->centre) >= circle->radius || octantsHeld(kept, circle->centre) < leastRingOctants)
+        return std::nullopt;
+    return circle;
+}
+
 }  // namespace
+
+std::vector<CircleFit> smallCircles(const std::vector<Stroke>& strokes, const DarknessWindow& window,
+                                    const InkLevels& levels, Vec click, double aperture)
+{
+    const std::vector<Band> bands = straightBands(strokes);
+    std::vector<CircleFit> circles;
+    for (const Ring& junction : junctionRings(strokes, click, aperture))
+        if (const std::optional<CircleFit> circle = ringAround(window, levels.threshold, bands, junction.centre))
+            if (std::none_of(circles.begin(), circles.end(),
+                             [&](const CircleFit& c) { return length(c.centre - circle->centre) <= sameRing; }))
+                circles.push_back(*circle);
+    return circles;
+}
+
+std::optional<Vec> circleCorner(const Stroke& stroke, const CircleFit& circle, Vec click)
+{
+    const std::vector<Vec> near = junctionPoints(stroke);
+    if (near.empty())
+        return std::nullopt;
+    const Piece ring{{}, circle};
+    const std::optional<Piece> rough = armPiece(stroke, near);
+    if (!rough || rough->arc)
+        return std::nullopt;
+    std::optional<Vec> corner = crossing(*rough, ring, click, leastCornerAngle);
+    if (!corner)
+        return std::nullopt;
+    // Again from the arm next to the crossing found.
+    if (const std::optional<Piece> piece = armPiece(stroke, {*corner}); piece && !piece->arc)
+        corner = crossing(*piece, ring, *corner, leastCornerAngle);
+    if (!corner || distanceTo(near, *corner) > stroke.width / 2 + meetingBeyond)
+        return std::nullopt;
+    return corner;
+}
 
 std::optional<Vec> strokeFoot(const Stroke& stroke, Vec click)
 {
@@ -375,14 +543,17 @@ std::optional<Vec> strokeFoot(const Stroke& stroke, Vec click)
     if (!q)
         return std::nullopt;
     const double s = nearestOnParabola(*q, c.x, c.y);
-    // The foot must lie on the stroke's ink, not beyond its end.
+    // The foot must lie on the stroke's ink, not beyond its end, nor where
+    // the fitted curve runs on past a stroke that turned away from it.
+    const Vec foot = base.centre + t * s + n * q->at(s);
     bool onInk = false;
     for (int i = *nearest - 2 * footSpan; i <= *nearest + 2 * footSpan; ++i)
-        if (i >= 0 && i < count(stroke) && isInk(at(stroke, i)) && std::abs(local(at(stroke, i).centre).x - s) <= 1)
+        if (i >= 0 && i < count(stroke) && isInk(at(stroke, i)) &&
+            length(at(stroke, i).centre - foot) <= stroke.width / 2 + footBesideInk)
             onInk = true;
     if (!onInk)
         return std::nullopt;
-    return base.centre + t * s + n * q->at(s);
+    return foot;
 }
 
 std::optional<Vec> strokeEnd(const Stroke& stroke, StrokeSide side, const DarknessWindow& window)
@@ -453,26 +624,78 @@ std::vector<Vec> borrowedJunction(const Stroke& stroke, const std::vector<Vec>& 
     return points;
 }
 
-std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b)
+SharedCircles sharedCircles(const std::vector<Stroke>& strokes)
 {
-    std::vector<Vec> nearA = junctionPoints(a);
-    std::vector<Vec> nearB = junctionPoints(b);
-    if (nearA.empty())
-        nearA = borrowedJunction(a, nearB);
-    if (nearB.empty())
-        nearB = borrowedJunction(b, nearA);
+    SharedCircles shared{{}, std::vector<std::optional<std::size_t>>(strokes.size())};
+    std::vector<std::vector<Vec>> points(strokes.size());
+    for (std::size_t i = 0; i < strokes.size(); ++i)
+        if (strokes[i].startStop == StrokeStop::Junction && strokes[i].endStop == StrokeStop::Junction)
+            for (const std::vector<Vec>& run : arms(strokes[i], 0, 1))
+                points[i].insert(points[i].end(), run.begin(), run.end());
+    // A circle that fits the points well, and much better than a line:
+    // strokes on one line are no arcs.
+    auto fits = [](const std::vector<Vec>& on) {
+        const std::optional<CircleFit> circle = fitCircle(on);
+        const std::optional<LineFit> line = fitLine(on);
+        return circle && line && rootMeanSquare(*circle, on.size()) <= sharedArcMisfit &&
+                       rootMeanSquare(*circle, on.size()) < sharedArcBend * misfit(*line)
+                   ? circle
+                   : std::nullopt;
+    };
+    for (std::size_t i = 0; i < strokes.size(); ++i) {
+        if (points[i].empty() || shared.of[i])
+            continue;
+        std::vector<Vec> together = points[i];
+        std::vector<std::size_t> members{i};
+        std::optional<CircleFit> circle;
+        for (std::size_t j = i + 1; j < strokes.size(); ++j) {
+            if (points[j].empty() || shared.of[j])
+                continue;
+            std::vector<Vec> more = together;
+            more.insert(more.end(), points[j].begin(), points[j].end());
+            if (const std::optional<CircleFit> fitted = fits(more)) {
+                together = std::move(more);
+                members.push_back(j);
+                circle = fitted;
+            }
+        }
+        if (!circle)
+            continue;
+        for (const std::size_t m : members)
+            shared.of[m] = shared.circles.size();
+        shared.circles.push_back(*circle);
+    }
+    return shared;
+}
+
+std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b, const CircleFit* circleA, const CircleFit* circleB)
+{
+    // A faint stroke crosses a darker one without marking a junction on it:
+    // each takes the other's junction points that lie on its own ink too.
+    const std::vector<Vec> ownA = junctionPoints(a);
+    const std::vector<Vec> ownB = junctionPoints(b);
+    std::vector<Vec> nearA = ownA;
+    std::vector<Vec> nearB = ownB;
+    const std::vector<Vec> borrowedA = borrowedJunction(a, ownB);
+    const std::vector<Vec> borrowedB = borrowedJunction(b, ownA);
+    nearA.insert(nearA.end(), borrowedA.begin(), borrowedA.end());
+    nearB.insert(nearB.end(), borrowedB.begin(), borrowedB.end());
     if (nearA.empty() || nearB.empty())
         return std::nullopt;
-    const std::optional<Piece> roughA = armPiece(a, nearA);
-    const std::optional<Piece> roughB = armPiece(b, nearB);
+    // A stroke's piece beside `near`: its shared circle when it has one.
+    auto piece = [](const Stroke& stroke, const CircleFit* circle, const std::vector<Vec>& near) {
+        return circle ? std::optional(Piece{{}, *circle}) : armPiece(stroke, near);
+    };
+    const std::optional<Piece> roughA = piece(a, circleA, nearA);
+    const std::optional<Piece> roughB = piece(b, circleB, nearB);
     if (!roughA || !roughB)
         return std::nullopt;
     std::optional<Vec> corner = crossing(*roughA, *roughB, meetingPoint(nearA, nearB), leastCornerAngle);
     if (!corner)
         return std::nullopt;
     // Again from the arms next to the crossing found.
-    const std::optional<Piece> pieceA = armPiece(a, {*corner});
-    const std::optional<Piece> pieceB = armPiece(b, {*corner});
+    const std::optional<Piece> pieceA = piece(a, circleA, {*corner});
+    const std::optional<Piece> pieceB = piece(b, circleB, {*corner});
     if (pieceA && pieceB)
         corner = crossing(*pieceA, *pieceB, *corner, leastCornerAngle);
     if (!corner)

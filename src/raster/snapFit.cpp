@@ -122,6 +122,10 @@ constexpr double arcRatio = 0.5;
 // of a few points.
 constexpr double leastBend = 0.05;
 constexpr std::size_t leastArcPoints = 8;
+// An arc that bends less than this from its chord over its points, in
+// pixels, is a straight stroke drawn aside by the blur of ink beside it,
+// such as a line where a circle touching it draws away.
+constexpr double leastBendHeight = 0.5;
 // An arc fitted to a short stretch is less sure of its direction than a
 // line: it crosses another piece only at this angle or more, so that a
 // circle touching a line, or a fillet running into its edge, fitted a
@@ -171,6 +175,16 @@ std::vector<Crossing> circleCircle(const CircleFit& a, const CircleFit& b)
     return {{foot + perpendicular(u) * aside, angle}, {foot - perpendicular(u) * aside, angle}};
 }
 
+// How far the arc of `circle` over the points bends away from its chord.
+double bend(const CircleFit& circle, const std::vector<Vec>& points, Vec direction)
+{
+    const auto [first, last] = std::minmax_element(points.begin(), points.end(), [&](Vec a, Vec b) {
+        return dot(a, direction) < dot(b, direction);
+    });
+    const double half = std::min(dot(*last - *first, direction) / 2, circle.radius);
+    return circle.radius - std::sqrt(circle.radius * circle.radius - half * half);
+}
+
 }  // namespace
 
 std::optional<Piece> fitPiece(const std::vector<Vec>& points)
@@ -183,7 +197,8 @@ std::optional<Piece> fitPiece(const std::vector<Vec>& points)
     if (lineMisfit < leastBend || points.size() < leastArcPoints)
         return piece;
     const std::optional<CircleFit> circle = fitCircle(points);
-    if (circle && std::sqrt(circle->squares / static_cast<double>(points.size())) < arcRatio * lineMisfit)
+    if (circle && std::sqrt(circle->squares / static_cast<double>(points.size())) < arcRatio * lineMisfit &&
+        bend(*circle, points, line->direction) >= leastBendHeight)
         piece.arc = circle;
     return piece;
 }

@@ -20,6 +20,7 @@ constexpr double nearInk = 2;  // beyond the aperture: how far from the ink a po
 // its thresholded run: no faint stroke is seeded there.
 constexpr double faintFlank = 2.5;
 constexpr int mostFaintSeeds = 4;
+constexpr double leastThresholdedWidth = 1;
 
 // Where seeds are looked for: a disc or a ring.
 struct Region {
@@ -159,12 +160,101 @@ std::vector<Vec> followedThrough(const std::vector<Stroke>& strokes, Vec seed)
     return directions;
 }
 
-struct Ring {
-    Vec centre;
-    double radius = 0;
+class StrokeSearch {
+public:
+    StrokeSearch(const DarknessWindow& window, const InkLevels& levels, Vec click, double aperture)
+        : window(window), levels(levels), area{click, aperture, aperture + analysedBeyond},
+          explained(window, explainedMargin), triedSeeds(window, 0)
+    { }
+
+    // Follows a stroke from each seed that no stroke accounts for yet.
+    void follow(const std::vector<Seed>& seeds)
+    {
+        int tried = 0;
+        for (const Seed& seed : seeds) {
+            if (strokes.size() >= mostStrokes || tried >= mostSeeds)
+                return;
+            if (explained.at(seed.x, seed.y) || triedSeeds.at(seed.x, seed.y))
+                continue;
+            ++tried;
+            const Vec at{seed.x + 0.5, seed.y + 0.5};
+            std::optional<Stroke> stroke = trackFrom(at, levels, followedThrough(strokes, at));
+            // A thin stroke that barely reaches the threshold of thicker
+            // ink breaks into scraps there: it is followed as a faint one.
+            if (stroke && stroke->width < leastThresholdedWidth)
+                stroke = trackFrom(at, ownLevels(seed), followedThrough(strokes, at));
+            triedSeeds.markDisc(at, triedRadius);
+            if (stroke)
+                add(std::move(*stroke));
+        }
+    }
+
+    // A thin stroke whose blurred darkness stays below the threshold that
+    // parts paper from thicker ink, such as a centre line beside a thick
+    // circle, followed from seeds between the faint level and the threshold
+    // clear of the strokes found, with a threshold halfway to its own darkness.
+    void followFaint(const Region& region)
+    {
+        const std::vector<Seed> seeds = seedsIn(window, levels.faint, levels.threshold, area.click, region);
+        if (seeds.empty())
+            return;
+        Explained flanks(window, explainedMargin + faintFlank);
+        for (const Stroke& stroke : strokes)
+            flanks.markStroke(stroke, region);
+        int tried = 0;
+        for (const Seed& seed : seeds) {
+            if (strokes.size() >= mostStrokes || tried >= mostFaintSeeds)
+                return;
+            if (flanks.at(seed.x, seed.y))
+                continue;
+            ++tried;
+            const Vec at{seed.x + 0.5, seed.y + 0.5};
+            std::optional<Stroke> stroke = trackFrom(at, ownLevels(seed), {});
+            flanks.markDisc(at, triedRadius);
+            if (stroke) {
+                flanks.markStroke(*stroke, region);
+                add(std::move(*stroke));
+            }
+        }
+    }
+
+    // A threshold halfway to the darkness of the stroke at the seed.
+    InkLevels ownLevels(const Seed& seed) const
+    {
+        InkLevels own = levels;
+        own.ink = darkestAround(window, seed.x, seed.y);
+        own.threshold = std::min(levels.threshold, (levels.paper + own.ink) / 2);
+        return own;
+    }
+
+    // The stroke through `at` along its longest chord of ink, leaving out
+    // the directions in `avoid`.
+    std::optional<Stroke> trackFrom(Vec at, const InkLevels& own, const std::vector<Vec>& avoid)
+    {
+        const std::optional<Vec> direction = chordDirection(window, own, at, avoid);
+        if (!direction)
+            return std::nullopt;
+        return trackStroke(window, own, at, *direction, area, [&](Vec p) { return explained.at(p); });
+    }
+
+    void add(Stroke&& stroke)
+    {
+        explained.markStroke(stroke);
+        strokes.push_back(std::move(stroke));
+    }
+
+    const DarknessWindow& window;
+    const InkLevels& levels;
+    const TrackArea area;
+    Explained explained;
+    // Around seeds that were tried: not seeded again, yet no stroke's ink,
+    // so that a faint stroke there is still followed.
+    Explained triedSeeds;
+    std::vector<Stroke> strokes;
 };
 
-// Around each run of crowded or merged cross-sections near the click.
+}  // namespace
+
 std::vector<Ring> junctionRings(const std::vector<Stroke>& strokes, Vec click, double aperture)
 {
     std::vector<Ring> rings;
@@ -194,88 +284,6 @@ std::vector<Ring> junctionRings(const std::vector<Stroke>& strokes, Vec click, d
     }
     return rings;
 }
-
-class StrokeSearch {
-public:
-    StrokeSearch(const DarknessWindow& window, const InkLevels& levels, Vec click, double aperture)
-        : window(window), levels(levels), area{click, aperture, aperture + analysedBeyond},
-          explained(window, explainedMargin)
-    { }
-
-    // Follows a stroke from each seed that no stroke accounts for yet.
-    void follow(const std::vector<Seed>& seeds)
-    {
-        int tried = 0;
-        for (const Seed& seed : seeds) {
-            if (strokes.size() >= mostStrokes || tried >= mostSeeds)
-                return;
-            if (explained.at(seed.x, seed.y))
-                continue;
-            ++tried;
-            const Vec at{seed.x + 0.5, seed.y + 0.5};
-            std::optional<Stroke> stroke = trackFrom(at, levels, followedThrough(strokes, at));
-            explained.markDisc(at, triedRadius);
-            if (stroke)
-                add(std::move(*stroke));
-        }
-    }
-
-    // A thin stroke whose blurred darkness stays below the threshold that
-    // parts paper from thicker ink, such as a centre line beside a thick
-    // circle, followed from seeds between the faint level and the threshold
-    // clear of the strokes found, with a threshold halfway to its own darkness.
-    void followFaint(const Region& region)
-    {
-        const std::vector<Seed> seeds = seedsIn(window, levels.faint, levels.threshold, area.click, region);
-        if (seeds.empty())
-            return;
-        Explained flanks(window, explainedMargin + faintFlank);
-        for (const Stroke& stroke : strokes)
-            flanks.markStroke(stroke, region);
-        int tried = 0;
-        for (const Seed& seed : seeds) {
-            if (strokes.size() >= mostStrokes || tried >= mostFaintSeeds)
-                return;
-            if (flanks.at(seed.x, seed.y))
-                continue;
-            ++tried;
-            InkLevels own = levels;
-            own.ink = darkestAround(window, seed.x, seed.y);
-            own.threshold = std::min(levels.threshold, (levels.paper + own.ink) / 2);
-            const Vec at{seed.x + 0.5, seed.y + 0.5};
-            std::optional<Stroke> stroke = trackFrom(at, own, {});
-            flanks.markDisc(at, triedRadius);
-            if (stroke) {
-                flanks.markStroke(*stroke, region);
-                add(std::move(*stroke));
-            }
-        }
-    }
-
-    // The stroke through `at` along its longest chord of ink, leaving out
-    // the directions in `avoid`.
-    std::optional<Stroke> trackFrom(Vec at, const InkLevels& own, const std::vector<Vec>& avoid)
-    {
-        const std::optional<Vec> direction = chordDirection(window, own, at, avoid);
-        if (!direction)
-            return std::nullopt;
-        return trackStroke(window, own, at, *direction, area, [&](Vec p) { return explained.at(p); });
-    }
-
-    void add(Stroke&& stroke)
-    {
-        explained.markStroke(stroke);
-        strokes.push_back(std::move(stroke));
-    }
-
-    const DarknessWindow& window;
-    const InkLevels& levels;
-    const TrackArea area;
-    Explained explained;
-    std::vector<Stroke> strokes;
-};
-
-}  // namespace
 
 std::vector<Stroke> strokesInReach(const DarknessWindow& window, const InkLevels& levels, Vec click, double aperture)
 {
