@@ -83,6 +83,7 @@ private slots:
     void following_backspaceAndUndoTakeTheRunBackWhole();
     void following_strokesMeetingAtACorner_shareItsPoint();
     void following_fourEdgesOfAFrame_closeIntoFourLines();
+    void following_theHoverShowsWhatTheClickPicks();
 };
 
 void ToolsTest::press_goesToTheAreaZoomWhileArmed_elseToThePick()
@@ -309,6 +310,29 @@ void ToolsTest::following_fourEdgesOfAFrame_closeIntoFourLines()
         QCOMPARE(e.kind, ElementKind::Line);
         const double length = std::hypot(e.endX - e.startX, e.endY - e.startY) / 0.375;
         QVERIFY2(std::abs(length - 500) < 1 || std::abs(length - 300) < 1, qPrintable(QString::number(length)));
+    }
+}
+
+void ToolsTest::following_theHoverShowsWhatTheClickPicks()
+{
+    Tools w(circleAndLine());
+    w.moveTo({300, 252});
+    QVERIFY(w.feedback.shown.followed.empty());  // following is off
+    w.tools.setFollowing(true);
+    w.moveTo({300, 252});
+    const std::vector<ports::SurfaceTwips> shown = w.feedback.shown.followed;
+    QVERIFY(shown.size() > 3);
+    QCOMPARE(shown.front(), shown.back());  // the circle comes back to its start
+    w.moveTo({300, 252}, 1);  // Shift: the element snap, no following
+    QVERIFY(w.feedback.shown.followed.empty());
+    w.moveTo({550, 400});  // blank paper
+    QVERIFY(w.feedback.shown.followed.empty());
+
+    w.pressAt(MouseButton::Left, {300, 252});
+    QCOMPARE(std::size_t(w.trace.pickedCount), shown.size() - 1);
+    for (std::size_t i = 0; i + 1 < shown.size(); ++i) {
+        QVERIFY(std::abs(w.trace.pickedPoints[i].startX - shown[i].x) < 1e-9);
+        QVERIFY(std::abs(w.trace.pickedPoints[i].startY - shown[i].y) < 1e-9);
     }
 }
 

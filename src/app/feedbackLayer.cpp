@@ -54,21 +54,29 @@ std::pair<double, double> insideOf(const QLineF& line, const QRectF& area)
 
 constexpr double pieceLength = 48;
 
+// The pixels along a line within `visible`, in short pieces.
+QRegion lineRegion(const QLineF& line, const QRect& visible)
+{
+    QRegion region;
+    const auto [first, last] = insideOf(line, QRectF(visible).adjusted(-2, -2, 2, 2));
+    const int pieces = std::max(1, static_cast<int>(std::ceil((last - first) * line.length() / pieceLength)));
+    for (int i = 0; i < pieces && first <= last; ++i) {
+        const QRectF piece(line.pointAt(first + (last - first) * i / pieces),
+                           line.pointAt(first + (last - first) * (i + 1) / pieces));
+        region += piece.normalized().adjusted(-2, -2, 2, 2).toAlignedRect() & visible;
+    }
+    return region;
+}
+
 }  // namespace
 
 QRegion FeedbackLayer::pointerRegion(QPoint origin, const QRect& visible) const
 {
     QRegion region;
-    if (pointer_.preview) {
-        const QLineF line = pointer_.preview->translated(origin);
-        const auto [first, last] = insideOf(line, QRectF(visible).adjusted(-2, -2, 2, 2));
-        const int pieces = std::max(1, static_cast<int>(std::ceil((last - first) * line.length() / pieceLength)));
-        for (int i = 0; i < pieces && first <= last; ++i) {
-            const QRectF piece(line.pointAt(first + (last - first) * i / pieces),
-                               line.pointAt(first + (last - first) * (i + 1) / pieces));
-            region += piece.normalized().adjusted(-2, -2, 2, 2).toAlignedRect() & visible;
-        }
-    }
+    if (pointer_.preview)
+        region += lineRegion(pointer_.preview->translated(origin), visible);
+    for (qsizetype i = 1; i < pointer_.followed.size(); ++i)
+        region += lineRegion(QLineF(pointer_.followed[i - 1], pointer_.followed[i]).translated(origin), visible);
     for (const std::optional<QPointF>& marker : {pointer_.snapMarker, pointer_.rasterMarker}) {
         if (!marker)
             continue;
@@ -117,7 +125,8 @@ void FeedbackLayer::clear()
 
 void FeedbackLayer::paint(QPainter& painter, QPoint origin) const
 {
-    if (highlight_.empty() && !pointer_.preview && !pointer_.snapMarker && !pointer_.rasterMarker)
+    if (highlight_.empty() && !pointer_.preview && !pointer_.snapMarker && !pointer_.rasterMarker &&
+        pointer_.followed.isEmpty())
         return;
     painter.save();
     painter.translate(origin);
@@ -153,6 +162,10 @@ void FeedbackLayer::paintPointerShapes(QPainter& painter) const
     if (pointer_.preview) {
         painter.setPen(QPen(QColor::fromRgb(pointer_.previewColor), 0));
         painter.drawLine(*pointer_.preview);
+    }
+    if (!pointer_.followed.isEmpty()) {
+        painter.setPen(QPen(QColor::fromRgb(pointer_.followedColor), 2));
+        painter.drawPolyline(pointer_.followed);
     }
     if (pointer_.snapMarker) {
         painter.setPen(QPen(snapColor, 2));

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QLineF>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRect>
 #include <QRegion>
 #include <optional>
@@ -30,6 +31,9 @@ public:
         // Where raster snap takes a click, and what it found there.
         std::optional<QPointF> rasterMarker;
         raster::SnapKind rasterKind = raster::SnapKind::Centre;
+        // The stroke a click would follow, through the points it would pick.
+        QPolygonF followed;
+        QRgb followedColor = 0;
         bool operator==(const PointerShapes&) const = default;
     };
     void setPointerShapes(const PointerShapes& shapes) { pointer_ = shapes; }

@@ -38,6 +38,9 @@ void TracingFeedback::showPointerFeedback(const ports::PointerFeedback& feedback
     }
     if (feedback.snapMarker)
         shapes.snapMarker = pixelsOf(*feedback.snapMarker);
+    for (const ports::SurfaceTwips& p : feedback.followed)
+        shapes.followed << pixelsOf(p);
+    shapes.followedColor = qRgb(feedback.followedColor.red, feedback.followedColor.green, feedback.followedColor.blue);
     if (feedback.rasterMark) {
         shapes.rasterMarker = pixelsOf(feedback.rasterMark->at);
         shapes.rasterKind = snapKindOf(feedback.rasterMark->kind);

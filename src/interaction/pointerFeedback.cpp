@@ -11,12 +11,13 @@
 
 namespace trace {
 
-void TraceSession::pointerMoved(double x, double y, int shiftMask, bool picking,
-                                std::optional<ports::RasterMark> rasterMark)
+void TraceSession::pointerMoved(double x, double y, int shiftMask, bool picking, PointerMarks marks)
 {
     pointer_ = Pointer{x, y, shiftMask, picking};
     ports::PointerFeedback feedback = feedbackAt(*pointer_, true);
-    feedback.rasterMark = rasterMark;
+    feedback.rasterMark = marks.raster;
+    feedback.followed = std::move(marks.followed);
+    feedback.followedColor = colorToRgb(static_cast<std::int16_t>(settings_.pnt + 1));
     ports_.feedback.showPointerFeedback(feedback);
 }
 

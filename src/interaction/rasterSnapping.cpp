@@ -1,5 +1,8 @@
 #include "interaction/rasterSnapping.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "document/traceTypes.h"
 #include "image/imageDrawing.h"
 #include "raster/strokePieces.h"
@@ -43,15 +46,24 @@ std::optional<RasterSnapping::Run> RasterSnapping::follow(const QImage& picture,
     const QTransform toPicture = image::imageDrawing(picture.size(), fitRatio, zoom).transform.inverted(&invertible);
     if (!invertible)
         return std::nullopt;
+    const QPointF click = toPicture.map(twips / twipsPerPixel);
+    if (lastFollowed_ && lastFollowed_->pictureKey == picture.cacheKey()) {
+        // Within a pixel and a half of the stroke's centreline: the same stroke.
+        const bool onIt = std::any_of(lastFollowed_->chain.begin(), lastFollowed_->chain.end(), [&](raster::SnapPoint p) {
+            return std::hypot(p.x - click.x(), p.y - click.y()) < 1.5;
+        });
+        if (onIt)
+            return lastFollowed_->run;
+    }
     const QImage& grey = greyOf(picture);
     const raster::GreyView view{grey.constBits(), grey.width(), grey.height(), grey.bytesPerLine()};
-    const QPointF click = toPicture.map(twips / twipsPerPixel);
     const std::optional<raster::FollowedStroke> stroke = raster::followStroke(view, {click.x(), click.y()});
     if (!stroke)
         return std::nullopt;
     Run run{raster::strokePieces(*stroke), stroke->closed};
     if (run.pieces.empty())
         return std::nullopt;
+    lastFollowed_ = FollowedHere{picture.cacheKey(), stroke->chain, run};
     return run;
 }
 

@@ -27,7 +27,8 @@ public:
 
     // The stroke under a click at `twips`, followed both ways to its stops,
     // as the lines, arcs or circle it is drawn with (picture pixels). Nothing
-    // when no stroke lies under the click.
+    // when no stroke lies under the click. The last stroke found is kept: a
+    // pointer that moves along it is answered without following it again.
     struct Run {
         std::vector<raster::StrokePiece> pieces;
         bool closed = false;
@@ -42,6 +43,12 @@ private:
 
     QImage grey_;
     qint64 greyKey_ = 0;
+    struct FollowedHere {
+        qint64 pictureKey = 0;
+        std::vector<raster::SnapPoint> chain;
+        Run run;
+    };
+    std::optional<FollowedHere> lastFollowed_;
 };
 
 }  // namespace trace

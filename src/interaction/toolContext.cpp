@@ -129,13 +129,16 @@ void ToolContext::followPointer()
     const double x = (at_->x - static_cast<double>(std::lround(surface.left))) * twipsPerPixel;
     const double y = (at_->y - static_cast<double>(std::lround(surface.top))) * twipsPerPixel;
     const bool picking = !view_.areaZoom().armed() && !panButton_ && !spaceHeld_;
-    const auto snapped = picking ? rasterSnap(shiftMask_, x, y) : std::nullopt;
+    TraceSession::PointerMarks marks;
+    if (picking)
+        marks.followed = followPreview(x, y);
+    const auto snapped = picking && marks.followed.empty() ? rasterSnap(shiftMask_, x, y) : std::nullopt;
     if (!snapped) {
-        session_.pointerMoved(x, y, shiftMask_, picking);
+        session_.pointerMoved(x, y, shiftMask_, picking, std::move(marks));
         return;
     }
-    const ports::RasterMark mark{{snapped->twips.x(), snapped->twips.y()}, markKindOf(snapped->kind)};
-    session_.pointerMoved(snapped->twips.x(), snapped->twips.y(), shiftMask_, picking, mark);
+    marks.raster = ports::RasterMark{{snapped->twips.x(), snapped->twips.y()}, markKindOf(snapped->kind)};
+    session_.pointerMoved(snapped->twips.x(), snapped->twips.y(), shiftMask_, picking, std::move(marks));
 }
 
 std::optional<RasterSnapping::Result> ToolContext::rasterSnap(int shiftMask, double x, double y)
@@ -158,6 +161,26 @@ void ToolContext::setFollowing(bool on)
 // A plain click while tracing with following on: the stroke under it becomes
 // a run of the pick. Where no stroke is found the click is a plain one (the
 // caller says so).
+// The points a plain click here would pick by following, drawn as the
+// pointer moves; none where it would not follow.
+std::vector<ports::SurfaceTwips> ToolContext::followPreview(double x, double y)
+{
+    std::vector<ports::SurfaceTwips> points;
+    if (!following_ || shiftMask_ != 0 || trace_.traceState != TraceState::Tracing)
+        return points;
+    const QImage& picture = view_.picture();
+    const int zoom = view_.transform().zoom;
+    const auto run = rasterSnapping_.follow(picture, view_.fitRatio(), zoom, {x, y});
+    if (!run)
+        return points;
+    const raster::AxisMap toSurface = RasterSnapping::toSurface(picture, view_.fitRatio(), zoom);
+    for (const raster::SnapPoint& p : raster::pieceVertices(run->pieces, run->closed, toSurface).vertices)
+        points.push_back({p.x, p.y});
+    if (run->closed && !points.empty())
+        points.push_back(points.front());
+    return points;
+}
+
 ToolContext::Follow ToolContext::followStroke(double x, double y)
 {
     if (!following_ || trace_.traceState != TraceState::Tracing)

@@ -63,6 +63,7 @@ private:
     void endPan();
     geometry::Point rasterSnapped(int shiftMask, double x, double y);
     enum class Follow { Off, Followed, NoStroke };
+    std::vector<ports::SurfaceTwips> followPreview(double x, double y);
     Follow followStroke(double x, double y);
 
     TraceSession& session_;

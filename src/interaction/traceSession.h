@@ -93,8 +93,13 @@ public:
     // What follows the pointer (pointerFeedback.cpp). The pointer over the
     // picture in twips, with the modifier mask a click there would carry;
     // `picking`: a left click there would reach the trace.
-    void pointerMoved(double x, double y, int shiftMask, bool picking,
-                      std::optional<ports::RasterMark> rasterMark = std::nullopt);
+    // `marks`: where raster snap takes the click, and the stroke it would
+    // follow, which the tools found.
+    struct PointerMarks {
+        std::optional<ports::RasterMark> raster;
+        std::vector<ports::SurfaceTwips> followed;
+    };
+    void pointerMoved(double x, double y, int shiftMask, bool picking, PointerMarks marks = {});
     // The pointer left the picture: nothing follows it.
     void pointerLeft();
     // After a press, a key or a command the preview and the snap marker go

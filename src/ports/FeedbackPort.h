@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ports/CanvasPort.h"
 
@@ -43,6 +44,10 @@ struct PointerFeedback {
     std::optional<SurfaceTwips> snapMarker;
     // The point on the drawn strokes a click would take.
     std::optional<RasterMark> rasterMark;
+    // The drawn stroke a click would follow, as the points it would pick,
+    // in the pick's colour.
+    std::vector<SurfaceTwips> followed;
+    Rgb followedColor;
     // A snapping click would find nothing: the pointer says so.
     bool nothingToSnap = false;
     // The pointer in the drawing's units; "" shows nothing.
