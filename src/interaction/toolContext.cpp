@@ -1,6 +1,8 @@
 #include "interaction/toolContext.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace trace {
 
@@ -161,8 +163,8 @@ void ToolContext::setFollowing(bool on)
 // A plain click while tracing with following on: the stroke under it becomes
 // a run of the pick. Where no stroke is found the click is a plain one (the
 // caller says so).
-// The points a plain click here would pick by following, drawn as the
-// pointer moves; none where it would not follow.
+// The lines, arcs and circle a plain click here would follow, as a polyline
+// fine enough to show each arc round; none where it would not follow.
 std::vector<ports::SurfaceTwips> ToolContext::followPreview(double x, double y)
 {
     std::vector<ports::SurfaceTwips> points;
@@ -174,10 +176,22 @@ std::vector<ports::SurfaceTwips> ToolContext::followPreview(double x, double y)
     if (!run)
         return points;
     const raster::AxisMap toSurface = RasterSnapping::toSurface(picture, view_.fitRatio(), zoom);
-    for (const raster::SnapPoint& p : raster::pieceVertices(run->pieces, run->closed, toSurface).vertices)
-        points.push_back({p.x, p.y});
-    if (run->closed && !points.empty())
-        points.push_back(points.front());
+    auto add = [&](raster::SnapPoint p) {
+        const raster::SnapPoint at = toSurface(p);
+        points.push_back({at.x, at.y});
+    };
+    add(run->pieces.front().from);
+    for (const raster::StrokePiece& piece : run->pieces) {
+        if (piece.kind != raster::PieceKind::Line) {
+            const double from = std::atan2(piece.from.y - piece.centre.y, piece.from.x - piece.centre.x);
+            const int steps = std::max(2, static_cast<int>(std::ceil(std::abs(piece.sweep) / (std::numbers::pi / 36))));
+            for (int k = 1; k < steps; ++k) {
+                const double a = from + piece.sweep * k / steps;
+                add({piece.centre.x + piece.radius * std::cos(a), piece.centre.y + piece.radius * std::sin(a)});
+            }
+        }
+        add(piece.to);
+    }
     return points;
 }
 
