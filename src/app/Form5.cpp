@@ -299,6 +299,12 @@ void Form5::buildToolBar()
     }
     toolBar->addSeparator();
     buildModePanel(toolBar);
+    // After the mode panel: in a narrow window it is the one that moves into
+    // the toolbar's overflow menu, while the key and the menu still reach it.
+    toolBar->addSeparator();
+    followAction_->setIcon(toolbarIcon("Follow", *style()));
+    followAction_->setToolTip(QStringLiteral("線をたどる（F キー）"));
+    toolBar->addAction(followAction_);
 }
 
 // The four indicators of the trace mode; only the current one is enabled.

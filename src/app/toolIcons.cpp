@@ -114,6 +114,18 @@ const std::map<QString, std::function<void(QPainter&)>>& drawings()
              p.setPen(Qt::white);
              p.drawText(QRectF(2, 2, 20, 20), Qt::AlignCenter, "?");
          }},
+        {"Follow",
+         [](QPainter& p) {
+             // A drawn curve, and the arrow that runs along it.
+             p.setPen(pen(QColor(40, 40, 40), 2.5));
+             QPainterPath curve;
+             curve.moveTo(3, 19);
+             curve.cubicTo(8, 3, 15, 22, 21, 6);
+             p.drawPath(curve);
+             p.setPen(pen(QColor(220, 30, 30), 1.8));
+             p.drawLine(QPointF(21, 6), QPointF(16.5, 7.5));
+             p.drawLine(QPointF(21, 6), QPointF(21.5, 11));
+         }},
         {"Properties",
          [](QPainter& p) {
              for (int row = 0; row < 3; ++row) {
