@@ -153,6 +153,8 @@ private:
     geometry::Point surfacePointOfPick(std::int32_t i) const;
     bool pickIsFollowed() const;
     bool joinFollowed(std::vector<raster::StrokePiece>& pieces, const raster::AxisMap& toSurface);
+    bool runsOver(const std::vector<raster::StrokePiece>& over, const std::vector<raster::StrokePiece>& run,
+                  const raster::AxisMap& toSurface) const;
     bool layFollowedPick(const raster::AxisMap& toSurface);
     void appendRun(std::vector<geometry::Point> points);
     bool pickHasRoom(std::size_t count);
