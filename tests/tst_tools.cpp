@@ -6,6 +6,8 @@
 #include "fakes/TracedView.h"
 
 using namespace trace;
+using Pieces = std::vector<raster::StrokePiece>;
+Q_DECLARE_METATYPE(Pieces)
 using Bar = view::Bar;
 
 namespace {
@@ -84,6 +86,8 @@ private slots:
     void following_strokesMeetingAtACorner_shareItsPoint();
     void following_fourEdgesOfAFrame_closeIntoFourLines();
     void following_theHoverShowsWhatTheClickPicks();
+    void followedStrokes_overlappingThePick_addOnlyWhatIsNew_data();
+    void followedStrokes_overlappingThePick_addOnlyWhatIsNew();
 };
 
 void ToolsTest::press_goesToTheAreaZoomWhileArmed_elseToThePick()
@@ -336,6 +340,64 @@ void ToolsTest::following_theHoverShowsWhatTheClickPicks()
     QVERIFY(!w.feedback.shown.followed.empty());
     w.pressAt(MouseButton::Left, {300, 252});
     QCOMPARE(w.settings.traceMode, TraceMode::ClosedPolyline);
+}
+
+namespace {
+
+raster::StrokePiece line(double x1, double y1, double x2, double y2)
+{
+    raster::StrokePiece piece;
+    piece.kind = raster::PieceKind::Line;
+    piece.from = {x1, y1};
+    piece.to = {x2, y2};
+    return piece;
+}
+
+}  // namespace
+
+// Strokes as the follower may give them, in picture pixels (one a surface
+// pixel here): the first click's, then the second's. The pick is confirmed
+// as an open polyline; its lines are counted with their lengths.
+void ToolsTest::followedStrokes_overlappingThePick_addOnlyWhatIsNew_data()
+{
+    QTest::addColumn<Pieces>("first");
+    QTest::addColumn<Pieces>("second");
+    QTest::addColumn<QList<double>>("lengths");
+    QTest::addColumn<QString>("status");
+    const Pieces top{line(100, 100, 400, 100)};
+    QTest::newRow("meets the end") << top << Pieces{line(400, 100, 400, 300)} << QList<double>{300, 200}
+                                   << "線をたどって点を指示しました（4 点、Backspace で線ごと取り消せます）";
+    QTest::newRow("runs back over the end")
+        << top << Pieces{line(200, 100, 400, 100), line(400, 100, 400, 300)} << QList<double>{300, 200}
+        << "線をたどって点を指示しました（4 点、Backspace で線ごと取り消せます）";
+    QTest::newRow("runs over the whole pick")
+        << top << Pieces{line(100, 100, 400, 100), line(400, 100, 400, 300)} << QList<double>{300, 200}
+        << "線をたどって点を指示しました（4 点、Backspace で線ごと取り消せます）";
+    QTest::newRow("already in the pick") << Pieces{line(100, 100, 400, 100), line(400, 100, 400, 300)}
+                                         << Pieces{line(400, 150, 400, 250)} << QList<double>{300, 200}
+                                         << "この線はもうたどってあります";
+}
+
+void ToolsTest::followedStrokes_overlappingThePick_addOnlyWhatIsNew()
+{
+    QFETCH(Pieces, first);
+    QFETCH(Pieces, second);
+    QFETCH(QList<double>, lengths);
+    QFETCH(QString, status);
+    Tools w;
+    const raster::AxisMap onePixel{15, 0, 15, 0};
+    w.session.pickRun(first, false, onePixel);
+    w.session.pickRun(second, false, onePixel);
+    QCOMPARE(QString::fromStdString(lastStatus(w.log)), status);
+    w.session.mnuKaku();
+    QList<double> made;
+    for (const TraceElement& e : w.trace.storedElements()) {
+        QCOMPARE(e.kind, ElementKind::Line);
+        made << std::hypot(e.endX - e.startX, e.endY - e.startY) / 0.375;
+    }
+    QCOMPARE(made.size(), lengths.size());
+    for (qsizetype i = 0; i < made.size(); ++i)
+        QVERIFY2(std::abs(made[i] - lengths[i]) < 1e-6, qPrintable(QString::number(made[i])));
 }
 
 QTEST_MAIN(ToolsTest)
