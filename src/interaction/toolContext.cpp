@@ -160,6 +160,16 @@ void ToolContext::setFollowing(bool on)
                              : "線をたどるのをやめました");
 }
 
+// The stroke nearest the pointer within the raster snap's aperture (a stroke
+// may be narrower than a screen pixel), followed.
+std::optional<RasterSnapping::Run> ToolContext::followFrom(double x, double y)
+{
+    const QImage& picture = view_.picture();
+    const int zoom = view_.transform().zoom;
+    const auto near = rasterSnapping_.snap(picture, view_.fitRatio(), zoom, {x, y}, settings_.snapAperture);
+    return rasterSnapping_.follow(picture, view_.fitRatio(), zoom, near ? near->twips : QPointF(x, y));
+}
+
 // A plain click while tracing with following on: the stroke under it becomes
 // a run of the pick. Where no stroke is found the click is a plain one (the
 // caller says so).
@@ -172,7 +182,7 @@ std::vector<ports::SurfaceTwips> ToolContext::followPreview(double x, double y)
         return points;
     const QImage& picture = view_.picture();
     const int zoom = view_.transform().zoom;
-    const auto run = rasterSnapping_.follow(picture, view_.fitRatio(), zoom, {x, y});
+    const auto run = followFrom(x, y);
     if (!run)
         return points;
     const raster::AxisMap toSurface = RasterSnapping::toSurface(picture, view_.fitRatio(), zoom);
@@ -200,7 +210,7 @@ ToolContext::Follow ToolContext::followStroke(double x, double y)
     if (!following_ || trace_.traceState != TraceState::Tracing)
         return Follow::Off;
     const int zoom = view_.transform().zoom;
-    const auto run = rasterSnapping_.follow(view_.picture(), view_.fitRatio(), zoom, {x, y});
+    const auto run = followFrom(x, y);
     if (!run)
         return Follow::NoStroke;
     session_.pickRun(run->pieces, run->closed, RasterSnapping::toSurface(view_.picture(), view_.fitRatio(), zoom));

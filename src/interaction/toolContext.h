@@ -64,6 +64,7 @@ private:
     geometry::Point rasterSnapped(int shiftMask, double x, double y);
     enum class Follow { Off, Followed, NoStroke };
     std::vector<ports::SurfaceTwips> followPreview(double x, double y);
+    std::optional<RasterSnapping::Run> followFrom(double x, double y);
     Follow followStroke(double x, double y);
 
     TraceSession& session_;
