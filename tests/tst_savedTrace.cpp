@@ -107,16 +107,21 @@ QByteArray editedFile(const std::function<void(QJsonObject&)>& edit)
     return QJsonDocument(file).toJson(QJsonDocument::Compact);
 }
 
-// Changes one value of the fourth element's row.
-QByteArray editedRow(int field, const QJsonValue& value)
+// Changes the fields of the fourth element's row.
+QByteArray editedFields(const std::function<void(QStringList&)>& edit)
 {
     return editedFile([&](QJsonObject& file) {
         QJsonArray rows = file["elements"].toArray();
-        QJsonArray row = rows[3].toArray();
-        row[field] = value;
-        rows[3] = row;
+        QStringList fields = rows[3].toString().split(',');
+        edit(fields);
+        rows[3] = fields.join(',');
         file["elements"] = rows;
     });
+}
+
+QByteArray editedRow(int field, const QString& text)
+{
+    return editedFields([&](QStringList& fields) { fields[field] = text; });
 }
 
 QByteArray editedSection(const char* section, const char* key, const QJsonValue& value)
@@ -247,48 +252,46 @@ private slots:
         QTest::newRow("markers over capacity")
             << withRows("markers", pickedCapacity + 1) << "指示中の点の数が多すぎます（502 > 501）";
         QTest::newRow("a vertex without its marker")
-            << editedSection("pick", "vertices", QJsonArray{QJsonArray{1, 2}})
-            << "指示中の点と頂点の数が合いません（0 と 1）";
+            << editedSection("pick", "vertices", QJsonArray{"1,2"}) << "指示中の点と頂点の数が合いません（0 と 1）";
         QTest::newRow("vertex of one number")
             << editedFile([](QJsonObject& f) {
                    f["pick"] = QJsonObject{{"markers", QJsonArray{f["elements"].toArray()[0]}},
-                                           {"vertices", QJsonArray{QJsonArray{1}}}};
+                                           {"vertices", QJsonArray{"1"}}};
                })
             << "並びが正しくありません（pick.vertices[0]）";
         QTest::newRow("marker of a wrong kind")
             << editedFile([](QJsonObject& f) {
-                   QJsonArray row = f["elements"].toArray()[0].toArray();
-                   row[3] = 9;
-                   f["pick"] = QJsonObject{{"markers", QJsonArray{row}}, {"vertices", QJsonArray{QJsonArray{1, 2}}}};
+                   QStringList row = f["elements"].toArray()[0].toString().split(',');
+                   row[3] = "9";
+                   f["pick"] = QJsonObject{{"markers", QJsonArray{row.join(',')}}, {"vertices", QJsonArray{"1,2"}}};
                })
             << "要素の種類が正しくありません（pick.markers[0].kind）";
-        QTest::newRow("number beyond a double")
-            << QByteArray(good).replace("\"scaleX\":0.1", "\"scaleX\":1e999") << "数値が正しくありません";
-        QTest::newRow("infinite as text") << editedRow(7, "inf") << "数値が正しくありません（elements[3].startX）";
-        QTest::newRow("null number") << editedRow(21, QJsonValue()) << "数値が正しくありません（elements[3].pathLength）";
-        QTest::newRow("kind beyond circle") << editedRow(3, 4) << "要素の種類が正しくありません（elements[3].kind）";
-        QTest::newRow("kind as text") << editedRow(3, "line") << "要素の種類が正しくありません（elements[3].kind）";
-        QTest::newRow("recNo not whole") << editedRow(0, 1.5) << "数値が正しくありません（elements[3].recNo）";
-        QTest::newRow("groupNo beyond 16 bits") << editedRow(1, 32768)
+        QTest::newRow("number beyond a double") << editedRow(7, "1e999")
+                                                << "数値が正しくありません（elements[3].startX）";
+        QTest::newRow("infinite") << editedRow(8, "inf") << "数値が正しくありません（elements[3].startY）";
+        QTest::newRow("not a number") << editedRow(9, "nan") << "数値が正しくありません（elements[3].midX）";
+        QTest::newRow("empty number") << editedRow(21, "") << "数値が正しくありません（elements[3].pathLength）";
+        QTest::newRow("number with a blank") << editedRow(20, "0.5 ") << "数値が正しくありません（elements[3].bulge）";
+        QTest::newRow("JSON number beyond a double")
+            << QByteArray(good).replace("\"groupNo\":5", "\"groupNo\":1e999") << "数値が正しくありません";
+        QTest::newRow("kind beyond circle") << editedRow(3, "4") << "要素の種類が正しくありません（elements[3].kind）";
+        QTest::newRow("kind as a word") << editedRow(3, "line") << "要素の種類が正しくありません（elements[3].kind）";
+        QTest::newRow("recNo not whole") << editedRow(0, "1.5") << "数値が正しくありません（elements[3].recNo）";
+        QTest::newRow("groupNo beyond 16 bits") << editedRow(1, "32768")
                                                 << "数値が正しくありません（elements[3].groupNo）";
-        QTest::newRow("colour beyond 256") << editedRow(6, 257) << "数値が正しくありません（elements[3].color）";
+        QTest::newRow("colour beyond 256") << editedRow(6, "257") << "数値が正しくありません（elements[3].color）";
         QTest::newRow("layer of 21 characters") << editedRow(4, QString(21, 'L'))
                                                 << "文字列が正しくありません（elements[3].layer）";
+        QTest::newRow("layer beyond ASCII") << editedRow(4, "層") << "文字列が正しくありません（elements[3].layer）";
         QTest::newRow("line break in a line type") << editedRow(5, "DASHED\r\n0")
                                                    << "文字列が正しくありません（elements[3].lineType）";
-        QTest::newRow("short row")
+        QTest::newRow("row short of a field") << editedFields([](QStringList& f) { f.removeLast(); })
+                                              << "並びが正しくありません（elements[3]）";
+        QTest::newRow("row with a field more") << editedFields([](QStringList& f) { f << "0"; }) << "並びが正しくありません（elements[3]）";
+        QTest::newRow("row as a number")
             << editedFile([](QJsonObject& f) {
                    QJsonArray rows = f["elements"].toArray();
-                   QJsonArray row = rows[3].toArray();
-                   row.removeLast();
-                   rows[3] = row;
-                   f["elements"] = rows;
-               })
-            << "並びが正しくありません（elements[3]）";
-        QTest::newRow("row as an object")
-            << editedFile([](QJsonObject& f) {
-                   QJsonArray rows = f["elements"].toArray();
-                   rows[3] = QJsonObject{{"kind", 1}};
+                   rows[3] = 5;
                    f["elements"] = rows;
                })
             << "並びが正しくありません（elements[3]）";
@@ -306,7 +309,7 @@ private slots:
                                  << "数値が正しくありません（preparation.pixel）";
         QTest::newRow("negative fit") << editedSection("calibration", "fittedWidth", -1)
                                       << "数値が正しくありません（calibration.fittedWidth）";
-        QTest::newRow("scale as text") << editedSection("calibration", "scaleY", "0.5")
+        QTest::newRow("scale as a JSON number") << editedSection("calibration", "scaleY", 0.5)
                                        << "数値が正しくありません（calibration.scaleY）";
         QTest::newRow("hash not hex") << editedSection("picture", "sha256", QString(64, 'g'))
                                       << "文字列が正しくありません（picture.sha256）";

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -26,16 +27,17 @@ namespace {
 
 constexpr char formatName[] = "quorline-trace";
 constexpr int formatVersion = 1;
-constexpr char negativeZero[] = "-0";
+constexpr char fieldSeparator = ',';
 constexpr int largestLength = view::largestSurfaceLength;
 constexpr qint64 largestExactInteger = qint64(1) << 53;
 
-// The fields of a row, in their order in the file.
-constexpr std::array<const char*, 22> rowFields{
+// The fields of an element's row and of a vertex's, in their order.
+constexpr std::array<const char*, 22> elementFields{
     "recNo",  "groupNo",    "reserved", "kind",    "layer",   "lineType",   "color",       "startX",
     "startY", "midX",       "midY",     "endX",    "endY",    "centerX",    "centerY",     "startAngle",
     "endAngle", "radius",   "chordLength", "chordAngle", "bulge", "pathLength"};
-constexpr qsizetype firstReal = 7;
+constexpr std::array<const char*, 2> vertexFields{"x", "y"};
+constexpr std::size_t firstReal = 7;
 
 // The fifteen reals of an element in their row order.
 template <typename Element> auto realFields(Element& e)
@@ -47,46 +49,63 @@ template <typename Element> auto realFields(Element& e)
 
 // ---- Writing
 
+// A number's shortest text that reads back as the same number, negative
+// zero included.
+template <typename Number> void putNumber(std::string& row, Number value)
+{
+    char text[32];
+    row.append(text, std::to_chars(text, std::end(text), value).ptr);
+    row += fieldSeparator;
+}
+
+// The layer or line type without the blanks that pad it.
+void putText(std::string& row, const FixedText& field)
+{
+    const std::string_view text = trace::textOf(field);
+    row.append(text.substr(0, text.find_last_not_of(' ') + 1));
+    row += fieldSeparator;
+}
+
+QJsonValue rowValue(std::string& row)
+{
+    row.pop_back();  // the last separator
+    return QString::fromLatin1(row.data(), static_cast<qsizetype>(row.size()));
+}
+
+QJsonValue rowOf(const TraceElement& e)
+{
+    std::string row;
+    for (const std::int16_t number : {e.recNo, e.groupNo, e.reserved, static_cast<std::int16_t>(e.kind)})
+        putNumber(row, number);
+    putText(row, e.layer);
+    putText(row, e.lineType);
+    putNumber(row, e.color);
+    for (const double* real : realFields(e))
+        putNumber(row, *real);
+    return rowValue(row);
+}
+
+QJsonValue rowOf(const TraceVertex& v)
+{
+    std::string row;
+    putNumber(row, v.x);
+    putNumber(row, v.y);
+    return rowValue(row);
+}
+
 QJsonValue realValue(double value)
 {
-    return value == 0 && std::signbit(value) ? QJsonValue(negativeZero) : QJsonValue(value);
+    std::string text;
+    putNumber(text, value);
+    return rowValue(text);
 }
 
-QString fixedTextValue(const FixedText& field)
+template <typename Row> QJsonArray rowsOf(const std::vector<Row>& rows)
 {
-    std::string_view text = trace::textOf(field);
-    text = text.substr(0, text.find_last_not_of(' ') + 1);
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QJsonArray rowOf(const TraceElement& e)
-{
-    QJsonArray row{e.recNo,
-                   e.groupNo,
-                   e.reserved,
-                   static_cast<int>(e.kind),
-                   fixedTextValue(e.layer),
-                   fixedTextValue(e.lineType),
-                   e.color};
-    for (const double* real : realFields(e))
-        row.append(realValue(*real));
-    return row;
-}
-
-QJsonArray rowsOf(const std::vector<TraceElement>& elements)
-{
-    QJsonArray rows;
-    for (const TraceElement& e : elements)
-        rows.append(rowOf(e));
-    return rows;
-}
-
-QJsonArray verticesOf(const std::vector<TraceVertex>& vertices)
-{
-    QJsonArray rows;
-    for (const TraceVertex& v : vertices)
-        rows.append(QJsonArray{realValue(v.x), realValue(v.y)});
-    return rows;
+    QJsonArray values;
+    for (const Row& row : rows)
+        values.append(rowOf(row));
+    return values;
 }
 
 QJsonObject pictureObject(const SavedPicture& picture)
@@ -135,29 +154,108 @@ constexpr char badList[] = "並びが正しくありません";
 constexpr char badSection[] = "項目が正しくありません";
 constexpr char badKind[] = "要素の種類が正しくありません";
 constexpr char notTraceFile[] = "トレースファイルの形式ではありません";
+constexpr char tooBig[] = "ファイルが大きすぎます";
 
-double realOf(const QJsonValue& value, const Place& place)
+// The whole text as a number, or nothing.
+template <typename Number> std::optional<Number> numberIn(std::string_view text)
 {
-    if (value.isDouble())
-        return value.toDouble();
-    if (value == QJsonValue(negativeZero))
-        return -0.0;
-    refuseAt(badNumber, place);
+    Number number{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return number;
 }
 
-qint64 integerOf(const QJsonValue& value, const Place& place, qint64 lowest, qint64 highest,
+double realIn(std::string_view text, const Place& place)
+{
+    const std::optional<double> real = numberIn<double>(text);
+    if (!real || !std::isfinite(*real))
+        refuseAt(badNumber, place);
+    return *real;
+}
+
+qint64 integerIn(std::string_view text, const Place& place, qint64 lowest, qint64 highest,
                  const char* what = badNumber)
+{
+    const std::optional<qint64> integer = numberIn<qint64>(text);
+    if (!integer || *integer < lowest || *integer > highest)
+        refuseAt(what, place);
+    return *integer;
+}
+
+// Layer and line type: printable ASCII only, so that no line break or
+// control character reaches the DXF file.
+FixedText fixedTextIn(std::string_view text, const Place& place)
+{
+    const bool plain = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return c >= ' ' && c <= '~' && c != fieldSeparator; });
+    if (!plain || text.size() > FixedText().size())
+        refuseAt(badText, place);
+    return trace::fixedText(text);
+}
+
+// The fields of one row, each read as what it holds.
+class Row {
+public:
+    template <std::size_t count>
+    Row(const QJsonValue& value, const char* list, qsizetype index, const std::array<const char*, count>& names)
+        : list_(list), index_(index), names_(names.data())
+    {
+        if (!value.isString())
+            refuseAt(badList, {list, index, nullptr});
+        // UTF-8, so that no character beyond ASCII passes for a plain one.
+        text_ = value.toString().toUtf8();
+        std::string_view rest(text_.constData(), static_cast<std::size_t>(text_.size()));
+        std::size_t found = 0;
+        for (;;) {
+            const std::size_t end = rest.find(fieldSeparator);
+            if (found == count)
+                refuseAt(badList, {list, index, nullptr});
+            fields_[found++] = rest.substr(0, end);
+            if (end == std::string_view::npos)
+                break;
+            rest.remove_prefix(end + 1);
+        }
+        if (found != count)
+            refuseAt(badList, {list, index, nullptr});
+    }
+
+    double real(std::size_t field) const { return realIn(fields_[field], place(field)); }
+    std::int16_t int16(std::size_t field) const
+    {
+        return static_cast<std::int16_t>(integerIn(fields_[field], place(field), -32768, 32767));
+    }
+    qint64 integer(std::size_t field, qint64 lowest, qint64 highest, const char* what = badNumber) const
+    {
+        return integerIn(fields_[field], place(field), lowest, highest, what);
+    }
+    FixedText text(std::size_t field) const { return fixedTextIn(fields_[field], place(field)); }
+
+private:
+    Place place(std::size_t field) const { return {list_, index_, names_[field]}; }
+
+    const char* list_;
+    qsizetype index_;
+    const char* const* names_;
+    QByteArray text_;
+    std::array<std::string_view, elementFields.size()> fields_{};
+};
+
+// A real outside a row: its text, as in a row.
+double realOf(const QJsonValue& value, const Place& place)
+{
+    if (!value.isString())
+        refuseAt(badNumber, place);
+    return realIn(value.toString().toStdString(), place);
+}
+
+qint64 integerOf(const QJsonValue& value, const Place& place, qint64 lowest, qint64 highest)
 {
     const double number = value.toDouble(std::nan(""));
     if (!(number >= static_cast<double>(lowest) && number <= static_cast<double>(highest) &&
           number == std::floor(number)))
-        refuseAt(what, place);
+        refuseAt(badNumber, place);
     return static_cast<qint64>(number);
-}
-
-std::int16_t int16Of(const QJsonValue& value, const Place& place)
-{
-    return static_cast<std::int16_t>(integerOf(value, place, -32768, 32767));
 }
 
 int intOf(const QJsonValue& value, const Place& place, qint64 lowest = std::numeric_limits<int>::min(),
@@ -171,17 +269,6 @@ QString textOf(const QJsonValue& value, const Place& place)
     if (!value.isString())
         refuseAt(badText, place);
     return value.toString();
-}
-
-// Layer and line type: printable ASCII only, so that no line break or
-// control character reaches the DXF file.
-FixedText fixedTextOf(const QJsonValue& value, const Place& place)
-{
-    const QString text = textOf(value, place);
-    const bool plain = std::all_of(text.begin(), text.end(), [](QChar c) { return c >= ' ' && c <= '~'; });
-    if (!plain || text.size() > static_cast<qsizetype>(FixedText().size()))
-        refuseAt(badText, place);
-    return trace::fixedText(text.toLatin1().toStdString());
 }
 
 QString sha256Of(const QJsonValue& value, const Place& place)
@@ -203,17 +290,12 @@ QJsonObject sectionOf(const QJsonObject& file, const char* name)
     return section.toObject();
 }
 
-QJsonArray listOf(const QJsonValue& value, const Place& place, qsizetype length = -1)
-{
-    if (!value.isArray() || (length >= 0 && value.toArray().size() != length))
-        refuseAt(badList, place);
-    return value.toArray();
-}
-
 // The rows of a store, refused when they would not fit in it.
 QJsonArray storeRows(const QJsonValue& value, const char* list, std::size_t capacity, const char* tooMany)
 {
-    const QJsonArray rows = listOf(value, {list, -1, nullptr});
+    if (!value.isArray())
+        refuseAt(badList, {list, -1, nullptr});
+    const QJsonArray rows = value.toArray();
     if (rows.size() > static_cast<qsizetype>(capacity))
         refuse(QString::fromUtf8(tooMany) + QStringLiteral("（%1 > %2）").arg(rows.size()).arg(capacity));
     return rows;
@@ -221,21 +303,18 @@ QJsonArray storeRows(const QJsonValue& value, const char* list, std::size_t capa
 
 TraceElement elementOf(const QJsonValue& value, const char* list, qsizetype index)
 {
-    const QJsonArray row = listOf(value, {list, index, nullptr}, static_cast<qsizetype>(rowFields.size()));
-    auto at = [&](qsizetype i) { return Place{list, index, rowFields[static_cast<std::size_t>(i)]}; };
+    const Row row(value, list, index, elementFields);
     TraceElement e;
-    e.recNo = int16Of(row[0], at(0));
-    e.groupNo = int16Of(row[1], at(1));
-    e.reserved = int16Of(row[2], at(2));
-    e.kind = static_cast<ElementKind>(integerOf(row[3], at(3), 0, 3, badKind));
-    e.layer = fixedTextOf(row[4], at(4));
-    e.lineType = fixedTextOf(row[5], at(5));
-    e.color = static_cast<std::int16_t>(integerOf(row[6], at(6), 0, 256));
-    qsizetype i = firstReal;
-    for (double* real : realFields(e)) {
-        *real = realOf(row[i], at(i));
-        ++i;
-    }
+    e.recNo = row.int16(0);
+    e.groupNo = row.int16(1);
+    e.reserved = row.int16(2);
+    e.kind = static_cast<ElementKind>(row.integer(3, 0, 3, badKind));
+    e.layer = row.text(4);
+    e.lineType = row.text(5);
+    e.color = static_cast<std::int16_t>(row.integer(6, 0, 256));
+    std::size_t field = firstReal;
+    for (double* real : realFields(e))
+        *real = row.real(field++);
     return e;
 }
 
@@ -250,12 +329,11 @@ std::vector<TraceElement> elementsOf(const QJsonArray& rows, const char* list)
 
 std::vector<TraceVertex> verticesOf(const QJsonArray& rows)
 {
-    constexpr char list[] = "pick.vertices";
     std::vector<TraceVertex> vertices;
     vertices.reserve(static_cast<std::size_t>(rows.size()));
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        const QJsonArray row = listOf(rows[i], {list, i, nullptr}, 2);
-        vertices.push_back({realOf(row[0], {list, i, "x"}), realOf(row[1], {list, i, "y"})});
+        const Row row(rows[i], "pick.vertices", i, vertexFields);
+        vertices.push_back({row.real(0), row.real(1)});
     }
     return vertices;
 }
@@ -264,7 +342,8 @@ void readPick(const QJsonObject& pick, SavedTrace& saved)
 {
     const QJsonArray markers =
         storeRows(pick.value("markers"), "pick.markers", trace::pickedCapacity, "指示中の点の数が多すぎます");
-    const QJsonArray vertices = listOf(pick.value("vertices"), {"pick.vertices", -1, nullptr});
+    const QJsonArray vertices =
+        storeRows(pick.value("vertices"), "pick.vertices", trace::vertexCapacity, "頂点の数が多すぎます");
     if (vertices.size() != markers.size())
         refuse(QStringLiteral("指示中の点と頂点の数が合いません（%1 と %2）").arg(markers.size()).arg(vertices.size()));
     saved.pickedPoints = elementsOf(markers, "pick.markers");
@@ -303,10 +382,11 @@ SavedTrace decoded(const QJsonObject& file)
     const QJsonObject calibration = sectionOf(file, "calibration");
     saved.scaleX = realOf(calibration.value("scaleX"), {"calibration", -1, "scaleX"});
     saved.scaleY = realOf(calibration.value("scaleY"), {"calibration", -1, "scaleY"});
-    saved.fittedPicture = QSize(intOf(calibration.value("fittedWidth"), {"calibration", -1, "fittedWidth"}, 0, largestLength),
-                                intOf(calibration.value("fittedHeight"), {"calibration", -1, "fittedHeight"}, 0, largestLength));
+    saved.fittedPicture =
+        QSize(intOf(calibration.value("fittedWidth"), {"calibration", -1, "fittedWidth"}, 0, largestLength),
+              intOf(calibration.value("fittedHeight"), {"calibration", -1, "fittedHeight"}, 0, largestLength));
 
-    saved.groupNo = int16Of(file.value("groupNo"), {nullptr, -1, "groupNo"});
+    saved.groupNo = static_cast<std::int16_t>(intOf(file.value("groupNo"), {nullptr, -1, "groupNo"}, -32768, 32767));
     saved.traceMode = static_cast<trace::TraceMode>(intOf(file.value("traceMode"), {nullptr, -1, "traceMode"}, 0, 3));
 
     const QJsonObject view = sectionOf(file, "view");
@@ -360,7 +440,6 @@ Shape shapeOf(const QByteArray& bytes)
     return shape;
 }
 
-constexpr char tooBig[] = "ファイルが大きすぎます";
 
 // The file's object, refused unparsed when it is too large or holds too
 // many values for any trace, so that no file costs more than a trace's
@@ -407,7 +486,7 @@ QByteArray savedTraceBytes(const SavedTrace& saved)
                              {"verticalScroll", saved.verticalScroll}}},
         {"dxf", QJsonObject{{"path", saved.dxfPath}, {"form", static_cast<int>(saved.dxfForm)}}},
         {"elements", rowsOf(saved.elements)},
-        {"pick", QJsonObject{{"markers", rowsOf(saved.pickedPoints)}, {"vertices", verticesOf(saved.vertices)}}},
+        {"pick", QJsonObject{{"markers", rowsOf(saved.pickedPoints)}, {"vertices", rowsOf(saved.vertices)}}},
     };
     return QJsonDocument(file).toJson(QJsonDocument::Compact);
 }

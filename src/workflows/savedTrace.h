@@ -20,22 +20,27 @@
 //                  (0..32767) }
 //   dxf          { path: the last export's file, "" before the first;
 //                  form: 0 the exact form, 1 R12 }
-//   elements     the confirmed elements in store order, one row each
-//   pick         { markers: rows, vertices: [[x, y], ...] }: the pick in
-//                  progress, a vertex for every marker
+//   elements     the confirmed elements in store order, a row each
+//   pick         { markers: rows, vertices: rows }: the pick in progress,
+//                  a vertex for every marker
 //
-// A row is an array of the 22 fields of an element, in this order: recNo,
-// groupNo, reserved (-32768..32767), kind (0 point, 1 line, 2 arc,
-// 3 circle), layer, lineType (up to 20 printable ASCII characters, the
-// blanks that pad them on the right left out), color (0..256), startX,
-// startY, midX, midY, endX, endY, centerX, centerY, startAngle, endAngle,
-// radius, chordLength, chordAngle, bulge, pathLength.
+// A row is a text: the fields of an element or a vertex, separated by
+// commas. An element's 22, in this order: recNo, groupNo, reserved
+// (-32768..32767), kind (0 point, 1 line, 2 arc, 3 circle), layer, lineType
+// (up to 20 printable ASCII characters but the comma, which a DXF name
+// cannot hold either; the blanks that pad them on the right left out),
+// color (0..256), startX, startY, midX, midY, endX, endY, centerX, centerY,
+// startAngle, endAngle, radius, chordLength, chordAngle, bulge, pathLength.
+// A vertex's two: x, y. For example, a line:
+//   "2,1,0,1,1,CONTINUOUS,4,1500,900.5,0,0,1612.25,0.1,0,0,0,0,0,0,0,0,0"
 //
-// Reals are JSON numbers in their shortest text that reads back as the same
-// double, bit for bit; negative zero, which a JSON number does not keep, is
-// the text "-0". Counts are those of the stores: at most 20001 elements and
-// 501 markers. A file over 16 MiB, or holding more than twice the values of
-// the fullest trace, is refused before it is parsed (see savedTraceLimits).
+// Reals, in rows and as scaleX and scaleY, are texts: the shortest that
+// reads back as the same double, bit for bit ("0.1", "-0", "1e-300"); a
+// JSON number would lose negative zero, and a text a row costs the reader
+// a fraction of what a JSON value a field would. Counts are those
+// of the stores: at most 20001 elements and 501 markers. A file over
+// 16 MiB, or holding more than twice the values of the fullest trace, is
+// refused before it is parsed (see savedTraceLimits).
 
 #include <QByteArray>
 #include <QSize>
@@ -81,13 +86,12 @@ namespace savedTraceLimits {
 // The fullest trace written by the program is about 10 MB (every number at
 // its longest); 16 MiB leaves room for a file a JSON tool laid out again.
 inline constexpr qsizetype fileBytes = 16 * 1024 * 1024;
-// Values are counted as the commas and opening brackets outside texts: 23 a
-// row, 3 a vertex. Twice the fullest trace still names an over-full store as
-// such, and keeps what the parser builds under about 100 MB whatever the
-// file's shape.
+// Values are counted as the commas and opening brackets outside texts: one
+// a row. Twice the fullest trace still names an over-full store as such,
+// and keeps what the parser builds to a few megabytes beside the text,
+// whatever the file's shape.
 inline constexpr qsizetype values =
-    2 * (23 * static_cast<qsizetype>(trace::elementCapacity + trace::pickedCapacity) +
-         3 * static_cast<qsizetype>(trace::pickedCapacity) + 64);
+    2 * (static_cast<qsizetype>(trace::elementCapacity + 2 * trace::pickedCapacity) + 64);
 }  // namespace savedTraceLimits
 
 QByteArray savedTraceBytes(const SavedTrace& saved);
