@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 #include "timing.h"
 #include "trace/safeSave.h"
@@ -82,7 +83,8 @@ Opening measureOpen(const QString& program, const QString& tracePath, const QStr
     return opening;
 }
 
-// A scanned drawing of the size: paper, a grid, lines and circles.
+// A scanned drawing of the size: paper, a grid, lines and circles, and the
+// sensor's noise, which makes its PNG file as large as a real scan's.
 void writeScan(const QString& path)
 {
     QImage scan(6000, 4246, QImage::Format_Grayscale8);
@@ -98,6 +100,13 @@ void writeScan(const QString& path)
         painter.drawEllipse(QPoint(300 + i * 140, 2100 + (i % 7) * 250), 100 + i * 15, 100 + i * 15);
     }
     painter.end();
+    std::mt19937 random(1);
+    std::uniform_int_distribution<int> grain(-3, 3);
+    for (int y = 0; y < scan.height(); ++y) {
+        uchar* row = scan.scanLine(y);
+        for (int x = 0; x < scan.width(); ++x)
+            row[x] = static_cast<uchar>(std::clamp(row[x] + grain(random), 0, 255));
+    }
     scan.save(path, "PNG");
 }
 

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <bit>
 #include <cfloat>
 #include <functional>
 #include <random>
@@ -59,6 +60,8 @@ SavedTrace sampleTrace()
 
 // A trace as lines of text that tell every bit of every number, so that a
 // difference shows where it is.
+QString bits(double value) { return QString::number(std::bit_cast<quint64>(value), 16); }
+
 QString elementText(const TraceElement& e)
 {
     QString text = QString::asprintf("%d %d %d %d [%.20s] [%.20s] %d", e.recNo, e.groupNo, e.reserved,
@@ -66,7 +69,7 @@ QString elementText(const TraceElement& e)
     for (double v : {e.startX, e.startY, e.midX, e.midY, e.endX, e.endY, e.arc.centerX, e.arc.centerY,
                      e.arc.startAngle, e.arc.endAngle, e.arc.radius, e.arc.chordLength, e.arc.chordAngle,
                      e.arc.bulge, e.arc.pathLength})
-        text += QString::asprintf(" %a", v);
+        text += " " + bits(v);
     return text;
 }
 
@@ -76,8 +79,9 @@ QStringList traceText(const SavedTrace& s)
                       s.picture.relativePath,
                       QString::number(s.picture.byteSize),
                       s.picture.sha256,
-                      QString::asprintf("%d %d %d %a %a %dx%d", s.pixel, s.harftone, s.autoturn, s.scaleX, s.scaleY,
-                                        s.fittedPicture.width(), s.fittedPicture.height()),
+                      QString::asprintf("%d %d %d %dx%d", s.pixel, s.harftone, s.autoturn, s.fittedPicture.width(),
+                                        s.fittedPicture.height()) +
+                          " " + bits(s.scaleX) + " " + bits(s.scaleY),
                       QString::asprintf("group %d mode %d zoom %d scroll %d %d form %d", s.groupNo,
                                         static_cast<int>(s.traceMode), s.zoom, s.horizontalScroll, s.verticalScroll,
                                         static_cast<int>(s.dxfForm)),
@@ -87,7 +91,7 @@ QStringList traceText(const SavedTrace& s)
     for (const TraceElement& e : s.pickedPoints)
         lines << "marker " + elementText(e);
     for (const TraceVertex& v : s.vertices)
-        lines << QString::asprintf("vertex %a %a", v.x, v.y);
+        lines << "vertex " + bits(v.x) + " " + bits(v.y);
     return lines;
 }
 

@@ -187,8 +187,7 @@ qint64 integerIn(std::string_view text, const Place& place, qint64 lowest, qint6
 // control character reaches the DXF file.
 FixedText fixedTextIn(std::string_view text, const Place& place)
 {
-    const bool plain = std::all_of(text.begin(), text.end(),
-                                   [](char c) { return c >= ' ' && c <= '~' && c != fieldSeparator; });
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
     if (!plain || text.size() > FixedText().size())
         refuseAt(badText, place);
     return trace::fixedText(text);
