@@ -181,8 +181,8 @@ QList<std::pair<const char*, QByteArray>> hostileFiles(const QByteArray& goodFil
         {"one text of the size", padded("{\"format\":\"quorline-trace\",\"version\":1,\"elements\":[],"
                                         "\"picture\":{\"path\":",
                                         "}}")},
-        {"elements twice over", "{\"format\":\"quorline-trace\",\"version\":1,\"elements\":[" +
-                                    shortRow.repeated(overFull).chopped(1) + "]}"},
+        {"elements twice over",
+         "{\"format\":\"quorline-trace\",\"version\":1,\"elements\":[" + shortRow.repeated(overFull).chopped(1) + "]}"},
         {"a good file cut short", goodFile.left(goodFile.size() - 100)},
     };
 }

@@ -66,9 +66,8 @@ QString elementText(const TraceElement& e)
 {
     QString text = QString::asprintf("%d %d %d %d [%.20s] [%.20s] %d", e.recNo, e.groupNo, e.reserved,
                                      static_cast<int>(e.kind), e.layer.data(), e.lineType.data(), e.color);
-    for (double v : {e.startX, e.startY, e.midX, e.midY, e.endX, e.endY, e.arc.centerX, e.arc.centerY,
-                     e.arc.startAngle, e.arc.endAngle, e.arc.radius, e.arc.chordLength, e.arc.chordAngle,
-                     e.arc.bulge, e.arc.pathLength})
+    for (double v : {e.startX, e.startY, e.midX, e.midY, e.endX, e.endY, e.arc.centerX, e.arc.centerY, e.arc.startAngle,
+                     e.arc.endAngle, e.arc.radius, e.arc.chordLength, e.arc.chordAngle, e.arc.bulge, e.arc.pathLength})
         text += " " + bits(v);
     return text;
 }
@@ -248,8 +247,8 @@ private slots:
         QTest::newRow("truncated") << good.left(good.size() / 2) << "ファイルが途中で切れています";
         QTest::newRow("over the size limit")
             << QByteArray(savedTraceLimits::fileBytes + 1, ' ') << "ファイルが大きすぎます";
-        QTest::newRow("too many values")
-            << "[" + QByteArray("0,").repeated(savedTraceLimits::values) + "0]" << "ファイルが大きすぎます";
+        QTest::newRow("too many values") << "[" + QByteArray("0,").repeated(savedTraceLimits::values) + "0]"
+                                         << "ファイルが大きすぎます";
         QTest::newRow("too deep") << QByteArray(savedTraceLimits::values + 1, '[') << "ファイルが大きすぎます";
         QTest::newRow("elements over capacity")
             << withRows("elements", elementCapacity + 1) << "要素の数が多すぎます（20002 > 20001）";
@@ -257,21 +256,16 @@ private slots:
             << withRows("markers", pickedCapacity + 1) << "指示中の点の数が多すぎます（502 > 501）";
         QTest::newRow("a vertex without its marker")
             << editedSection("pick", "vertices", QJsonArray{"1,2"}) << "指示中の点と頂点の数が合いません（0 と 1）";
-        QTest::newRow("vertex of one number")
-            << editedFile([](QJsonObject& f) {
-                   f["pick"] = QJsonObject{{"markers", QJsonArray{f["elements"].toArray()[0]}},
-                                           {"vertices", QJsonArray{"1"}}};
-               })
-            << "並びが正しくありません（pick.vertices[0]）";
-        QTest::newRow("marker of a wrong kind")
-            << editedFile([](QJsonObject& f) {
-                   QStringList row = f["elements"].toArray()[0].toString().split(',');
-                   row[3] = "9";
-                   f["pick"] = QJsonObject{{"markers", QJsonArray{row.join(',')}}, {"vertices", QJsonArray{"1,2"}}};
-               })
-            << "要素の種類が正しくありません（pick.markers[0].kind）";
-        QTest::newRow("number beyond a double") << editedRow(7, "1e999")
-                                                << "数値が正しくありません（elements[3].startX）";
+        QTest::newRow("vertex of one number") << editedFile([](QJsonObject& f) {
+            f["pick"] = QJsonObject{{"markers", QJsonArray{f["elements"].toArray()[0]}}, {"vertices", QJsonArray{"1"}}};
+        }) << "並びが正しくありません（pick.vertices[0]）";
+        QTest::newRow("marker of a wrong kind") << editedFile([](QJsonObject& f) {
+            QStringList row = f["elements"].toArray()[0].toString().split(',');
+            row[3] = "9";
+            f["pick"] = QJsonObject{{"markers", QJsonArray{row.join(',')}}, {"vertices", QJsonArray{"1,2"}}};
+        }) << "要素の種類が正しくありません（pick.markers[0].kind）";
+        QTest::newRow("number beyond a double")
+            << editedRow(7, "1e999") << "数値が正しくありません（elements[3].startX）";
         QTest::newRow("infinite") << editedRow(8, "inf") << "数値が正しくありません（elements[3].startY）";
         QTest::newRow("not a number") << editedRow(9, "nan") << "数値が正しくありません（elements[3].midX）";
         QTest::newRow("empty number") << editedRow(21, "") << "数値が正しくありません（elements[3].pathLength）";
@@ -281,24 +275,23 @@ private slots:
         QTest::newRow("kind beyond circle") << editedRow(3, "4") << "要素の種類が正しくありません（elements[3].kind）";
         QTest::newRow("kind as a word") << editedRow(3, "line") << "要素の種類が正しくありません（elements[3].kind）";
         QTest::newRow("recNo not whole") << editedRow(0, "1.5") << "数値が正しくありません（elements[3].recNo）";
-        QTest::newRow("groupNo beyond 16 bits") << editedRow(1, "32768")
-                                                << "数値が正しくありません（elements[3].groupNo）";
+        QTest::newRow("groupNo beyond 16 bits")
+            << editedRow(1, "32768") << "数値が正しくありません（elements[3].groupNo）";
         QTest::newRow("colour beyond 256") << editedRow(6, "257") << "数値が正しくありません（elements[3].color）";
-        QTest::newRow("layer of 21 characters") << editedRow(4, QString(21, 'L'))
-                                                << "文字列が正しくありません（elements[3].layer）";
+        QTest::newRow("layer of 21 characters")
+            << editedRow(4, QString(21, 'L')) << "文字列が正しくありません（elements[3].layer）";
         QTest::newRow("layer beyond ASCII") << editedRow(4, "層") << "文字列が正しくありません（elements[3].layer）";
-        QTest::newRow("line break in a line type") << editedRow(5, "DASHED\r\n0")
-                                                   << "文字列が正しくありません（elements[3].lineType）";
-        QTest::newRow("row short of a field") << editedFields([](QStringList& f) { f.removeLast(); })
-                                              << "並びが正しくありません（elements[3]）";
-        QTest::newRow("row with a field more") << editedFields([](QStringList& f) { f << "0"; }) << "並びが正しくありません（elements[3]）";
-        QTest::newRow("row as a number")
-            << editedFile([](QJsonObject& f) {
-                   QJsonArray rows = f["elements"].toArray();
-                   rows[3] = 5;
-                   f["elements"] = rows;
-               })
-            << "並びが正しくありません（elements[3]）";
+        QTest::newRow("line break in a line type")
+            << editedRow(5, "DASHED\r\n0") << "文字列が正しくありません（elements[3].lineType）";
+        QTest::newRow("row short of a field")
+            << editedFields([](QStringList& f) { f.removeLast(); }) << "並びが正しくありません（elements[3]）";
+        QTest::newRow("row with a field more")
+            << editedFields([](QStringList& f) { f << "0"; }) << "並びが正しくありません（elements[3]）";
+        QTest::newRow("row as a number") << editedFile([](QJsonObject& f) {
+            QJsonArray rows = f["elements"].toArray();
+            rows[3] = 5;
+            f["elements"] = rows;
+        }) << "並びが正しくありません（elements[3]）";
         QTest::newRow("no elements") << editedFile([](QJsonObject& f) { f.remove("elements"); })
                                      << "並びが正しくありません（elements）";
         QTest::newRow("no view") << editedFile([](QJsonObject& f) { f.remove("view"); })
@@ -306,19 +299,19 @@ private slots:
         QTest::newRow("zoom 0") << editedSection("view", "zoom", 0) << "数値が正しくありません（view.zoom）";
         QTest::newRow("negative scroll") << editedSection("view", "verticalScroll", -1)
                                          << "数値が正しくありません（view.verticalScroll）";
-        QTest::newRow("unknown trace mode") << editedFile([](QJsonObject& f) { f["traceMode"] = 4; })
-                                            << "数値が正しくありません（traceMode）";
+        QTest::newRow("unknown trace mode")
+            << editedFile([](QJsonObject& f) { f["traceMode"] = 4; }) << "数値が正しくありません（traceMode）";
         QTest::newRow("unknown DXF form") << editedSection("dxf", "form", 2) << "数値が正しくありません（dxf.form）";
         QTest::newRow("pixel 0") << editedSection("preparation", "pixel", 0)
                                  << "数値が正しくありません（preparation.pixel）";
         QTest::newRow("negative fit") << editedSection("calibration", "fittedWidth", -1)
                                       << "数値が正しくありません（calibration.fittedWidth）";
-        QTest::newRow("scale as a JSON number") << editedSection("calibration", "scaleY", 0.5)
-                                       << "数値が正しくありません（calibration.scaleY）";
+        QTest::newRow("scale as a JSON number")
+            << editedSection("calibration", "scaleY", 0.5) << "数値が正しくありません（calibration.scaleY）";
         QTest::newRow("hash not hex") << editedSection("picture", "sha256", QString(64, 'g'))
                                       << "文字列が正しくありません（picture.sha256）";
-        QTest::newRow("path as a number") << editedSection("picture", "path", 7)
-                                          << "文字列が正しくありません（picture.path）";
+        QTest::newRow("path as a number")
+            << editedSection("picture", "path", 7) << "文字列が正しくありません（picture.path）";
     }
 
     void badFile_isRefusedNamingFileAndFault()
@@ -418,9 +411,15 @@ private slots:
         QTest::addColumn<QString>("traceFile");
         QTest::addColumn<QString>("picture");
         QTest::addColumn<QString>("relative");
-        QTest::newRow("same folder") << "/work/plan.quorline" << "/work/plan.png" << "plan.png";
-        QTest::newRow("below") << "/work/plan.quorline" << "/work/図面/plan.png" << "図面/plan.png";
-        QTest::newRow("beside") << "/work/traces/plan.quorline" << "/work/scans/plan.png" << "../scans/plan.png";
+        QTest::newRow("same folder") << "/work/plan.quorline"
+                                     << "/work/plan.png"
+                                     << "plan.png";
+        QTest::newRow("below") << "/work/plan.quorline"
+                               << "/work/図面/plan.png"
+                               << "図面/plan.png";
+        QTest::newRow("beside") << "/work/traces/plan.quorline"
+                                << "/work/scans/plan.png"
+                                << "../scans/plan.png";
     }
 
     void pathFromTraceFile_isRelativeToItsFolder()

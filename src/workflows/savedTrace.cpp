@@ -33,9 +33,9 @@ constexpr qint64 largestExactInteger = qint64(1) << 53;
 
 // The fields of an element's row and of a vertex's, in their order.
 constexpr std::array<const char*, 22> elementFields{
-    "recNo",  "groupNo",    "reserved", "kind",    "layer",   "lineType",   "color",       "startX",
-    "startY", "midX",       "midY",     "endX",    "endY",    "centerX",    "centerY",     "startAngle",
-    "endAngle", "radius",   "chordLength", "chordAngle", "bulge", "pathLength"};
+    "recNo",    "groupNo", "reserved",    "kind",       "layer", "lineType",  "color",   "startX",
+    "startY",   "midX",    "midY",        "endX",       "endY",  "centerX",   "centerY", "startAngle",
+    "endAngle", "radius",  "chordLength", "chordAngle", "bulge", "pathLength"};
 constexpr std::array<const char*, 2> vertexFields{"x", "y"};
 constexpr std::size_t firstReal = 7;
 
@@ -174,8 +174,7 @@ double realIn(std::string_view text, const Place& place)
     return *real;
 }
 
-qint64 integerIn(std::string_view text, const Place& place, qint64 lowest, qint64 highest,
-                 const char* what = badNumber)
+qint64 integerIn(std::string_view text, const Place& place, qint64 lowest, qint64 highest, const char* what = badNumber)
 {
     const std::optional<qint64> integer = numberIn<qint64>(text);
     if (!integer || *integer < lowest || *integer > highest)
@@ -273,9 +272,8 @@ QString textOf(const QJsonValue& value, const Place& place)
 QString sha256Of(const QJsonValue& value, const Place& place)
 {
     const QString text = textOf(value, place);
-    const bool hex = std::all_of(text.begin(), text.end(), [](QChar c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-    });
+    const bool hex =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
     if (!hex || (text.size() != 64 && !text.isEmpty()))
         refuseAt(badText, place);
     return text;
@@ -439,7 +437,6 @@ Shape shapeOf(const QByteArray& bytes)
     return shape;
 }
 
-
 // The file's object, refused unparsed when it is too large or holds too
 // many values for any trace, so that no file costs more than a trace's
 // share of memory and time.
@@ -473,7 +470,8 @@ QByteArray savedTraceBytes(const SavedTrace& saved)
         {"format", formatName},
         {"version", formatVersion},
         {"picture", pictureObject(saved.picture)},
-        {"preparation", QJsonObject{{"pixel", saved.pixel}, {"harftone", saved.harftone}, {"autoturn", saved.autoturn}}},
+        {"preparation",
+         QJsonObject{{"pixel", saved.pixel}, {"harftone", saved.harftone}, {"autoturn", saved.autoturn}}},
         {"calibration", QJsonObject{{"scaleX", realValue(saved.scaleX)},
                                     {"scaleY", realValue(saved.scaleY)},
                                     {"fittedWidth", fit.width()},
