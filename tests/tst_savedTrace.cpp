@@ -271,7 +271,7 @@ private slots:
         QTest::newRow("empty number") << editedRow(21, "") << "数値が正しくありません（elements[3].pathLength）";
         QTest::newRow("number with a blank") << editedRow(20, "0.5 ") << "数値が正しくありません（elements[3].bulge）";
         QTest::newRow("JSON number beyond a double")
-            << QByteArray(good).replace("\"groupNo\":5", "\"groupNo\":1e999") << "数値が正しくありません";
+            << QByteArray(good).replace("\"groupNo\": 5", "\"groupNo\": 1e999") << "数値が正しくありません";
         QTest::newRow("kind beyond circle") << editedRow(3, "4") << "要素の種類が正しくありません（elements[3].kind）";
         QTest::newRow("kind as a word") << editedRow(3, "line") << "要素の種類が正しくありません（elements[3].kind）";
         QTest::newRow("recNo not whole") << editedRow(0, "1.5") << "数値が正しくありません（elements[3].recNo）";
@@ -347,7 +347,8 @@ private slots:
         addPick(saved, 2);
         const QByteArray good = savedTraceBytes(saved);
         QString whatIsWrong;
-        for (qsizetype length = 1; length < good.size(); ++length) {
+        // Only the line break after the last brace may go.
+        for (qsizetype length = 1; length < good.trimmed().size(); ++length) {
             QVERIFY2(!readSavedTrace(good.left(length), whatIsWrong), qPrintable(QString::number(length)));
             QCOMPARE(whatIsWrong, QString("ファイルが途中で切れています"));
         }

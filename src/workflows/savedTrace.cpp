@@ -485,7 +485,7 @@ QByteArray savedTraceBytes(const SavedTrace& saved)
         {"elements", rowsOf(saved.elements)},
         {"pick", QJsonObject{{"markers", rowsOf(saved.pickedPoints)}, {"vertices", rowsOf(saved.vertices)}}},
     };
-    return QJsonDocument(file).toJson(QJsonDocument::Compact);
+    return QJsonDocument(file).toJson(QJsonDocument::Indented);
 }
 
 std::optional<SavedTrace> readSavedTrace(const QByteArray& bytes, QString& whatIsWrong)

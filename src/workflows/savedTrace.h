@@ -1,7 +1,8 @@
 #pragma once
 
 // The trace file (*.quorline): everything needed to pick up a trace where it
-// was left, the undo history excepted. One JSON object in UTF-8:
+// was left, the undo history excepted. One JSON object in UTF-8, laid out
+// a value a line, so that every element is a line of its own:
 //
 //   format       "quorline-trace"
 //   version      1; a file of a higher version is refused as newer
