@@ -172,7 +172,7 @@ QList<std::pair<const char*, QByteArray>> hostileFiles(const QByteArray& goodFil
     };
     const qsizetype rows = values / 2 - 2;
     QByteArray shortRow = "\"0,0,0,0,,,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\",";
-    const qsizetype overFull = values / 23 - 8;
+    const qsizetype overFull = 2 * static_cast<qsizetype>(trace::elementCapacity);
     return {
         {"one byte over the size", QByteArray(fileBytes + 1, ' ')},
         {"a value over the count", "[" + QByteArray("0,").repeated(values) + "0]"},
@@ -212,6 +212,12 @@ int main(int argc, char* argv[])
         QString error;
         workflows::saveTraceFile(tracePath, saved, error);
     });
+    // The picture does not change while it is traced: its hash, once taken,
+    // can serve every save.
+    const double saveOnly = bestMilliseconds(9, [&](int) {
+        QString error;
+        workflows::saveTraceFile(tracePath, saved, error);
+    });
     bytes = workflows::savedTraceBytes(saved);
     const double limit = bestMilliseconds(9, [&](int) {
         QString error;
@@ -227,6 +233,7 @@ int main(int argc, char* argv[])
     std::printf("  file size:                  %8.2f MB (%lld bytes)\n", fileMegabytes,
                 static_cast<long long>(bytes.size()));
     std::printf("  save, hash included:        %8.2f ms (goal 100)\n", save);
+    std::printf("  save, hash taken before:    %8.2f ms\n", saveOnly);
     std::printf("    of which the JSON text:   %8.2f ms\n", encode);
     std::printf("    the picture's hash:       %8.2f ms\n", hash);
     std::printf("    the same bytes, safe save %8.2f ms\n", limit);
