@@ -204,7 +204,7 @@ void ToolsTest::following_aClickTracesTheWholeStroke()
     w.pressAt(MouseButton::Left, click);
     QVERIFY(w.trace.pickedCount >= 2);
     QCOMPARE(w.settings.traceMode, mode);
-    QVERIFY(lastStatus(w.log).starts_with("線をたどって点を指示しました"));
+    QVERIFY(lastStatus(w.log).starts_with("線をたどりました（"));
     w.session.mnuKaku();
     QCOMPARE(w.trace.elementCount, 1);
     const TraceElement& e = w.trace.elements[0];
@@ -366,13 +366,13 @@ void ToolsTest::followedStrokes_overlappingThePick_addOnlyWhatIsNew_data()
     QTest::addColumn<QString>("status");
     const Pieces top{line(100, 100, 400, 100)};
     QTest::newRow("meets the end") << top << Pieces{line(400, 100, 400, 300)} << QList<double>{300, 200}
-                                   << "線をたどって点を指示しました（4 点、Backspace で線ごと取り消せます）";
+                                   << "線をたどりました（4 点、Backspace で取り消し）";
     QTest::newRow("runs back over the end")
         << top << Pieces{line(200, 100, 400, 100), line(400, 100, 400, 300)} << QList<double>{300, 200}
-        << "線をたどって点を指示しました（4 点、Backspace で線ごと取り消せます）";
+        << "線をたどりました（4 点、Backspace で取り消し）";
     QTest::newRow("runs over the whole pick")
         << top << Pieces{line(100, 100, 400, 100), line(400, 100, 400, 300)} << QList<double>{300, 200}
-        << "線をたどって点を指示しました（4 点、Backspace で線ごと取り消せます）";
+        << "線をたどりました（4 点、Backspace で取り消し）";
     QTest::newRow("already in the pick") << Pieces{line(100, 100, 400, 100), line(400, 100, 400, 300)}
                                          << Pieces{line(400, 150, 400, 250)} << QList<double>{300, 200}
                                          << "この線はもうたどってあります";

@@ -444,8 +444,8 @@ void TraceSession::pickRun(std::vector<raster::StrokePiece> pieces, bool closed,
         appendRun(std::move(points));
     }
     if (trace_.pickedCount != before)
-        ports_.status.statusCaption("線をたどって点を指示しました（" + std::to_string(trace_.pickedCount) +
-                                    " 点、Backspace で線ごと取り消せます）");
+        ports_.status.statusCaption("線をたどりました（" + std::to_string(trace_.pickedCount) +
+                                    " 点、Backspace で取り消し）");
     settleFeedback();
 }
 
