@@ -145,14 +145,15 @@ std::vector<std::pair<const char*, Case>> cases()
           {{FollowStop::End, {160.62, 85}}, {FollowStop::End, {39.38, 85}}},
           {arc({100, 120}, 70)}}},
         {"circle", {3, [](QPainter& p) { p.drawEllipse(QPointF(100, 100), 60, 60); }, {160, 100}, {}, {circle(c, 60)}}},
+        // A corner of one stroke is followed round.
         {"L",
          {3,
           [](QPainter& p) {
               polyline(p, {{40, 30}, {40, 160}, {170, 160}});
           },
           {40, 90},
-          {{FollowStop::End, {40, 30}}, {FollowStop::Junction, {40, 160}}},
-          {line({40, 30}, {40, 160})}}},
+          {{FollowStop::End, {40, 30}}, {FollowStop::End, {170, 160}}},
+          {line({40, 30}, {40, 160}), line({40, 160}, {170, 160})}}},
         {"T",
          {3,
           [](QPainter& p) {

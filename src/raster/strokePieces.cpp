@@ -29,6 +29,12 @@ constexpr double largestRadius = 1e6;
 constexpr int refinements = 4;
 // Pieces meeting at a smaller angle meet smoothly; at a larger one, at a corner.
 constexpr double smoothestCorner = 12 * pi / 180;
+// The follower's heading lags a sharp corner by a few centres, and the
+// centres round it off over about this length: an arc between two lines
+// no longer than this, or tighter than this many stroke widths, is a
+// corner rather than a fillet.
+constexpr double roundedCorner = 8;
+constexpr double filletWidths = 2;
 
 Vec vec(SnapPoint p) { return {p.x, p.y}; }
 SnapPoint point(Vec v) { return {v.x, v.y}; }
@@ -274,6 +280,33 @@ std::vector<Run> runsOf(const Chain& chain)
     return runs;
 }
 
+double lengthAlong(const Chain& chain, const Run& run)
+{
+    double sum = 0;
+    for (std::size_t i = run.from; i < run.to; ++i)
+        sum += snap::length(chain.at(i + 1) - chain.at(i));
+    return sum;
+}
+
+// Drops the arcs that merely round off a corner between two lines, so that
+// the lines meet where they cross. A closed chain's first and last runs
+// are neighbours.
+void sharpenCorners(const Chain& chain, std::vector<Run>& runs, bool closed, double width)
+{
+    const std::size_t n = runs.size();
+    auto isLine = [&](std::size_t i) { return runs[i % n].fit.kind == PieceKind::Line; };
+    std::vector<Run> kept;
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool betweenLines = (closed || (i > 0 && i + 1 < n)) && isLine(i + n - 1) && isLine(i + 1);
+        const Run& run = runs[i];
+        const bool fillet = run.fit.radius >= filletWidths * width && lengthAlong(chain, run) > roundedCorner;
+        if (run.fit.kind == PieceKind::Arc && betweenLines && n > 2 && !fillet)
+            continue;
+        kept.push_back(run);
+    }
+    runs = kept;
+}
+
 // The direction a fit runs at a point, following the chain from `before`.
 Vec tangentAt(const Fit& fit, Vec p, Vec before)
 {
@@ -391,7 +424,8 @@ Vec endOf(const Fit& fit, Vec last, const FollowEnd& end, double width)
 std::vector<StrokePiece> openPieces(const FollowedStroke& stroke, double tolerance)
 {
     const Chain chain(pointsOf(stroke), tolerance);
-    const std::vector<Run> runs = runsOf(chain);
+    std::vector<Run> runs = runsOf(chain);
+    sharpenCorners(chain, runs, false, stroke.width);
     std::vector<Vec> joints{endOf(runs.front().fit, chain.at(0), stroke.start, stroke.width)};
     for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
         const Vec near = chain.at(runs[i].to);
@@ -426,7 +460,8 @@ std::vector<StrokePiece> closedPieces(const FollowedStroke& stroke, double toler
     std::rotate(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(firstBreak), points.end() - 1);
     points.back() = points.front();
     const Chain chain(points, tolerance);
-    const std::vector<Run> runs = runsOf(chain);
+    std::vector<Run> runs = runsOf(chain);
+    sharpenCorners(chain, runs, true, stroke.width);
     if (runs.size() < 2)
         return openPieces(stroke, tolerance);
     std::vector<Vec> joints;
