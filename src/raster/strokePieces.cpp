@@ -27,6 +27,7 @@ constexpr double arcSquaresShare = 0.25;
 constexpr double centrelineNoise = 0.2;
 constexpr double largestRadius = 1e6;
 constexpr int refinements = 4;
+constexpr int breakPasses = 3;
 // Pieces meeting at a smaller angle meet smoothly; at a larger one, at a corner.
 constexpr double smoothestCorner = 12 * pi / 180;
 // The follower's heading lags a sharp corner by a few centres, and the
@@ -203,28 +204,35 @@ struct Run {
 // The greedy pieces overrun their true ends by as much as the tolerance
 // allows, most of all where a line runs smoothly into an arc: each break
 // moves to where the two fits leave the least squares, and the pieces are
-// fitted again.
+// fitted again. A break is placed while the piece beyond it still overruns
+// its far end, and so again once that end has moved.
 void placeBreaks(const Chain& chain, std::vector<Run>& runs)
 {
-    for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
-        Run& a = runs[i];
-        Run& b = runs[i + 1];
-        const std::size_t window = (b.to - a.from) / 3;
-        const std::size_t lowest =
-            std::max(a.from + std::min<std::size_t>(a.to - a.from, 2), a.to - std::min(window, a.to - a.from));
-        const std::size_t highest =
-            std::min(b.to - std::min<std::size_t>(b.to - b.from, 2), b.from + std::min(window, b.to - b.from));
-        std::size_t best = a.to;
-        double least = std::numeric_limits<double>::infinity();
-        for (std::size_t k = lowest; k <= highest; ++k) {
-            const std::optional<double> first = chain.squares(a.from, k, a.fit.kind);
-            const std::optional<double> second = chain.squares(k, b.to, b.fit.kind);
-            if (first && second && *first + *second < least) {
-                least = *first + *second;
-                best = k;
+    for (int pass = 0; pass < breakPasses; ++pass) {
+        bool moved = false;
+        for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
+            Run& a = runs[i];
+            Run& b = runs[i + 1];
+            const std::size_t window = (b.to - a.from) / 3;
+            const std::size_t lowest =
+                std::max(a.from + std::min<std::size_t>(a.to - a.from, 2), a.to - std::min(window, a.to - a.from));
+            const std::size_t highest =
+                std::min(b.to - std::min<std::size_t>(b.to - b.from, 2), b.from + std::min(window, b.to - b.from));
+            std::size_t best = a.to;
+            double least = std::numeric_limits<double>::infinity();
+            for (std::size_t k = lowest; k <= highest; ++k) {
+                const std::optional<double> first = chain.squares(a.from, k, a.fit.kind);
+                const std::optional<double> second = chain.squares(k, b.to, b.fit.kind);
+                if (first && second && *first + *second < least) {
+                    least = *first + *second;
+                    best = k;
+                }
             }
+            moved = moved || best != a.to;
+            a.to = b.from = best;
         }
-        a.to = b.from = best;
+        if (!moved)
+            break;
     }
     for (Run& run : runs)
         if (const std::optional<Fit> fit = chain.fitAny(run.from, run.to, run.fit.kind))
