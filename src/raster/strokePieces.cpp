@@ -31,9 +31,9 @@ constexpr int breakPasses = 3;
 // Pieces meeting at a smaller angle meet smoothly; at a larger one, at a corner.
 constexpr double smoothestCorner = 12 * pi / 180;
 // The follower's heading lags a sharp corner by a few centres, and the
-// centres round it off over about this length: an arc between two lines
-// no longer than this, or tighter than this many stroke widths, is a
-// corner rather than a fillet.
+// centres round it off over about this length: a piece between two lines
+// no longer than this, or an arc there tighter than this many stroke
+// widths, is a corner rather than an edge or a fillet.
 constexpr double roundedCorner = 8;
 constexpr double filletWidths = 2;
 
@@ -239,15 +239,25 @@ void placeBreaks(const Chain& chain, std::vector<Run>& runs)
             run.fit = *fit;
 }
 
-// The centres from `from` to `to` lie on an arc significantly better than
-// on a line.
+// The arc through the centres from `from` to `to` rises off its chord by
+// more than the centreline's noise: the first centres of a line that lean
+// into a corner do not bend it.
+bool rises(const Chain& chain, const Fit& arc, std::size_t from, std::size_t to)
+{
+    const double halfChord = std::min(snap::length(chain.at(to) - chain.at(from)) / 2, arc.radius);
+    return arc.radius - std::sqrt(arc.radius * arc.radius - halfChord * halfChord) > 2 * centrelineNoise;
+}
+
+// The centres from `from` to `to` lie on a rising arc significantly better
+// than on a line.
 bool flatArc(const Chain& chain, std::size_t from, std::size_t to)
 {
     const std::optional<double> straight = chain.squares(from, to, PieceKind::Line);
     if (!straight || *straight <= centrelineNoise * centrelineNoise * static_cast<double>(to - from + 1))
         return false;
+    const std::optional<Fit> arc = chain.fitAny(from, to, PieceKind::Arc);
     const std::optional<double> curved = chain.squares(from, to, PieceKind::Arc);
-    return curved && *curved <= arcSquaresShare * *straight;
+    return arc && curved && *curved <= arcSquaresShare * *straight && rises(chain, *arc, from, to);
 }
 
 // Greedy from the start: the line that fits farthest, or the arc when it
@@ -264,7 +274,10 @@ std::vector<Run> runsOf(const Chain& chain)
                              (arc >= line && flatArc(chain, from, line));
         const std::optional<Fit> circle = farther ? chain.fit(from, arc, PieceKind::Arc) : std::nullopt;
         const std::size_t to = circle ? arc : line;
-        const std::optional<Fit> fit = circle ? circle : chain.fit(from, to, PieceKind::Line);
+        // An arc that hardly rises is a line that some centres lean off.
+        const std::optional<Fit> fit = circle && !rises(chain, *circle, from, to) ? chain.fitAny(from, to, PieceKind::Line)
+                                       : circle                                   ? circle
+                                                                                  : chain.fit(from, to, PieceKind::Line);
         runs.push_back(
             {from, to,
              fit ? *fit
@@ -296,9 +309,9 @@ double lengthAlong(const Chain& chain, const Run& run)
     return sum;
 }
 
-// Drops the arcs that merely round off a corner between two lines, so that
-// the lines meet where they cross. A closed chain's first and last runs
-// are neighbours.
+// Drops the pieces that merely round off a corner between two lines, so
+// that the lines meet where they cross. A closed chain's first and last
+// runs are neighbours.
 void sharpenCorners(const Chain& chain, std::vector<Run>& runs, bool closed, double width)
 {
     const std::size_t n = runs.size();
@@ -307,8 +320,8 @@ void sharpenCorners(const Chain& chain, std::vector<Run>& runs, bool closed, dou
     for (std::size_t i = 0; i < n; ++i) {
         const bool betweenLines = (closed || (i > 0 && i + 1 < n)) && isLine(i + n - 1) && isLine(i + 1);
         const Run& run = runs[i];
-        const bool fillet = run.fit.radius >= filletWidths * width && lengthAlong(chain, run) > roundedCorner;
-        if (run.fit.kind == PieceKind::Arc && betweenLines && n > 2 && !fillet)
+        const bool tight = run.fit.kind == PieceKind::Arc && run.fit.radius < filletWidths * width;
+        if (betweenLines && n > 2 && (tight || lengthAlong(chain, run) <= roundedCorner))
             continue;
         kept.push_back(run);
     }
