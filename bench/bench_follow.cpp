@@ -397,8 +397,7 @@ Scene outlineScene(bool lShaped, const Look& look)
                              polygon << q(c);
                          p.drawPolygon(polygon);
                      }),
-                from + (to - from) * uniform(0.3, 0.7),
-                polylineTruth(corners, true),
+                from + (to - from) * uniform(0.3, 0.7), polylineTruth(corners, true),
                 lShaped ? "L outline" : "rectangle"};
     return scene;
 }

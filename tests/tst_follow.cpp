@@ -130,7 +130,10 @@ void roundedSquare(QPainter& p) { p.drawRoundedRect(QRectF(30, 40, 140, 120), 25
 
 const std::initializer_list<QPointF> lOutline{{30, 30}, {170, 30}, {170, 90}, {90, 90}, {90, 170}, {30, 170}};
 
-void outline(QPainter& p, std::initializer_list<QPointF> corners) { p.drawPolygon(corners.begin(), static_cast<int>(corners.size())); }
+void outline(QPainter& p, std::initializer_list<QPointF> corners)
+{
+    p.drawPolygon(corners.begin(), static_cast<int>(corners.size()));
+}
 
 std::vector<Expected> edges(std::initializer_list<QPointF> corners)
 {
@@ -279,11 +282,19 @@ std::vector<std::pair<const char*, Case>> cases()
         // to the same lines from any edge, under a light blur and under one
         // as wide as a thin pen.
         {"rectangle, top edge",
-         {3, [](QPainter& p) { p.drawRect(QRectF(40, 50, 120, 100)); }, {100, 50}, {},
-          edges({{40, 50}, {160, 50}, {160, 150}, {40, 150}}), 0.5}},
+         {3,
+          [](QPainter& p) { p.drawRect(QRectF(40, 50, 120, 100)); },
+          {100, 50},
+          {},
+          edges({{40, 50}, {160, 50}, {160, 150}, {40, 150}}),
+          0.5}},
         {"rectangle, right edge",
-         {3, [](QPainter& p) { p.drawRect(QRectF(40, 50, 120, 100)); }, {160, 120}, {},
-          edges({{40, 50}, {160, 50}, {160, 150}, {40, 150}}), 0.5}},
+         {3,
+          [](QPainter& p) { p.drawRect(QRectF(40, 50, 120, 100)); },
+          {160, 120},
+          {},
+          edges({{40, 50}, {160, 50}, {160, 150}, {40, 150}}),
+          0.5}},
         {"L outline, top edge",
          {1.5, [](QPainter& p) { outline(p, lOutline); }, {100, 30}, {}, edges(lOutline), 0.5, 1.2}},
         {"L outline, right edge",

@@ -628,13 +628,14 @@ private:
         while (!side.points.empty() && length(side.points.back() - entry) < leaning)
             side.points.pop_back();
         const Vec meeting = meetingAt(middle);
-        if (const std::optional<Vec> onward = cornerOnward({window.darkness(), window.levelsHere()}, meeting, heading, width))
+        if (const std::optional<Vec> onward =
+                cornerOnward({window.darkness(), window.levelsHere()}, meeting, heading, width))
             return turnCorner(meeting, *onward);
         stop(FollowStop::Junction, meeting);
         return false;
     }
 
-    // On round a corner of the stroke: the corner is a centre, and the
+    // Goes on round a corner of the stroke: the corner is a centre, and the
     // centres go on where the cross-sections along the new heading are
     // clear of the corner's ink. The bend of the centres before it says
     // nothing of the heading beyond.

@@ -275,9 +275,9 @@ std::vector<Run> runsOf(const Chain& chain)
         const std::optional<Fit> circle = farther ? chain.fit(from, arc, PieceKind::Arc) : std::nullopt;
         const std::size_t to = circle ? arc : line;
         // An arc that hardly rises is a line that some centres lean off.
-        const std::optional<Fit> fit = circle && !rises(chain, *circle, from, to) ? chain.fitAny(from, to, PieceKind::Line)
-                                       : circle                                   ? circle
-                                                                                  : chain.fit(from, to, PieceKind::Line);
+        const std::optional<Fit> fit = !circle                           ? chain.fit(from, to, PieceKind::Line)
+                                       : rises(chain, *circle, from, to) ? circle
+                                                                         : chain.fitAny(from, to, PieceKind::Line);
         runs.push_back(
             {from, to,
              fit ? *fit
