@@ -171,6 +171,17 @@ std::vector<std::pair<const char*, Case>> cases()
           {40, 90},
           {{FollowStop::End, {40, 30}}, {FollowStop::End, {170, 160}}},
           {line({40, 30}, {40, 160}), line({40, 160}, {170, 160})}}},
+        // A corner where the stroke goes on at another width is a junction.
+        {"L of two widths",
+         {3,
+          [](QPainter& p) {
+              p.drawLine(QPointF(40, 30), QPointF(40, 160));
+              p.setPen(QPen(Qt::black, 8, Qt::SolidLine, Qt::FlatCap));
+              p.drawLine(QPointF(36, 160), QPointF(170, 160));
+          },
+          {40, 90},
+          {{FollowStop::End, {40, 30}}, {FollowStop::Junction, {40, 160}}},
+          {line({40, 30}, {40, 160})}}},
         {"T",
          {3,
           [](QPainter& p) {
