@@ -43,6 +43,8 @@ constexpr double curledAside = 0.75;  // px off the line before a cap
 constexpr double bentCap = 0.5;  // px the centres before a cap rise off their chord
 constexpr double curlingWidth = 6;  // the centres of narrower strokes hardly curl at a cap
 constexpr double straightTurn = 0.01;  // radians a step
+// Lines either side of a corner crossing at a smaller angle give no corner.
+constexpr double leastCornerTurn = 0.4;
 constexpr double drawnStep = 0.25;
 // A stroke much thinner than the blur shows only its ink's amount, not its
 // width: it is taken as a pixel's pen, not as a hair that no bridge spans.
@@ -229,10 +231,13 @@ public:
 
     Side run()
     {
-        for (std::size_t steps = 0; steps < limit; ++steps)
-            if (!step())
-                return side;
-        return stop(FollowStop::Limit, last());
+        std::size_t steps = 0;
+        while (steps < limit && step())
+            ++steps;
+        if (steps == limit)
+            stop(FollowStop::Limit, last());
+        placeCorners();
+        return side;
     }
 
 private:
@@ -642,6 +647,7 @@ private:
     bool turnCorner(Vec corner, Vec onward)
     {
         const Vec before = last();
+        corners.push_back(side.points.size());
         side.points.push_back(corner);
         const int longest = static_cast<int>(std::ceil(3 * width + 8));
         // Short of the blurred flank of the stroke before the corner, the
@@ -660,8 +666,10 @@ private:
         // Back at the start on the way into the corner or out of it.
         const bool closedBefore = closes(before, corner);
         if (closedBefore || closes(corner, resume)) {
-            if (closedBefore)
+            if (closedBefore) {
                 side.points.pop_back();
+                corners.pop_back();
+            }
             stop(FollowStop::Closed, start);
             return false;
         }
@@ -671,6 +679,31 @@ private:
         previousFit.reset();
         turn = 0;
         return true;
+    }
+
+    // The corners again, where the lines through the centres either side
+    // cross: read from the ink about a corner, the strokes' lines lean
+    // towards its blurred inside.
+    void placeCorners()
+    {
+        const auto reach = static_cast<std::size_t>(capLine + capPlateau);
+        for (std::size_t k = 0; k < corners.size(); ++k) {
+            const std::size_t at = corners[k];
+            const std::size_t from = std::max(k > 0 ? corners[k - 1] + 1 : 0, at - std::min(at, reach));
+            const std::size_t to =
+                std::min(k + 1 < corners.size() ? corners[k + 1] : side.points.size(), at + 1 + reach);
+            const std::vector<Vec> in(side.points.begin() + static_cast<std::ptrdiff_t>(from),
+                                      side.points.begin() + static_cast<std::ptrdiff_t>(at));
+            const std::vector<Vec> out(side.points.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                                       side.points.begin() + static_cast<std::ptrdiff_t>(to));
+            const std::optional<LineFit> before = in.size() >= fewestCapPoints ? fitLine(in) : std::nullopt;
+            const std::optional<LineFit> after = out.size() >= fewestCapPoints ? fitLine(out) : std::nullopt;
+            if (!before || !after)
+                continue;
+            const std::optional<Vec> crossing = intersection(*before, *after, leastCornerTurn);
+            if (crossing && length(*crossing - side.points[at]) < width + drawnFlank)
+                side.points[at] = *crossing;
+        }
     }
 
     // Where this stroke's centreline meets the other strokes' at the
@@ -727,6 +760,7 @@ private:
     std::deque<double> carried;  // the ink across the last clean cross-sections of a thin stroke
     std::optional<std::size_t> dipFrom;  // the centres when its ink dipped
     std::optional<Vec> previousFit;
+    std::vector<std::size_t> corners;  // the centres that are corners
     std::size_t heldFor = 0;  // steps the heading goes straight on beyond a gap
     double turn = 0;
     double missing = 0;
