@@ -686,6 +686,9 @@ private:
     // towards its blurred inside.
     void placeCorners()
     {
+        // A cap or a junction close beyond a corner may have taken it back.
+        while (!corners.empty() && corners.back() >= side.points.size())
+            corners.pop_back();
         const auto reach = static_cast<std::size_t>(capLine + capPlateau);
         for (std::size_t k = 0; k < corners.size(); ++k) {
             const std::size_t at = corners[k];
