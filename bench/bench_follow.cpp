@@ -1,7 +1,8 @@
 // The stroke follower on synthetic scans of known geometry: straight strokes
-// at every angle, arcs and circles of radius 10 to 2000 px, S-curves, strokes
-// meeting in L, T, X and Y junctions, strokes with gaps of 0.5 to 4 widths
-// and strokes crossed by thin hatching, 1 to 15 pixels thick, blurred,
+// at every angle, arcs and circles of radius 10 to 2000 px, S-curves, a
+// stroke turning a corner (L) and strokes meeting in T, X and Y junctions,
+// strokes with gaps of 0.5 to 4 widths, strokes crossed by thin hatching and
+// closed outlines with sharp corners, 1 to 15 pixels thick, blurred,
 // toned, noisy and passed through JPEG at quality 75. Each stroke is
 // followed from a point on it; the table gives the centreline's distance
 // from the truth, the stops, the elements the polyline conversion makes of
@@ -80,7 +81,7 @@ QImage scan(int w, int h, const Look& look, const std::function<void(QPainter&)>
 }
 
 // What a followed stroke should give.
-enum class Shape { Line, Arc, Circle, Other };
+enum class Shape { Line, Arc, Circle, Polyline, Other };
 
 struct Truth {
     std::function<double(P)> distance;  // of a point from the stroke drawn
@@ -90,6 +91,7 @@ struct Truth {
     Shape shape = Shape::Other;
     double radius = 0;
     double length = 0;
+    std::vector<P> corners;  // of a polyline, its ends included; closed when it has no stops
 };
 
 struct Scene {
@@ -127,7 +129,33 @@ Truth straightTruth(P a, P b, End atB, bool bridgeable = false)
             bridgeable,
             Shape::Line,
             0,
-            norm(b - a)};
+            norm(b - a),
+            {}};
+}
+
+// Straight strokes from corner to corner; open from the first to the last
+// corner, both free ends, or closed.
+Truth polylineTruth(const std::vector<P>& corners, bool closed)
+{
+    const std::size_t edges = closed ? corners.size() : corners.size() - 1;
+    Truth truth{[=](P p) {
+                    double nearest = 1e300;
+                    for (std::size_t i = 0; i < edges; ++i)
+                        nearest = std::min(nearest, segmentDistance(p, corners[i], corners[(i + 1) % corners.size()]));
+                    return nearest;
+                },
+                {},
+                {},
+                false,
+                Shape::Polyline,
+                0,
+                0,
+                corners};
+    if (!closed) {
+        truth.stops = {corners.front(), corners.back()};
+        truth.junctionStops = {false, false};
+    }
+    return truth;
 }
 
 Scene lineScene(const Look& look)
@@ -194,7 +222,8 @@ Scene arcScene(double radius, const Look& look)
                    false,
                    Shape::Arc,
                    radius,
-                   radius * sweep};
+                   radius * sweep,
+                   {}};
     scene.name = "arc r " + std::to_string(static_cast<int>(radius));
     return scene;
 }
@@ -213,7 +242,8 @@ Scene circleScene(double radius, const Look& look)
                    false,
                    Shape::Circle,
                    radius,
-                   2 * pi * radius};
+                   2 * pi * radius,
+                   {}};
     scene.name = "circle r " + std::to_string(static_cast<int>(radius));
     return scene;
 }
@@ -245,7 +275,8 @@ Scene sCurveScene(const Look& look)
                    false,
                    Shape::Other,
                    0,
-                   0};
+                   0,
+                   {}};
     scene.name = "S-curve";
     return scene;
 }
@@ -279,7 +310,8 @@ Scene junctionScene(const std::vector<double>& armAngles, bool through, const Lo
                 {},
                 {}};
     const P a = ends[0];
-    scene.truth = straightTruth(a, junction, End::Junction);
+    scene.truth = armAngles.size() == 2 ? polylineTruth({a, junction, ends[1]}, false)
+                                        : straightTruth(a, junction, End::Junction);
     scene.name = std::string(armAngles.size() == 2 ? "L" : armAngles.size() == 4 ? "X" : armAngles[1] == pi ? "T through" : armAngles[1] == pi / 2 ? "T" : "Y");
     return scene;
 }
@@ -344,6 +376,32 @@ Scene hatchedScene(const Look& look)
     return scene;
 }
 
+// A closed outline of one stroke, a rectangle or an L, turned at random,
+// followed from a click on one of its edges.
+Scene outlineScene(bool lShaped, const Look& look)
+{
+    const int size = 260;
+    const P middle{size / 2 + uniform(-3, 3), size / 2 + uniform(-3, 3)};
+    const double turn = uniform(0, 2 * pi);
+    const std::vector<P> square{{-80, -60}, {80, -60}, {80, 60}, {-80, 60}};
+    const std::vector<P> ell{{-80, -80}, {80, -80}, {80, 0}, {0, 0}, {0, 80}, {-80, 80}};
+    std::vector<P> corners;
+    for (const P c : lShaped ? ell : square)
+        corners.push_back(middle + unit(turn) * c.x + unit(turn + pi / 2) * c.y);
+    const std::size_t edge = static_cast<std::size_t>(uniform(0, static_cast<double>(corners.size()) - 1e-9));
+    const P from = corners[edge], to = corners[(edge + 1) % corners.size()];
+    Scene scene{scan(size, size, look,
+                     [&](QPainter& p) {
+                         QPolygonF polygon;
+                         for (const P c : corners)
+                             polygon << q(c);
+                         p.drawPolygon(polygon);
+                     }),
+                from + (to - from) * uniform(0.3, 0.7), polylineTruth(corners, true),
+                lShaped ? "L outline" : "rectangle"};
+    return scene;
+}
+
 struct Tally {
     double squares = 0;
     std::size_t points = 0;
@@ -357,6 +415,9 @@ struct Tally {
     int shapes[3] = {};
     int single[3] = {};
     double shapeError[3] = {};  // worst radius (arc, circle) or length (line) error
+    int polylines = 0;
+    int edged = 0;  // polylines that became one line for each edge
+    double cornerError = 0;  // the worst distance of a line's end from its corner
     int follows = 0;
     int lost = 0;  // no stroke found
     double micros = 0;
@@ -434,6 +495,38 @@ std::string elementsText(const std::vector<trace::TraceElement>& elements)
     return text;
 }
 
+// A polyline should give a line for each edge, in order, from corner to
+// corner; a closed one may start at any corner.
+void measureEdges(const raster::FollowedStroke& stroke, const Scene& scene, const Look& look, Tally& tally)
+{
+    ++tally.polylines;
+    const std::vector<P>& corners = scene.truth.corners;
+    const bool closed = scene.truth.stops.empty();
+    const std::size_t edges = closed ? corners.size() : corners.size() - 1;
+    const std::vector<trace::TraceElement> elements = converted(stroke, scene.picture.height());
+    const bool lines = elements.size() == edges && std::all_of(elements.begin(), elements.end(), [](const auto& e) {
+                           return e.kind == ElementKind::Line;
+                       });
+    if (!lines) {
+        listMiss("elements" + elementsText(elements), scene, look, &stroke);
+        return;
+    }
+    const double height = scene.picture.height();
+    auto nearestCorner = [&](double x, double y) {
+        double nearest = 1e300;
+        for (const P c : corners)
+            nearest = std::min(nearest, norm(P{x, height - y} - c));
+        return nearest;
+    };
+    double worst = 0;
+    for (const trace::TraceElement& e : elements)
+        worst = std::max({worst, nearestCorner(e.startX, e.startY), nearestCorner(e.endX, e.endY)});
+    ++tally.edged;
+    tally.cornerError = std::max(tally.cornerError, worst);
+    if (worst > 0.5)
+        listMiss("corner " + std::to_string(worst) + " px off", scene, look, &stroke);
+}
+
 void measure(const Scene& scene, const Look& look, Tally& tally)
 {
     const raster::GreyView view{scene.picture.constBits(), scene.picture.width(), scene.picture.height(),
@@ -502,6 +595,10 @@ void measure(const Scene& scene, const Look& look, Tally& tally)
                        norm(P{end.at.x, end.at.y} - truth.stops[1]) > width);
         tally.stoppedAtGap += stopped ? 1 : 0;
     }
+    if (truth.shape == Shape::Polyline) {
+        measureEdges(*stroke, scene, look, tally);
+        return;
+    }
     if (truth.shape == Shape::Other)
         return;
     const int k = static_cast<int>(truth.shape);
@@ -531,11 +628,13 @@ void printRow(const char* label, const Tally& t)
 {
     const double rms = t.points ? std::sqrt(t.squares / static_cast<double>(t.points)) : 0;
     std::printf(
-        "| %-14s | %5d | %5.3f | %6.2f | %6.1f | %6.1f | %6.1f | %5.1f %5.2f | %5.1f %5.2f | %5.1f %5.2f | %6.0f |\n",
+        "| %-14s | %5d | %5.3f | %6.2f | %6.1f | %6.1f | %6.1f | %5.1f %5.2f | %5.1f %5.2f | %5.1f %5.2f | %5.1f %5.2f "
+        "| %6.0f |\n",
         label, t.follows, rms, t.worst, share(t.rightStops, t.stops),
         t.junctions ? share(t.ranThrough, t.junctions) : 0.0, t.gaps ? share(t.stoppedAtGap, t.gaps) : 0.0,
         share(t.single[2], t.shapes[2]), t.shapeError[2], share(t.single[1], t.shapes[1]), t.shapeError[1],
-        share(t.single[0], t.shapes[0]), t.shapeError[0], t.follows ? t.micros / t.follows : 0.0);
+        share(t.single[0], t.shapes[0]), t.shapeError[0], share(t.edged, t.polylines), t.cornerError,
+        t.follows ? t.micros / t.follows : 0.0);
 }
 
 void add(Tally& into, const Tally& t)
@@ -554,6 +653,9 @@ void add(Tally& into, const Tally& t)
         into.single[k] += t.single[k];
         into.shapeError[k] = std::max(into.shapeError[k], t.shapeError[k]);
     }
+    into.polylines += t.polylines;
+    into.edged += t.edged;
+    into.cornerError = std::max(into.cornerError, t.cornerError);
     into.follows += t.follows;
     into.lost += t.lost;
     into.micros += t.micros;
@@ -597,9 +699,10 @@ int main(int argc, char** argv)
     const std::vector<double> gapWidths{0.5, 1, 1.5, 2.5, 3, 4};
     std::printf("bench_follow: synthetic scans, blurred, toned, noisy, JPEG quality 75; every figure over all\n"
                 "pen widths (1, 2, 4, 8, 15 px) and blurs (sigma 0.7, 1.2 px).\n\n");
-    std::printf("| %-14s | %5s | %5s | %6s | %6s | %6s | %6s | %11s | %11s | %11s | %6s |\n", "scenes", "runs", "rms",
-                "worst", "stops%", "ranOn%", "gapSt%", "1 circle%/r", "1 arc%/r", "1 line%/len", "us");
-    std::printf("|%s|\n", std::string(130, '-').c_str());
+    std::printf("| %-14s | %5s | %5s | %6s | %6s | %6s | %6s | %11s | %11s | %11s | %11s | %6s |\n", "scenes", "runs",
+                "rms", "worst", "stops%", "ranOn%", "gapSt%", "1 circle%/r", "1 arc%/r", "1 line%/len", "edges%/c",
+                "us");
+    std::printf("|%s|\n", std::string(144, '-').c_str());
     Tally all;
     auto run = [&](const char* label, const std::function<void(const Look&, Tally&)>& scenes) {
         Tally tally;
@@ -636,12 +739,18 @@ int main(int argc, char** argv)
             measure(gapScene(g, look), look, t);
     });
     run("hatched", [](const Look& look, Tally& t) { measure(hatchedScene(look), look, t); });
+    run("outlines", [](const Look& look, Tally& t) {
+        measure(outlineScene(false, look), look, t);
+        measure(outlineScene(true, look), look, t);
+    });
     printRow("all", all);
     std::printf("\nGoals: rms <= 0.25 px; stops at the right place >= 99 %%; one circle, arc, line >= 98 %%, radius\n"
                 "and length within 0.5 px. rms/worst: distance of the centres from the truth, px; stops%%: the true\n"
                 "end or junction within one width; ranOn%%: junctions run through; gapSt%%: gaps to bridge that\n"
                 "stopped the follower; 1 circle%%/r, 1 arc%%/r, 1 line%%/len: strokes that became one element after\n"
-                "the conversion and the worst radius or length error, px; us: processor time of a follow.\n"
+                "the conversion and the worst radius or length error, px; edges%%/c: corners turned (L) and closed\n"
+                "outlines that became a line for each edge, and the worst distance of a line's end from its\n"
+                "corner, px; us: processor time of a follow.\n"
                 "Strokes not found: %d of %d.\n\n",
                 all.lost, all.follows);
     longStrokeMilliseconds();

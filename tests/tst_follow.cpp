@@ -128,6 +128,23 @@ void fillet(QPainter& p)
 
 void roundedSquare(QPainter& p) { p.drawRoundedRect(QRectF(30, 40, 140, 120), 25, 25); }
 
+const std::initializer_list<QPointF> lOutline{{30, 30}, {170, 30}, {170, 90}, {90, 90}, {90, 170}, {30, 170}};
+
+void outline(QPainter& p, std::initializer_list<QPointF> corners)
+{
+    p.drawPolygon(corners.begin(), static_cast<int>(corners.size()));
+}
+
+std::vector<Expected> edges(std::initializer_list<QPointF> corners)
+{
+    std::vector<Expected> lines;
+    for (auto c = corners.begin(); c != corners.end(); ++c) {
+        const QPointF next = c + 1 == corners.end() ? *corners.begin() : *(c + 1);
+        lines.push_back(line({c->x(), c->y()}, {next.x(), next.y()}));
+    }
+    return lines;
+}
+
 std::vector<std::pair<const char*, Case>> cases()
 {
     const SnapPoint c{100, 100};
@@ -145,10 +162,22 @@ std::vector<std::pair<const char*, Case>> cases()
           {{FollowStop::End, {160.62, 85}}, {FollowStop::End, {39.38, 85}}},
           {arc({100, 120}, 70)}}},
         {"circle", {3, [](QPainter& p) { p.drawEllipse(QPointF(100, 100), 60, 60); }, {160, 100}, {}, {circle(c, 60)}}},
+        // A corner of one stroke is followed round.
         {"L",
          {3,
           [](QPainter& p) {
               polyline(p, {{40, 30}, {40, 160}, {170, 160}});
+          },
+          {40, 90},
+          {{FollowStop::End, {40, 30}}, {FollowStop::End, {170, 160}}},
+          {line({40, 30}, {40, 160}), line({40, 160}, {170, 160})}}},
+        // A corner where the stroke goes on at another width is a junction.
+        {"L of two widths",
+         {3,
+          [](QPainter& p) {
+              p.drawLine(QPointF(40, 30), QPointF(40, 160));
+              p.setPen(QPen(Qt::black, 8, Qt::SolidLine, Qt::FlatCap));
+              p.drawLine(QPointF(36, 160), QPointF(170, 160));
           },
           {40, 90},
           {{FollowStop::End, {40, 30}}, {FollowStop::Junction, {40, 160}}},
@@ -252,6 +281,39 @@ std::vector<std::pair<const char*, Case>> cases()
           {},
           {line({55, 40}, {145, 40}), arc({145, 65}, 25), line({170, 65}, {170, 135}), arc({145, 135}, 25),
            line({145, 160}, {55, 160}), arc({55, 135}, 25), line({30, 135}, {30, 65}), arc({55, 65}, 25)}}},
+        // Fillets of four widths stay arcs.
+        {"rounded rectangle, small fillets",
+         {3,
+          [](QPainter& p) { p.drawRoundedRect(QRectF(30, 40, 140, 120), 10, 10); },
+          {170, 100},
+          {},
+          {line({40, 40}, {160, 40}), arc({160, 50}, 10), line({170, 50}, {170, 150}), arc({160, 150}, 10),
+           line({160, 160}, {40, 160}), arc({40, 150}, 10), line({30, 150}, {30, 50}), arc({40, 50}, 10)}}},
+        // A closed outline of one stroke is followed round its sharp corners
+        // to the same lines from any edge, under a light blur and under one
+        // as wide as a thin pen.
+        {"rectangle, top edge",
+         {3,
+          [](QPainter& p) { p.drawRect(QRectF(40, 50, 120, 100)); },
+          {100, 50},
+          {},
+          edges({{40, 50}, {160, 50}, {160, 150}, {40, 150}}),
+          0.5}},
+        {"rectangle, right edge",
+         {3,
+          [](QPainter& p) { p.drawRect(QRectF(40, 50, 120, 100)); },
+          {160, 120},
+          {},
+          edges({{40, 50}, {160, 50}, {160, 150}, {40, 150}}),
+          0.5}},
+        {"L outline, top edge",
+         {1.5, [](QPainter& p) { outline(p, lOutline); }, {100, 30}, {}, edges(lOutline), 0.5, 1.2}},
+        {"L outline, right edge",
+         {1.5, [](QPainter& p) { outline(p, lOutline); }, {170, 50}, {}, edges(lOutline), 0.5, 1.2}},
+        {"L outline, inner edge",
+         {1.5, [](QPainter& p) { outline(p, lOutline); }, {90, 130}, {}, edges(lOutline), 0.5, 1.2}},
+        {"L outline, bottom edge, wide pen",
+         {6, [](QPainter& p) { outline(p, lOutline); }, {60, 170}, {}, edges(lOutline), 0.5}},
         // The centres curl on a wide pen's cap; the end is where the ink falls to half.
         {"wide pen's free ends",
          {12,

@@ -3,14 +3,15 @@
 // and joins runs of segments on nearly one circle into an arc through the
 // run's ends and the vertex halfway along; a zero-length segment joins the
 // element after it into a line. So:
-// - a vertex whose neighbours lie exactly in line with it gives no share:
-//   the segments between two such vertices are straight lines;
+// - a vertex whose neighbours lie exactly in line with it gives no share;
 // - an arc between two such vertices is drawn as its tangent polygon, a
 //   tangent point (in line with its neighbours) between two corners, so that
 //   each segment takes half a corner's bulge and lies on a circle of the
 //   arc's radius; an arc ending freely is drawn as an inscribed polygon,
 //   whose end segments take a doubled share;
-// - a corner before a line is a repeated vertex;
+// - a joint before a line is a repeated vertex, smooth or not: the line
+//   stays straight whatever its far end's share, which rounding may leave
+//   above zero;
 // - a segment count that is even (a multiple of six round a circle) puts a
 //   vertex where the conversion takes its middle (third) points, on the
 //   circle itself.
@@ -52,21 +53,21 @@ Vec tangent(const StrokePiece& piece, bool atEnd)
 enum class Joint {
     Free,  // the end of an open chain
     Smooth,  // the pieces touch: the joint is in line with its neighbours
-    CornerBeforeLine,  // repeated: the zero-length segment joins the line after it
+    BeforeLine,  // repeated: the zero-length segment joins the line after it
     Corner,
 };
 
 Joint jointBetween(const StrokePiece& a, const StrokePiece& b)
 {
+    if (b.kind == PieceKind::Line)
+        return Joint::BeforeLine;
     const Vec out = tangent(a, true);
     const Vec in = tangent(b, false);
     const double turn = std::atan2(snap::cross(out, in), snap::dot(out, in));
-    if (std::abs(turn) < smoothestCorner)
-        return Joint::Smooth;
-    return b.kind == PieceKind::Line ? Joint::CornerBeforeLine : Joint::Corner;
+    return std::abs(turn) < smoothestCorner ? Joint::Smooth : Joint::Corner;
 }
 
-bool noShare(Joint joint) { return joint == Joint::Smooth || joint == Joint::CornerBeforeLine; }
+bool noShare(Joint joint) { return joint == Joint::Smooth || joint == Joint::BeforeLine; }
 
 struct Vertex {
     Vec at;
@@ -102,7 +103,7 @@ void circleVertices(const StrokePiece& circle, std::vector<Vertex>& out)
 void emitJoint(Vec at, Joint joint, std::vector<Vertex>& out)
 {
     out.push_back({at, joint == Joint::Smooth});
-    if (joint == Joint::CornerBeforeLine)
+    if (joint == Joint::BeforeLine)
         out.push_back({at, false});
 }
 

@@ -43,6 +43,8 @@ constexpr double curledAside = 0.75;  // px off the line before a cap
 constexpr double bentCap = 0.5;  // px the centres before a cap rise off their chord
 constexpr double curlingWidth = 6;  // the centres of narrower strokes hardly curl at a cap
 constexpr double straightTurn = 0.01;  // radians a step
+// Lines either side of a corner crossing at a smaller angle give no corner.
+constexpr double leastCornerTurn = 0.4;
 constexpr double drawnStep = 0.25;
 // A stroke much thinner than the blur shows only its ink's amount, not its
 // width: it is taken as a pixel's pen, not as a hair that no bridge spans.
@@ -229,10 +231,13 @@ public:
 
     Side run()
     {
-        for (std::size_t steps = 0; steps < limit; ++steps)
-            if (!step())
-                return side;
-        return stop(FollowStop::Limit, last());
+        std::size_t steps = 0;
+        while (steps < limit && step())
+            ++steps;
+        if (steps == limit)
+            stop(FollowStop::Limit, last());
+        placeCorners();
+        return side;
     }
 
 private:
@@ -306,6 +311,7 @@ private:
         const Vec centre = predicted + perpendicular(heading) * section.offset;
         if (narrowedFor(section) || dippedAcrossGap(centre, section))
             return false;
+        const Vec previous = last();
         side.points.push_back(centre);
         if (kindOf(section, width) == StationKind::Clean) {
             side.widths.push_back(section.width);
@@ -314,7 +320,7 @@ private:
         }
         position = centre;
         travelled += stepLength;
-        if (closes(centre)) {
+        if (closes(previous, centre)) {
             side.points.pop_back();
             stop(FollowStop::Closed, start);
             return false;
@@ -542,11 +548,16 @@ private:
         }
     }
 
-    // Back near the start, heading the way it left: the stroke is closed.
-    bool closes(Vec centre) const
+    // Back at the start, heading the way it left, on the way from centre `a`
+    // to centre `b`: the stroke is closed. The way may be longer than a
+    // step, across a blot or round a corner.
+    bool closes(Vec a, Vec b) const
     {
-        return mayClose && travelled > std::max(12.0, 4 * width) && length(centre - start) < 1.5 * stepLength &&
-               dot(heading, startHeading) > 0.5;
+        const Vec d = b - a;
+        const double t = std::clamp(dot(start - a, d) / std::max(dot(d, d), 1e-12), 0.0, 1.0);
+        const Vec way = length(d) > stepLength / 2 ? normalised(d) : heading;
+        return mayClose && travelled > std::max(12.0, 4 * width) && length(start - (a + d * t)) < 1.5 * stepLength &&
+               dot(way, startHeading) > 0.5;
     }
 
     // The heading is the line through the last centres, turned on by the
@@ -621,8 +632,81 @@ private:
         const double leaning = std::max(2.0, width / 2);
         while (!side.points.empty() && length(side.points.back() - entry) < leaning)
             side.points.pop_back();
-        stop(FollowStop::Junction, meetingAt(middle));
+        const Vec meeting = meetingAt(middle);
+        if (const std::optional<Vec> onward =
+                cornerOnward({window.darkness(), window.levelsHere()}, meeting, heading, width))
+            return turnCorner(meeting, *onward);
+        stop(FollowStop::Junction, meeting);
         return false;
+    }
+
+    // Goes on round a corner of the stroke: the corner is a centre, and the
+    // centres go on where the cross-sections along the new heading are
+    // clear of the corner's ink. The bend of the centres before it says
+    // nothing of the heading beyond.
+    bool turnCorner(Vec corner, Vec onward)
+    {
+        const Vec before = last();
+        corners.push_back(side.points.size());
+        side.points.push_back(corner);
+        const int longest = static_cast<int>(std::ceil(3 * width + 8));
+        // Short of the blurred flank of the stroke before the corner, the
+        // centres lean into its ink.
+        int k = static_cast<int>(std::ceil(width / 2 + drawnFlank)) + 1;
+        for (; k < longest; ++k) {
+            const Vec at = corner + onward * (k * stepLength);
+            if (!window.inPicture(at))
+                break;
+            const Section section = sectionAlong(at, onward);
+            if (onStroke(section) && kindOf(section, width) != StationKind::Wide)
+                break;
+        }
+        const Vec resume = corner + onward * ((k - 1) * stepLength);
+        travelled += length(corner - before) + length(resume - corner);
+        // Back at the start on the way into the corner or out of it.
+        const bool closedBefore = closes(before, corner);
+        if (closedBefore || closes(corner, resume)) {
+            if (closedBefore) {
+                side.points.pop_back();
+                corners.pop_back();
+            }
+            stop(FollowStop::Closed, start);
+            return false;
+        }
+        position = resume;
+        heading = onward;
+        recent.clear();
+        previousFit.reset();
+        turn = 0;
+        return true;
+    }
+
+    // The corners again, where the lines through the centres either side
+    // cross: read from the ink about a corner, the strokes' lines lean
+    // towards its blurred inside.
+    void placeCorners()
+    {
+        // A cap or a junction close beyond a corner may have taken it back.
+        while (!corners.empty() && corners.back() >= side.points.size())
+            corners.pop_back();
+        const auto reach = static_cast<std::size_t>(capLine + capPlateau);
+        for (std::size_t k = 0; k < corners.size(); ++k) {
+            const std::size_t at = corners[k];
+            const std::size_t from = std::max(k > 0 ? corners[k - 1] + 1 : 0, at - std::min(at, reach));
+            const std::size_t to =
+                std::min(k + 1 < corners.size() ? corners[k + 1] : side.points.size(), at + 1 + reach);
+            const std::vector<Vec> in(side.points.begin() + static_cast<std::ptrdiff_t>(from),
+                                      side.points.begin() + static_cast<std::ptrdiff_t>(at));
+            const std::vector<Vec> out(side.points.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                                       side.points.begin() + static_cast<std::ptrdiff_t>(to));
+            const std::optional<LineFit> before = in.size() >= fewestCapPoints ? fitLine(in) : std::nullopt;
+            const std::optional<LineFit> after = out.size() >= fewestCapPoints ? fitLine(out) : std::nullopt;
+            if (!before || !after)
+                continue;
+            const std::optional<Vec> crossing = intersection(*before, *after, leastCornerTurn);
+            if (crossing && length(*crossing - side.points[at]) < width + drawnFlank)
+                side.points[at] = *crossing;
+        }
     }
 
     // Where this stroke's centreline meets the other strokes' at the
@@ -679,6 +763,7 @@ private:
     std::deque<double> carried;  // the ink across the last clean cross-sections of a thin stroke
     std::optional<std::size_t> dipFrom;  // the centres when its ink dipped
     std::optional<Vec> previousFit;
+    std::vector<std::size_t> corners;  // the centres that are corners
     std::size_t heldFor = 0;  // steps the heading goes straight on beyond a gap
     double turn = 0;
     double missing = 0;
@@ -779,9 +864,12 @@ std::optional<FollowedStroke> followStroke(const GreyView& picture, SnapPoint fr
     const std::size_t limit = 8 * (static_cast<std::size_t>(picture.width) + static_cast<std::size_t>(picture.height));
     Seed used = *seed;
     Followed followed = followFrom(window, used, options.bridge, limit);
-    // A seed beside a junction sees the stroke wider than it is: again from
-    // the middle of the chain, at the width of its clean cross-sections.
-    if (followed.inkWidth < reseedRatio * seed->width && followed.stroke.chain.size() > 2) {
+    // A seed beside a junction sees the stroke wider than it is, and the few
+    // cross-sections of a thin blurred stroke's seed may show it narrower:
+    // again from the middle of the chain, at the width of its clean
+    // cross-sections.
+    if (std::abs(followed.inkWidth - seed->width) > (1 - reseedRatio) * seed->width &&
+        followed.stroke.chain.size() > 2) {
         const SnapPoint middle = followed.stroke.chain[followed.stroke.chain.size() / 2];
         if (const std::optional<Seed> again = seedAt(window, {middle.x, middle.y})) {
             used = Seed{again->centre, again->direction, followed.inkWidth, followed.stroke.width};

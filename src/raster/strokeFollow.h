@@ -23,7 +23,9 @@ struct FollowEnd {
 };
 
 struct FollowedStroke {
-    // Centres a pixel apart, in order; a closed stroke does not repeat its first.
+    // Centres a pixel apart, in order, and the sharp corners the stroke
+    // turns, where the centres either side stop short of the corner's ink;
+    // a closed stroke does not repeat its first.
     std::vector<SnapPoint> chain;
     bool closed = false;
     FollowEnd start;  // before chain.front()
@@ -38,7 +40,8 @@ struct FollowOptions {
 
 // Follows the stroke under `from` both ways along its centreline until each
 // side ends, meets a junction, leaves the picture or meets a gap wider than
-// the bridge. Nothing when no stroke lies within a few pixels of `from`, or
+// the bridge; round its sharp corners, so that a closed outline is followed
+// back to its start. Nothing when no stroke lies within a few pixels of `from`, or
 // its ink is too short to be a stroke.
 std::optional<FollowedStroke> followStroke(const GreyView& picture, SnapPoint from, const FollowOptions& options = {});
 

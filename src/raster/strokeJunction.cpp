@@ -22,6 +22,9 @@ constexpr double armStep = 0.5;
 constexpr double armTurn = 0.6;
 constexpr int armCircles = 6;
 constexpr double leastArmAngle = 0.5;
+// The other stroke at a corner carries between this share of the followed
+// stroke's ink and its inverse: beyond, the stroke goes on at another width.
+constexpr double cornerInkShare = 0.6;
 
 // A stroke's ink crossing a circle about a junction.
 struct Arm {
@@ -184,6 +187,33 @@ bool crossedThinly(const JunctionInk& ink, Vec middle, Vec heading, double width
     return std::all_of(arms.begin(), arms.end(), [&](const Arm& arm) {
         return &arm == behind || &arm == onward || arm.ink <= thinCrossing * behind->ink;
     });
+}
+
+// A corner shows two arms on every circle about it: the stroke behind and
+// the one it turns into. Read on a near circle and on one twice as far out,
+// so that ink crossing close by is seen and a blot's edge is not taken for
+// an arm.
+std::optional<Vec> cornerOnward(const JunctionInk& ink, Vec meeting, Vec heading, double width)
+{
+    const double near = width + 4;
+    const double far = 2 * near;
+    if (far > roomAbout(ink.darkness, meeting))
+        return std::nullopt;
+    const double back = std::atan2(heading.y, heading.x) + pi;
+    std::optional<double> onward;
+    for (const double radius : {near, far}) {
+        const std::vector<Arm> arms = armsAround(ink, meeting, radius);
+        const Arm* behind = nearestArm(arms, back);
+        if (arms.size() != 2 || !behind)
+            return std::nullopt;
+        const Arm& other = &arms[0] == behind ? arms[1] : arms[0];
+        if (other.ink < cornerInkShare * behind->ink || cornerInkShare * other.ink > behind->ink)
+            return std::nullopt;
+        if (onward && turnBetween(*onward, other.angle) >= armTurn)
+            return std::nullopt;
+        onward = other.angle;
+    }
+    return Vec{std::cos(*onward), std::sin(*onward)};
 }
 
 }  // namespace raster

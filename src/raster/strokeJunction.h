@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "raster/snapWindow.h"
@@ -31,5 +32,10 @@ snap::Vec junctionPoint(const JunctionInk& ink, snap::Vec middle, const std::vec
 // `middle` and every other stroke there carries less than a thin crossing's
 // share of its ink.
 bool crossedThinly(const JunctionInk& ink, snap::Vec middle, snap::Vec heading, double width);
+
+// The way on when the stroke, heading along `heading`, turns a corner at
+// `meeting`: one other stroke leaves it, carrying about as much ink as this
+// one. Nothing where more strokes meet or the stroke goes on at another width.
+std::optional<snap::Vec> cornerOnward(const JunctionInk& ink, snap::Vec meeting, snap::Vec heading, double width);
 
 }  // namespace raster

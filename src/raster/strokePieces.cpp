@@ -27,8 +27,15 @@ constexpr double arcSquaresShare = 0.25;
 constexpr double centrelineNoise = 0.2;
 constexpr double largestRadius = 1e6;
 constexpr int refinements = 4;
+constexpr int breakPasses = 3;
 // Pieces meeting at a smaller angle meet smoothly; at a larger one, at a corner.
 constexpr double smoothestCorner = 12 * pi / 180;
+// The follower's heading lags a sharp corner by a few centres, and the
+// centres round it off over about this length: a piece between two lines
+// no longer than this, or an arc there tighter than this many stroke
+// widths, is a corner rather than an edge or a fillet.
+constexpr double roundedCorner = 8;
+constexpr double filletWidths = 2;
 
 Vec vec(SnapPoint p) { return {p.x, p.y}; }
 SnapPoint point(Vec v) { return {v.x, v.y}; }
@@ -197,43 +204,60 @@ struct Run {
 // The greedy pieces overrun their true ends by as much as the tolerance
 // allows, most of all where a line runs smoothly into an arc: each break
 // moves to where the two fits leave the least squares, and the pieces are
-// fitted again.
+// fitted again. A break is placed while the piece beyond it still overruns
+// its far end, and so again once that end has moved.
 void placeBreaks(const Chain& chain, std::vector<Run>& runs)
 {
-    for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
-        Run& a = runs[i];
-        Run& b = runs[i + 1];
-        const std::size_t window = (b.to - a.from) / 3;
-        const std::size_t lowest =
-            std::max(a.from + std::min<std::size_t>(a.to - a.from, 2), a.to - std::min(window, a.to - a.from));
-        const std::size_t highest =
-            std::min(b.to - std::min<std::size_t>(b.to - b.from, 2), b.from + std::min(window, b.to - b.from));
-        std::size_t best = a.to;
-        double least = std::numeric_limits<double>::infinity();
-        for (std::size_t k = lowest; k <= highest; ++k) {
-            const std::optional<double> first = chain.squares(a.from, k, a.fit.kind);
-            const std::optional<double> second = chain.squares(k, b.to, b.fit.kind);
-            if (first && second && *first + *second < least) {
-                least = *first + *second;
-                best = k;
+    for (int pass = 0; pass < breakPasses; ++pass) {
+        bool moved = false;
+        for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
+            Run& a = runs[i];
+            Run& b = runs[i + 1];
+            const std::size_t window = (b.to - a.from) / 3;
+            const std::size_t lowest =
+                std::max(a.from + std::min<std::size_t>(a.to - a.from, 2), a.to - std::min(window, a.to - a.from));
+            const std::size_t highest =
+                std::min(b.to - std::min<std::size_t>(b.to - b.from, 2), b.from + std::min(window, b.to - b.from));
+            std::size_t best = a.to;
+            double least = std::numeric_limits<double>::infinity();
+            for (std::size_t k = lowest; k <= highest; ++k) {
+                const std::optional<double> first = chain.squares(a.from, k, a.fit.kind);
+                const std::optional<double> second = chain.squares(k, b.to, b.fit.kind);
+                if (first && second && *first + *second < least) {
+                    least = *first + *second;
+                    best = k;
+                }
             }
+            moved = moved || best != a.to;
+            a.to = b.from = best;
         }
-        a.to = b.from = best;
+        if (!moved)
+            break;
     }
     for (Run& run : runs)
         if (const std::optional<Fit> fit = chain.fitAny(run.from, run.to, run.fit.kind))
             run.fit = *fit;
 }
 
-// The centres from `from` to `to` lie on an arc significantly better than
-// on a line.
+// The arc through the centres from `from` to `to` rises off its chord by
+// more than the centreline's noise: the first centres of a line that lean
+// into a corner do not bend it.
+bool rises(const Chain& chain, const Fit& arc, std::size_t from, std::size_t to)
+{
+    const double halfChord = std::min(snap::length(chain.at(to) - chain.at(from)) / 2, arc.radius);
+    return arc.radius - std::sqrt(arc.radius * arc.radius - halfChord * halfChord) > 2 * centrelineNoise;
+}
+
+// The centres from `from` to `to` lie on a rising arc significantly better
+// than on a line.
 bool flatArc(const Chain& chain, std::size_t from, std::size_t to)
 {
     const std::optional<double> straight = chain.squares(from, to, PieceKind::Line);
     if (!straight || *straight <= centrelineNoise * centrelineNoise * static_cast<double>(to - from + 1))
         return false;
+    const std::optional<Fit> arc = chain.fitAny(from, to, PieceKind::Arc);
     const std::optional<double> curved = chain.squares(from, to, PieceKind::Arc);
-    return curved && *curved <= arcSquaresShare * *straight;
+    return arc && curved && *curved <= arcSquaresShare * *straight && rises(chain, *arc, from, to);
 }
 
 // Greedy from the start: the line that fits farthest, or the arc when it
@@ -250,7 +274,10 @@ std::vector<Run> runsOf(const Chain& chain)
                              (arc >= line && flatArc(chain, from, line));
         const std::optional<Fit> circle = farther ? chain.fit(from, arc, PieceKind::Arc) : std::nullopt;
         const std::size_t to = circle ? arc : line;
-        const std::optional<Fit> fit = circle ? circle : chain.fit(from, to, PieceKind::Line);
+        // An arc that hardly rises is a line that some centres lean off.
+        const std::optional<Fit> fit = !circle                           ? chain.fit(from, to, PieceKind::Line)
+                                       : rises(chain, *circle, from, to) ? circle
+                                                                         : chain.fitAny(from, to, PieceKind::Line);
         runs.push_back(
             {from, to,
              fit ? *fit
@@ -272,6 +299,33 @@ std::vector<Run> runsOf(const Chain& chain)
     }
     placeBreaks(chain, runs);
     return runs;
+}
+
+double lengthAlong(const Chain& chain, const Run& run)
+{
+    double sum = 0;
+    for (std::size_t i = run.from; i < run.to; ++i)
+        sum += snap::length(chain.at(i + 1) - chain.at(i));
+    return sum;
+}
+
+// Drops the pieces that merely round off a corner between two lines, so
+// that the lines meet where they cross. A closed chain's first and last
+// runs are neighbours.
+void sharpenCorners(const Chain& chain, std::vector<Run>& runs, bool closed, double width)
+{
+    const std::size_t n = runs.size();
+    auto isLine = [&](std::size_t i) { return runs[i % n].fit.kind == PieceKind::Line; };
+    std::vector<Run> kept;
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool betweenLines = (closed || (i > 0 && i + 1 < n)) && isLine(i + n - 1) && isLine(i + 1);
+        const Run& run = runs[i];
+        const bool tight = run.fit.kind == PieceKind::Arc && run.fit.radius < filletWidths * width;
+        if (betweenLines && n > 2 && (tight || lengthAlong(chain, run) <= roundedCorner))
+            continue;
+        kept.push_back(run);
+    }
+    runs = kept;
 }
 
 // The direction a fit runs at a point, following the chain from `before`.
@@ -391,7 +445,8 @@ Vec endOf(const Fit& fit, Vec last, const FollowEnd& end, double width)
 std::vector<StrokePiece> openPieces(const FollowedStroke& stroke, double tolerance)
 {
     const Chain chain(pointsOf(stroke), tolerance);
-    const std::vector<Run> runs = runsOf(chain);
+    std::vector<Run> runs = runsOf(chain);
+    sharpenCorners(chain, runs, false, stroke.width);
     std::vector<Vec> joints{endOf(runs.front().fit, chain.at(0), stroke.start, stroke.width)};
     for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
         const Vec near = chain.at(runs[i].to);
@@ -426,7 +481,8 @@ std::vector<StrokePiece> closedPieces(const FollowedStroke& stroke, double toler
     std::rotate(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(firstBreak), points.end() - 1);
     points.back() = points.front();
     const Chain chain(points, tolerance);
-    const std::vector<Run> runs = runsOf(chain);
+    std::vector<Run> runs = runsOf(chain);
+    sharpenCorners(chain, runs, true, stroke.width);
     if (runs.size() < 2)
         return openPieces(stroke, tolerance);
     std::vector<Vec> joints;
