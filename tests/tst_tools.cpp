@@ -255,8 +255,8 @@ void ToolsTest::following_backspaceAndUndoTakeTheRunBackWhole()
     QCOMPARE(w.trace.pickedCount, 0);
 }
 
-// Two clicks for an L, whichever way the follower ran the first stroke: the
-// confirm gives two lines that meet at the corner.
+// One click follows an L round its corner; a click on its other arm then
+// adds nothing, and the confirm gives two lines that meet at the corner.
 void ToolsTest::following_strokesMeetingAtACorner_shareItsPoint()
 {
     QImage sheet(700, 500, QImage::Format_RGB32);
@@ -268,11 +268,13 @@ void ToolsTest::following_strokesMeetingAtACorner_shareItsPoint()
     Tools w(sheet);
     w.tools.setFollowing(true);
     w.pressAt(MouseButton::Left, {101, 300});
-    QCOMPARE(w.trace.pickedCount, 2);
-    w.pressAt(MouseButton::Left, {250, 101});
     const int both = w.trace.pickedCount;
-    w.tools.key(8, 0);  // Backspace takes the second stroke back
-    QCOMPARE(w.trace.pickedCount, 2);
+    QVERIFY(both >= 3);
+    w.pressAt(MouseButton::Left, {250, 101});
+    QCOMPARE(w.trace.pickedCount, both);
+    QCOMPARE(lastStatus(w.log), std::string("この線はもうたどってあります"));
+    w.tools.key(8, 0);  // Backspace takes the whole stroke back
+    QCOMPARE(w.trace.pickedCount, 0);
     w.pressAt(MouseButton::Left, {250, 101});
     QCOMPARE(w.trace.pickedCount, both);
     w.session.mnuKaku();

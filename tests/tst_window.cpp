@@ -163,6 +163,7 @@ private slots:
     void wholeRoad_knownDrawing_dxfMatchesTheTruth();
     void pointerPreview_repaintsOnlyWhatItTouches();
     void wholeRoad_rasterSnapOnABlurredScan_dxfMatchesTheTruth();
+    void wholeRoad_followingOnABlurredScan_aClickAShape();
     void maximisedBeforeTheLoad_staysWhereItIs();
 };
 
@@ -507,6 +508,51 @@ void WindowTest::wholeRoad_rasterSnapOnABlurredScan_dxfMatchesTheTruth()
     const trace::TraceVertex raw = t.vertices[0];
     const trace::TraceVertex snapped = t.vertices[1];
     QVERIFY2(std::abs(snapped.x - raw.x) > 1, qPrintable(QString("%1 %2").arg(raw.x).arg(snapped.x)));
+}
+
+// The same scan traced by following: one click takes the whole L outline
+// (round its corners, and closed where both ways meet the diagonal that
+// crosses its bottom edge), one the circle; a click on another edge of the L
+// adds nothing. Four clicks with the confirms, against the nineteen above.
+void WindowTest::wholeRoad_followingOnABlurredScan_aClickAShape()
+{
+    Window app;
+    app.openAndCalibrate(makeScan(app.path("scan.jpg")));
+    app.key(Qt::Key_F);
+    QVERIFY(app.find<QAction>("mnuFollow")->isChecked());
+    app.click({400, 100});
+    settle();
+    QCOMPARE(app.w().settings().traceMode, trace::TraceMode::ClosedPolyline);
+    const int picked = app.w().trace().pickedCount;
+    app.click({700, 175});
+    settle();
+    QCOMPARE(app.w().trace().pickedCount, picked);
+    app.key(Qt::Key_Return);
+    settle();
+    app.click(circleCentre + QPointF(circleRadius, 0));
+    settle();
+    app.key(Qt::Key_Return);
+    settle();
+
+    app.files.answers = {app.path("followed.dxf").toStdString()};
+    app.w().runToolbarKey("上書き保存");
+    std::vector<double> lines;
+    std::vector<DxfEntity> circles;
+    for (const DxfEntity& e : entitiesOf(app.path("followed.dxf"))) {
+        if (e.kind == "LINE")
+            lines.push_back(length(e));
+        else if (e.kind == "CIRCLE")
+            circles.push_back(e);
+    }
+    QCOMPARE(lines.size(), std::size_t(6));
+    std::sort(lines.begin(), lines.end());
+    const std::vector<double> truth = {150, 150, 300, 300, 300, 600};
+    for (std::size_t i = 0; i < truth.size(); ++i)
+        QVERIFY2(std::abs(lines[i] - truth[i]) <= truth[i] / 1000,
+                 qPrintable(QString("line %1: %2 against %3").arg(i).arg(lines[i], 0, 'f', 3).arg(truth[i])));
+    QCOMPARE(circles.size(), std::size_t(1));
+    QVERIFY2(std::abs(circles[0].values.at(40) - circleRadius) <= circleRadius / 1000,
+             qPrintable(QString::number(circles[0].values.at(40), 'f', 3)));
 }
 
 // The lock of the first load keeps a maximised window where and as large as

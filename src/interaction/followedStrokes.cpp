@@ -3,6 +3,7 @@
 // after other points go on from the pick's last point.
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "interaction/pieceChain.h"
@@ -16,6 +17,26 @@ namespace {
 // A followed stroke that begins this near the pick's last point (screen
 // pixels) begins at it.
 constexpr double joinedWithin = 2;
+
+// A closed chain whose last and first pieces are one straight line cut at
+// the seam (a stroke crossed there) becomes that one line.
+void joinStraightSeam(std::vector<raster::StrokePiece>& pieces)
+{
+    const raster::StrokePiece& last = pieces.back();
+    const raster::StrokePiece& first = pieces.front();
+    if (last.kind != raster::PieceKind::Line || first.kind != raster::PieceKind::Line)
+        return;
+    raster::StrokePiece whole = last;
+    whole.to = first.to;
+    // The seam lies on the whole line, within a tenth of a pixel.
+    const double dx = whole.to.x - whole.from.x, dy = whole.to.y - whole.from.y;
+    const double length = std::hypot(dx, dy);
+    const raster::SnapPoint seam = first.from;
+    if (!(length > 0) || std::abs((seam.x - whole.from.x) * dy - (seam.y - whole.from.y) * dx) / length > 0.1)
+        return;
+    pieces.pop_back();
+    pieces.front() = whole;
+}
 
 }  // namespace
 
@@ -136,6 +157,14 @@ bool TraceSession::joinFollowed(std::vector<raster::StrokePiece>& pieces, const 
 void TraceSession::pickRun(std::vector<raster::StrokePiece> pieces, bool closed, const raster::AxisMap& toSurface)
 {
     countPress();
+    // Followed round to where it began (both sides stopped at one junction
+    // that a stroke crosses): a closed outline.
+    const double join = joinedWithin * twipsPerPixel * transform_.zoom / std::abs(toSurface.scaleX);
+    if (!closed && pieces.size() > 2 && distance(pieces.front().from, pieces.back().to) < join) {
+        pieces.back().to = pieces.front().from;
+        closed = true;
+        joinStraightSeam(pieces);
+    }
     if (closed && trace_.pickedCount == 0)
         mnuClose();
     else if (settings_.traceMode != TraceMode::OpenPolyline && settings_.traceMode != TraceMode::ClosedPolyline)
