@@ -23,7 +23,7 @@ const std::string processingEntry = "status イメージの加工中・・・し
 // The set-ups' elements were never exported.
 const std::string discardQuestion =
     "box Yes/No [\r\nトレースしたデータを破棄しますか？] 確認\r\nDXF に出力していない要素があります。";
-const std::string openDialog = "open [ピクチャ (*.bmp;*.jpg;*.png;*.gif;*.tif;*.tiff;*.pdf)|*.bmp;*.jpg;*.png;*.gif;*.tif;*.tiff;*.pdf] ";
+const std::string openDialog = std::string("open [") + workflows::pictureOrTraceFilter + "] ";
 const std::string failureTitle = "イメージを読み込めません";
 
 // The image command with scripted ports, settings of its own and a program
@@ -76,6 +76,8 @@ private slots:
     void probePictureLoadsWithoutTouchingTheTrace();
     void missingProbePictureIsExplained();
     void installedProgram_readsDeliveredFilesAndWritesPerUser();
+    void traceFile_savedThenOpened_bringsTheWorkBack();
+    void traceFile_damaged_isRefusedAndNamed();
 };
 
 void ImageCommandTest::imageCommandRunsItsStepsInOrder()
@@ -363,6 +365,71 @@ void ImageCommandTest::installedProgram_readsDeliveredFilesAndWritesPerUser()
     QCOMPARE(command.workImagePath(), files.writeFolder + "/paint.bmp");
     QCOMPARE(QImage(files.writeFolder + "/paint.bmp").size(), QSize(1200, 800));
     QCOMPARE(QDir(files.readFolder).entryList(QDir::Files), QStringList{"test.bmp"});
+}
+
+// A traced picture saved as a trace file, then a new trace, then the file
+// opened through the image command: the same elements, pick, scales and mode,
+// the file the work belongs to, nothing unsaved.
+void ImageCommandTest::traceFile_savedThenOpened_bringsTheWorkBack()
+{
+    World world;
+    workflows::TraceFileCommand files(world.document, world.view, world.settings,
+                                      workflows::TraceFilePorts{world.messages, world.status, world.files});
+    world.command.recordTraceFilesIn(&files);
+    world.files.answers = {world.picture()};
+    world.command.openImage();
+    world.calibrate();
+    world.session.mnuLine();
+    world.press(3000, 3000);
+    world.press(6000, 4500);
+    world.session.mnuKaku();
+    world.session.mnuClose();
+    world.press(1500, 1500);
+    world.press(2400, 1800);
+    QVERIFY(files.unsaved());
+    const trace::Trace before = world.trace;
+
+    const QString path = world.dir.filePath("work.quorline");
+    world.files.answers = {path.toStdString()};
+    QVERIFY(files.saveAs());
+    QCOMPARE(files.path(), path);
+    QVERIFY(!files.unsaved());
+
+    world.files.answers = {path.toStdString()};
+    world.command.openImage();  // asks to discard the elements: yes
+    const trace::Trace& after = world.trace;
+    QCOMPARE(files.path(), path);
+    QVERIFY(!files.unsaved());
+    QCOMPARE(after.traceState, trace::TraceState::Tracing);
+    QCOMPARE(after.scaleX, before.scaleX);
+    QCOMPARE(after.scaleY, before.scaleY);
+    QCOMPARE(after.elementCount, 1);
+    QCOMPARE(after.elements[0].startX, before.elements[0].startX);
+    QCOMPARE(after.elements[0].endY, before.elements[0].endY);
+    QCOMPARE(after.pickedCount, 2);
+    QCOMPARE(after.vertices[1].x, before.vertices[1].x);
+    QCOMPARE(after.pickedPoints[1].startY, before.pickedPoints[1].startY);
+    QCOMPARE(after.groupNo, before.groupNo);
+    QCOMPARE(world.settings.traceMode, trace::TraceMode::ClosedPolyline);
+
+    // A new trace belongs to no file.
+    world.command.startNewTrace();
+    QVERIFY(files.path().isEmpty());
+}
+
+void ImageCommandTest::traceFile_damaged_isRefusedAndNamed()
+{
+    World world;
+    const QString path = world.dir.filePath("bad.quorline");
+    saveBytes(path, "{\"format\": \"quorline-trace\", \"version\": 9}");
+    world.files.answers = {path.toStdString()};
+    world.command.openImage();
+    bool told = false;
+    for (const std::string& entry : world.log)
+        told = told || (entry.starts_with("box OK [トレースファイルを開けません]") &&
+                        entry.find("bad.quorline") != std::string::npos);
+    QVERIFY(told);
+    QCOMPARE(world.trace.elementCount, 0);
 }
 
 QTEST_MAIN(ImageCommandTest)

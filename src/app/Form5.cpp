@@ -106,6 +106,11 @@ Form5::Form5(QSettings& store, workflows::ProgramFiles files, WindowPorts handed
         document_, settings_, *session_, *view_,
         workflows::ImageCommandPorts{*messages_, *status_, *files_, *progress_, *this, *input_}, programFiles_);
     images_ = handed.images ? handed.images : imageCommand_.get();
+    // The title names the trace file the work belongs to, marked while the
+    // work has changes it does not hold.
+    traceFile_ = std::make_unique<workflows::TraceFileCommand>(
+        document_, *view_, settings_, workflows::TraceFilePorts{*messages_, *status_, *files_}, [this] { showTitle(); });
+    imageCommand_->recordTraceFilesIn(traceFile_.get());
     connectSurface();
     connectPointer();
     setAcceptDrops(true);
@@ -234,6 +239,16 @@ void Form5::buildMenu()
     addCommand(file, QStringLiteral("新規トレース(&N)"), "mnuTrace", "新規作成");
     addCommand(file, QStringLiteral("イメージ読み込み(&I)"), "mnuImage", "開く");
     addCommand(file, QStringLiteral("DXF出力(&O)"), "mnuOutput", "上書き保存");
+    file->addSeparator();
+    QAction* save = file->addAction(QStringLiteral("上書き保存(&S)"));
+    save->setObjectName("mnuSaveTrace");
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(save, &QAction::triggered, this, [this] { saveTrace(false); });
+    QAction* saveAs = file->addAction(QStringLiteral("名前を付けて保存(&A)..."));
+    saveAs->setObjectName("mnuSaveTraceAs");
+    saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(saveAs, &QAction::triggered, this, [this] { saveTrace(true); });
+    file->addSeparator();
     QAction* quit = file->addAction(QStringLiteral("終了(&Q)"));
     quit->setObjectName("mnuQuit");
     connect(quit, &QAction::triggered, this, &QWidget::close);
@@ -487,6 +502,25 @@ void Form5::newTrace()
 }
 
 void Form5::showSettingsDialog() { settingsDialog_->showModal(); }
+
+void Form5::saveTrace(bool asNew)
+{
+    if (asNew)
+        traceFile_->saveAs();
+    else
+        traceFile_->save();
+}
+
+void Form5::showTitle()
+{
+    const QString& path = traceFile_ ? traceFile_->path() : QString();
+    if (path.isEmpty()) {
+        setWindowTitle(QStringLiteral("クオーライン"));
+        return;
+    }
+    setWindowTitle(QStringLiteral("クオーライン - ") + QFileInfo(path).fileName() +
+                   (traceFile_->unsaved() ? QStringLiteral(" *") : QString()));
+}
 
 void Form5::showHelp()
 {

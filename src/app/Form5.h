@@ -104,6 +104,8 @@ private:
     void newTrace();
     void mnuOutput();
     void showSettingsDialog();
+    void saveTrace(bool asNew);
+    void showTitle();
     void showHelp();
     void showAbout();
 
@@ -181,5 +183,6 @@ private:
     // Every press, move, release and key over the picture goes through it.
     std::unique_ptr<trace::ToolContext> tools_;
     std::unique_ptr<workflows::ImageCommand> imageCommand_;
+    std::unique_ptr<workflows::TraceFileCommand> traceFile_;
     bool sizeLocked_ = false;
 };

@@ -99,7 +99,8 @@ void TraceDocument::openPicture(const std::string& imagePath, const QImage& pict
 }
 
 void TraceDocument::restore(const std::string& imagePath, double scaleX, double scaleY,
-                            std::span<const TraceElement> elements, std::int16_t groupNo)
+                            std::span<const TraceElement> elements, std::int16_t groupNo,
+                            std::span<const TraceElement> pickedPoints, std::span<const TraceVertex> vertices)
 {
     startHistory();
     trace_.imagePath = imagePath;
@@ -112,6 +113,11 @@ void TraceDocument::restore(const std::string& imagePath, double scaleX, double 
     std::copy_n(elements.begin(), count, trace_.elements.begin());
     trace_.elementCount = static_cast<std::int32_t>(count);
     trace_.groupNo = groupNo;
+    const std::size_t picks = std::min({pickedPoints.size(), vertices.size(), pickedCapacity, vertexCapacity});
+    std::copy_n(pickedPoints.begin(), picks, trace_.pickedPoints.begin());
+    std::copy_n(vertices.begin(), picks, trace_.vertices.begin());
+    trace_.pickedCount = static_cast<std::int32_t>(picks);
+    trace_.vertexCount = static_cast<std::int16_t>(picks);
 }
 
 Trace& TraceDocument::startHistory()

@@ -66,10 +66,12 @@ public:
     // A newly loaded picture and its file, for the trace as it is.
     void openPicture(const std::string& imagePath, const QImage& picture);
     // A trace brought back: its file, scales, elements (no more than the
-    // store holds) and the group number of its next confirm; the pick is
-    // emptied and the picture kept.
+    // store holds), the group number of its next confirm and the pick in
+    // progress (markers and vertices in pairs, none by default); the picture
+    // is kept.
     void restore(const std::string& imagePath, double scaleX, double scaleY, std::span<const TraceElement> elements,
-                 std::int16_t groupNo);
+                 std::int16_t groupNo, std::span<const TraceElement> pickedPoints = {},
+                 std::span<const TraceVertex> vertices = {});
 
     // Test and benchmark set-ups only: the trace as a restore would leave it,
     // written directly. No workflow takes it.

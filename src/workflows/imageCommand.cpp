@@ -1,5 +1,6 @@
 #include "workflows/imageCommand.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <cmath>
 #include <utility>
@@ -55,6 +56,8 @@ void ImageCommand::startNewTrace()
 {
     view_.startOver();
     session_.mnuTrace();
+    if (traceFiles_)
+        traceFiles_->belongTo({});
 }
 
 // The test picture is shown at zoom 1 while probing, so that a failed
@@ -111,7 +114,7 @@ bool ImageCommand::loadImage(const std::string& path)
         return restore(path);
 
     startNewTrace();
-    const auto chosen = ports_.files.openFile(workflows::imageFileFilter, settings_.imageFolder().toStdString());
+    const auto chosen = ports_.files.openFile(pictureOrTraceFilter, settings_.imageFolder().toStdString());
     if (!chosen)
         return false;
     return loadChosen(*chosen);
@@ -119,6 +122,8 @@ bool ImageCommand::loadImage(const std::string& path)
 
 bool ImageCommand::loadChosen(const std::string& chosen)
 {
+    if (isTraceFile(QString::fromStdString(chosen)))
+        return openTrace(chosen);
     const PreparedImage prepared = loadAndShow(QString::fromStdString(chosen), true, true);
     if (prepared.failure == LoadFailure::Cancelled) {
         endCancelledLoad();
@@ -149,6 +154,79 @@ bool ImageCommand::restore(const std::string& path)
     document_.openPicture(path, prepared.image);
     document_.setTraceState(trace::TraceState::Tracing);
     return true;
+}
+
+namespace {
+
+// The picture of a trace file: where it lies as seen from the trace file's
+// folder, else where it lay; empty when it is at neither place.
+QString pictureOf(const QString& traceFile, const SavedPicture& picture)
+{
+    const QString beside = QFileInfo(traceFile).dir().absoluteFilePath(picture.relativePath);
+    if (!picture.relativePath.isEmpty() && QFileInfo::exists(beside))
+        return QFileInfo(beside).absoluteFilePath();
+    return QFileInfo::exists(picture.absolutePath) ? picture.absolutePath : QString();
+}
+
+}  // namespace
+
+// A trace file: its picture prepared anew, then its elements, pick, scales
+// (turned into the fit the picture is shown in now) and mode, as one new
+// history.
+bool ImageCommand::openTrace(const std::string& path)
+{
+    const QString file = QString::fromStdString(path);
+    QString whatIsWrong;
+    const std::optional<SavedTrace> saved = openTraceFile(file, whatIsWrong);
+    if (!saved) {
+        ports_.messages.showMessage(whatIsWrong.toStdString(), "トレースファイルを開けません", ports::Buttons::Ok);
+        return false;
+    }
+    const QString picture = pictureOf(file, saved->picture);
+    if (picture.isEmpty()) {
+        ports_.messages.showMessage("トレースファイルのイメージが見つかりません。\r\n" +
+                                        QDir::toNativeSeparators(saved->picture.absolutePath).toStdString(),
+                                    "トレースファイルを開けません", ports::Buttons::Ok);
+        return false;
+    }
+    if (!restore(picture.toStdString()))
+        return false;
+    // Scales and markers belong to the fit they were measured in.
+    const QSize now = view_.transform().fittedPicture;
+    const QSize then = saved->fittedPicture;
+    const bool refit = !then.isEmpty() && !now.isEmpty();
+    const double kx = refit ? static_cast<double>(then.width()) / now.width() : 1;
+    const double ky = refit ? static_cast<double>(then.height()) / now.height() : 1;
+    std::vector<trace::TraceElement> markers = saved->pickedPoints;
+    for (trace::TraceElement& m : markers) {
+        m.startX /= kx;
+        m.endX /= kx;
+        m.startY /= ky;
+        m.endY /= ky;
+    }
+    document_.restore(picture.toStdString(), saved->scaleX * kx, saved->scaleY * ky, saved->elements, saved->groupNo,
+                      markers, saved->vertices);
+    if (traceFiles_)
+        traceFiles_->belongTo(file);
+    selectMode(saved->traceMode);
+    if (!(saved->scaleX > 0 && saved->scaleY > 0)) {
+        session_.startCalibration();
+        return true;
+    }
+    session_.munRedraw();
+    session_.showScale();
+    ports_.status.statusCaption("トレースファイルを開きました：" + QFileInfo(file).fileName().toStdString());
+    return true;
+}
+
+void ImageCommand::selectMode(trace::TraceMode mode)
+{
+    switch (mode) {
+    case trace::TraceMode::PointSequence: session_.mnuPoint(); break;
+    case trace::TraceMode::Line: session_.mnuLine(); break;
+    case trace::TraceMode::OpenPolyline: session_.mnuOpen(); break;
+    case trace::TraceMode::ClosedPolyline: session_.mnuClose(); break;
+    }
 }
 
 bool ImageCommand::testRead()

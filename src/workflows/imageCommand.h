@@ -20,6 +20,7 @@
 #include "ports/ViewPort.h"
 #include "workflows/imageLoader.h"
 #include "workflows/programFiles.h"
+#include "workflows/traceFileCommand.h"
 #include "trace/settings.h"
 #include "document/traceDocument.h"
 #include "interaction/traceSession.h"
@@ -64,6 +65,9 @@ public:
 
     // New trace: the trace's side and the view's.
     void startNewTrace();
+    // Where a trace file opened through this command is recorded as the
+    // file the work belongs to; a new trace or picture belongs to none.
+    void recordTraceFilesIn(TraceFileCommand* files) { traceFiles_ = files; }
 
     // The maximum-zoom probe on the test picture; its end runs dialogLoad.
     void probeMaxZoom();
@@ -94,6 +98,8 @@ private:
     void beginLoad();
     bool loadChosen(const std::string& chosen);
     bool restore(const std::string& path);
+    bool openTrace(const std::string& path);
+    void selectMode(trace::TraceMode mode);
     image::PreparedImage loadAndShow(const QString& path, bool storeFolder, bool cancellable);
     void endFailedLoad(const image::PreparedImage& prepared, bool tell);
     void finishProbe();
@@ -102,6 +108,7 @@ private:
     trace::Settings& settings_;
     trace::TraceSession& session_;
     view::View& view_;
+    TraceFileCommand* traceFiles_ = nullptr;
     ImageCommandPorts ports_;
     workflows::ProgramFiles files_;
     QString workImagePath_;

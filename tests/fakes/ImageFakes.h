@@ -29,10 +29,15 @@ public:
         answers.pop_front();
         return answer;
     }
-    std::optional<std::string> saveFile(const std::string&, const std::string&, const std::string&) override
+    // Save dialogs take the same answers.
+    std::optional<std::string> saveFile(const std::string&, const std::string&, const std::string& name) override
     {
-        log_.push_back("save");
-        return std::nullopt;
+        log_.push_back("save " + name);
+        if (answers.empty())
+            return std::nullopt;
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
     }
 
 private:

@@ -1,0 +1,107 @@
+#include "workflows/traceFileCommand.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+
+namespace workflows {
+
+bool isTraceFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // A text that opens a JSON object: no picture format starts so.
+    return file.read(64).trimmed().startsWith('{');
+}
+
+TraceFileCommand::TraceFileCommand(trace::TraceDocument& document, const view::View& view, trace::Settings& settings,
+                                   const TraceFilePorts& ports, std::function<void()> shown)
+    : document_(document), view_(view), settings_(settings), ports_(ports), shown_(std::move(shown))
+{
+    document.listen([this](trace::Change) {
+        unsaved_ = true;
+        if (shown_)
+            shown_();
+    });
+}
+
+void TraceFileCommand::belongTo(const QString& path)
+{
+    path_ = path;
+    unsaved_ = false;
+    if (shown_)
+        shown_();
+}
+
+SavedTrace TraceFileCommand::current(const QString& traceFile) const
+{
+    const trace::Trace& trace = document_.trace();
+    SavedTrace saved;
+    const QString picture = QFileInfo(QString::fromStdString(trace.imagePath)).absoluteFilePath();
+    saved.picture.absolutePath = picture;
+    saved.picture.relativePath = pathFromTraceFile(traceFile, picture);
+    saved.picture.byteSize = QFileInfo(picture).size();
+    saved.picture.sha256 = pictureSha256(picture);
+    saved.pixel = settings_.pixel;
+    saved.harftone = settings_.harftone;
+    saved.autoturn = settings_.autoturn;
+    saved.scaleX = trace.scaleX;
+    saved.scaleY = trace.scaleY;
+    if (trace.traceState == trace::TraceState::Tracing)
+        saved.fittedPicture = view_.transform().fittedPicture;
+    const auto elements = trace.storedElements();
+    saved.elements.assign(elements.begin(), elements.end());
+    saved.pickedPoints.assign(trace.pickedPoints.begin(), trace.pickedPoints.begin() + trace.pickedCount);
+    saved.vertices.assign(trace.vertices.begin(), trace.vertices.begin() + trace.vertexCount);
+    saved.groupNo = trace.groupNo;
+    saved.traceMode = settings_.traceMode;
+    saved.zoom = view_.transform().zoom;
+    saved.horizontalScroll = view_.scrollBar(view::Bar::Horizontal).value;
+    saved.verticalScroll = view_.scrollBar(view::Bar::Vertical).value;
+    saved.dxfForm = settings_.storedDxfForm();
+    return saved;
+}
+
+bool TraceFileCommand::save() { return path_.isEmpty() ? saveAs() : write(path_); }
+
+bool TraceFileCommand::saveAs()
+{
+    if (document_.trace().imagePath.empty()) {
+        ports_.messages.showMessage("保存するトレースがありません。\r\nイメージを読み込んでからトレースしてください。",
+                                    "名前を付けて保存", ports::Buttons::Ok);
+        return false;
+    }
+    const QString proposed =
+        path_.isEmpty() ? QFileInfo(QString::fromStdString(document_.trace().imagePath)).completeBaseName() + ".quorline"
+                        : QFileInfo(path_).fileName();
+    const QString folder = path_.isEmpty() ? settings_.imageFolder() : QFileInfo(path_).absolutePath();
+    const auto chosen = ports_.files.saveFile(traceFileFilter, folder.toStdString(), proposed.toStdString());
+    if (!chosen)
+        return false;
+    QString path = QString::fromStdString(*chosen);
+    if (QFileInfo(path).suffix().isEmpty())
+        path += ".quorline";
+    if (QFileInfo::exists(path) &&
+        ports_.messages.showMessage(QDir::toNativeSeparators(path).toStdString() + "\r\nは既にあります。上書きしますか？",
+                                    "名前を付けて保存", ports::Buttons::YesNo) != ports::Answer::Yes)
+        return false;
+    return write(path);
+}
+
+bool TraceFileCommand::write(const QString& path)
+{
+    QString error;
+    if (!saveTraceFile(path, current(path), error)) {
+        ports_.messages.showMessage("トレースファイルを保存できませんでした。\r\n" +
+                                        QDir::toNativeSeparators(path).toStdString() + "\r\n\r\n" + error.toStdString(),
+                                    "保存エラー", ports::Buttons::Ok);
+        return false;
+    }
+    belongTo(path);
+    ports_.status.statusCaption("トレースファイルに保存しました：" + QFileInfo(path).fileName().toStdString());
+    return true;
+}
+
+}  // namespace workflows
