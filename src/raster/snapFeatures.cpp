@@ -206,18 +206,19 @@ std::size_t nearestArm(const std::vector<std::vector<Vec>>& found, const std::ve
 std::optional<Piece> shortRunsLine(const Stroke& stroke, const std::vector<Vec>& near)
 {
     std::vector<Vec> points;
-    for (const std::vector<Vec>& run : arms(stroke, arcClearance, leastShortArm))
+    for (const std::vector<Vec>& run : arms(stroke, 0, 1))
         points.insert(points.end(), run.begin(), run.end());
     const std::optional<LineFit> line = fitLine(points);
     if (points.size() < leastArmStations || !line ||
         std::sqrt(line->squares / static_cast<double>(points.size())) > straightRuns)
         return std::nullopt;
-    const Vec middle = near.front();
-    const bool before = std::any_of(points.begin(), points.end(),
-                                    [&](Vec p) { return dot(p - middle, line->direction) < 0; });
-    const bool after = std::any_of(points.begin(), points.end(),
-                                   [&](Vec p) { return dot(p - middle, line->direction) > 0; });
-    if (!before || !after)
+    // Runs both sides of one junction: the line is fitted across it, not drawn on beyond the runs.
+    auto acrossJunction = [&](Vec middle) {
+        auto side = [&](Vec p) { return dot(p - middle, line->direction); };
+        return std::any_of(points.begin(), points.end(), [&](Vec p) { return side(p) < 0; }) &&
+               std::any_of(points.begin(), points.end(), [&](Vec p) { return side(p) > 0; });
+    };
+    if (std::none_of(near.begin(), near.end(), acrossJunction))
         return std::nullopt;
     return Piece{*line, std::nullopt};
 }
@@ -232,11 +233,13 @@ std::optional<Piece> armPiece(const Stroke& stroke, const std::vector<Vec>& near
     const std::size_t nearest = nearestArm(found, near);
     if (nearest == found.size()) {
         // Too short to leave stations clear of the junction: taken closer to it.
+        if (const std::optional<Piece> line = shortRunsLine(stroke, near))
+            return line;
         const std::vector<std::vector<Vec>> closer = arms(stroke, arcClearance, leastShortArm);
         const std::size_t arc = nearestArm(closer, near);
         if (arc != closer.size())
             return fitPiece(nearestOf(closer[arc], near, armStations));
-        return shortRunsLine(stroke, near);
+        return std::nullopt;
     }
     std::vector<Vec> points = nearestOf(found[nearest], near, armStations);
     const std::optional<Piece> piece = fitPiece(points);
