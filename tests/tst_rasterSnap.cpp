@@ -403,6 +403,11 @@ void RasterSnapTest::smallHoleCrossings_data()
     // short runs between the circle and the hole's middle, both sides of it.
     QTest::newRow("R8, lines stopping short, inside") << 8.0 << 1.0 << 1.0 << QPointF(-1.5, -3) << 2.0;
     QTest::newRow("R10, 2 px, softer, lines stopping short") << 10.0 << 2.0 << 1.5 << QPointF(-2, 2.5) << 2.0;
+    // Holes so small that the circle, the crossing and the blur leave a
+    // centre line few clean cross-sections: it is fitted through all its
+    // centres, the merged ink lying evenly both sides of it.
+    QTest::newRow("R6, 2 px, few clean stations") << 6.0 << 2.0 << 1.0 << QPointF(2.5, -2) << 6.0;
+    QTest::newRow("R7, 2 px, softer, few clean stations") << 7.0 << 2.0 << 1.5 << QPointF(1.5, 3) << 4.0;
 }
 
 void RasterSnapTest::smallHoleCrossings()

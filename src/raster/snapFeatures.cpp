@@ -73,6 +73,8 @@ bool isInk(const Station& s) { return s.kind != StationKind::Missing; }
 int count(const Stroke& stroke) { return static_cast<int>(stroke.stations.size()); }
 const Station& at(const Stroke& stroke, int i) { return stroke.stations[static_cast<std::size_t>(i)]; }
 
+double misfit(const LineFit& line) { return std::sqrt(line.squares / std::max(line.count, 1)); }
+
 std::optional<int> nearestClean(const Stroke& stroke, Vec point)
 {
     std::optional<int> nearest;
@@ -201,26 +203,41 @@ std::size_t nearestArm(const std::vector<std::vector<Vec>>& found, const std::ve
     return nearest;
 }
 
-// The line through the short runs of a thin stroke that crosses junctions,
-// when there are runs both sides of `near` and they lie on one line.
-std::optional<Piece> shortRunsLine(const Stroke& stroke, const std::vector<Vec>& near)
+// The line through the points of a thin stroke that crosses junctions, when
+// they lie on one line both sides of one of the junctions in `near`: fitted
+// across it, not drawn on beyond them.
+std::optional<Piece> lineAcross(const std::vector<Vec>& points, const std::vector<Vec>& near)
 {
-    std::vector<Vec> points;
-    for (const std::vector<Vec>& run : arms(stroke, 0, 1))
-        points.insert(points.end(), run.begin(), run.end());
     const std::optional<LineFit> line = fitLine(points);
-    if (points.size() < leastArmStations || !line ||
-        std::sqrt(line->squares / static_cast<double>(points.size())) > straightRuns)
+    if (points.size() < leastArmStations || !line || misfit(*line) > straightRuns)
         return std::nullopt;
-    // Runs both sides of one junction: the line is fitted across it, not drawn on beyond the runs.
-    auto acrossJunction = [&](Vec middle) {
+    auto across = [&](Vec middle) {
         auto side = [&](Vec p) { return dot(p - middle, line->direction); };
         return std::any_of(points.begin(), points.end(), [&](Vec p) { return side(p) < 0; }) &&
                std::any_of(points.begin(), points.end(), [&](Vec p) { return side(p) > 0; });
     };
-    if (std::none_of(near.begin(), near.end(), acrossJunction))
+    if (std::none_of(near.begin(), near.end(), across))
         return std::nullopt;
     return Piece{*line, std::nullopt};
+}
+
+// The line through the short runs of clean stations of a stroke cut apart
+// by junctions, such as a centre line through a small hole. With too few of
+// them, through all its centres: where a line crosses a ring or another line
+// square, the merged ink lies evenly both sides of it.
+std::optional<Piece> shortRunsLine(const Stroke& stroke, const std::vector<Vec>& near)
+{
+    std::vector<Vec> clean;
+    std::vector<Vec> ink;
+    for (const Station& s : stroke.stations) {
+        if (isClean(s))
+            clean.push_back(s.centre);
+        if (isInk(s))
+            ink.push_back(s.centre);
+    }
+    if (clean.size() >= leastArmStations)
+        return lineAcross(clean, near);
+    return lineAcross(ink, near);
 }
 
 // The centreline of the stroke's arm nearest to `near`: an arc where the
@@ -337,8 +354,6 @@ bool straightAcross(const Stroke& stroke, int k, int gap)
     const Vec after = normalised(at(stroke, last).centre - at(stroke, k + gap).centre);
     return dot(before, after) > std::cos(leastCornerAngle / 2);
 }
-
-double misfit(const LineFit& line) { return std::sqrt(line.squares / std::max(line.count, 1)); }
 
 // The kink's corner from arms as long as those of a corner of two strokes,
 // each arm only as far as it stays straight: the short ones found the kink,
