@@ -392,6 +392,9 @@ void RasterSnapTest::smallHoleCrossings_data()
     QTest::addColumn<QPointF>("beside");  // the click, from the crossing
     QTest::addColumn<double>("past");  // how far the centre lines run past the circle
     QTest::newRow("R6, outside") << 6.0 << 1.0 << 1.0 << QPointF(2.5, 3) << 10.0;
+    // The blur draws a small ring's darkest ink inside it, more the softer it is.
+    QTest::newRow("R5") << 5.0 << 1.0 << 1.0 << QPointF(1.5, 3) << 10.0;
+    QTest::newRow("R5, 2 px, softer") << 5.0 << 2.0 << 1.5 << QPointF(2.5, -2) << 10.0;
     QTest::newRow("R6, inside") << 6.0 << 1.0 << 1.0 << QPointF(-1.5, -3.5) << 10.0;
     QTest::newRow("R8, inside") << 8.0 << 1.0 << 1.0 << QPointF(-1.5, -3.5) << 10.0;
     QTest::newRow("R12, softer") << 12.0 << 1.0 << 1.5 << QPointF(2.5, 3) << 10.0;

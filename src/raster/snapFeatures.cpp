@@ -63,6 +63,7 @@ constexpr double ringOutlier = 1;  // ink the rays met this far off the first fi
 constexpr double ringMisfit = 0.3;  // root mean square, pixels
 constexpr int leastRingOctants = 5;  // of eight around the circle's centre, with ink on them
 constexpr double sameRing = 2;
+const double halfFallSpread = std::sqrt(2 * std::numbers::ln2);  // of a Gaussian: its half fall over its spread
 
 // Steps of `axisStep` in `span` pixels.
 int steps(double span) { return static_cast<int>(std::floor(span / axisStep + 1e-9)); }
@@ -472,10 +473,27 @@ double rootMeanSquare(const CircleFit& circle, std::size_t points)
     return std::sqrt(circle.squares / static_cast<double>(points));
 }
 
+// How far beyond the ring's ridges its darkness falls halfway to the paper,
+// on average: the ring's blurred half width.
+double halfFall(const DarknessWindow& window, double paper, const CircleFit& circle, const std::vector<Vec>& ridges)
+{
+    double sum = 0;
+    for (const Vec p : ridges) {
+        const Vec outward = normalised(p - circle.centre);
+        const double half = (window.at(p) + paper) / 2;
+        double u = 0;
+        while (u < largestRing && window.at(p + outward * (u + axisStep)) > half)
+            u += axisStep;
+        sum += u + axisStep / 2;
+    }
+    return sum / static_cast<double>(ridges.size());
+}
+
 // A small circle around `middle`, from the ink the rays meet beyond the straight arms.
-std::optional<CircleFit> ringAround(const DarknessWindow& window, double threshold, const std::vector<Band>& bands,
+std::optional<CircleFit> ringAround(const DarknessWindow& window, const InkLevels& levels, const std::vector<Band>& bands,
                                     Vec middle)
 {
+    const double threshold = levels.threshold;
     std::vector<Vec> points;
     auto cast = [&](int i) {
         const double angle = 2 * std::numbers::pi * i / ringRays;
@@ -497,11 +515,15 @@ std::optional<CircleFit> ringAround(const DarknessWindow& window, double thresho
     for (const Vec p : points)
         if (std::abs(length(p - first->centre) - first->radius) <= ringOutlier)
             kept.push_back(p);
-    const std::optional<CircleFit> circle = fitCircle(kept);
+    std::optional<CircleFit> circle = fitCircle(kept);
     if (kept.size() < leastRingPoints || !circle || rootMeanSquare(*circle, kept.size()) > ringMisfit ||
         circle->radius < smallestRing || circle->radius > largestRing ||
         length(middle - circle->centre) >= circle->radius || octantsHeld(kept, circle->centre) < leastRingOctants)
         return std::nullopt;
+    // The blur spreads a ring's darkness over a longer circle outside it than
+    // inside, drawing its ridge in by the blur's variance over twice the radius.
+    const double spread = halfFall(window, levels.paper, *circle, kept) / halfFallSpread;
+    circle->radius += spread * spread / (2 * circle->radius);
     return circle;
 }
 
@@ -513,7 +535,7 @@ std::vector<CircleFit> smallCircles(const std::vector<Stroke>& strokes, const Da
     const std::vector<Band> bands = straightBands(strokes);
     std::vector<CircleFit> circles;
     for (const Ring& junction : junctionRings(strokes, click, aperture))
-        if (const std::optional<CircleFit> circle = ringAround(window, levels.threshold, bands, junction.centre))
+        if (const std::optional<CircleFit> circle = ringAround(window, levels, bands, junction.centre))
             if (std::none_of(circles.begin(), circles.end(),
                              [&](const CircleFit& c) { return length(c.centre - circle->centre) <= sameRing; }))
                 circles.push_back(*circle);
