@@ -395,6 +395,8 @@ void RasterSnapTest::smallHoleCrossings_data()
     // The blur draws a small ring's darkest ink inside it, more the softer it is.
     QTest::newRow("R5") << 5.0 << 1.0 << 1.0 << QPointF(1.5, 3) << 10.0;
     QTest::newRow("R5, 2 px, softer") << 5.0 << 2.0 << 1.5 << QPointF(2.5, -2) << 10.0;
+    QTest::newRow("R8, 4 px, softer") << 8.0 << 4.0 << 1.5 << QPointF(-2, 2.5) << 10.0;
+    QTest::newRow("R10, 3 px, softer") << 10.0 << 3.0 << 1.5 << QPointF(1.5, 3) << 10.0;
     QTest::newRow("R6, inside") << 6.0 << 1.0 << 1.0 << QPointF(-1.5, -3.5) << 10.0;
     QTest::newRow("R8, inside") << 8.0 << 1.0 << 1.0 << QPointF(-1.5, -3.5) << 10.0;
     QTest::newRow("R12, softer") << 12.0 << 1.0 << 1.5 << QPointF(2.5, 3) << 10.0;

@@ -489,6 +489,15 @@ double halfFall(const DarknessWindow& window, double paper, const CircleFit& cir
     return sum / static_cast<double>(ridges.size());
 }
 
+// The blur spreads a ring's darkness over a longer circle outside it than
+// inside, drawing its ridge and its centres in by the blur's variance over
+// twice the radius: the circle through them is widened by as much.
+void widenByBlur(CircleFit& circle, const DarknessWindow& window, double paper, const std::vector<Vec>& onRing)
+{
+    const double spread = halfFall(window, paper, circle, onRing) / halfFallSpread;
+    circle.radius += spread * spread / (2 * circle.radius);
+}
+
 // A small circle around `middle`, from the ink the rays meet beyond the straight arms.
 std::optional<CircleFit> ringAround(const DarknessWindow& window, const InkLevels& levels, const std::vector<Band>& bands,
                                     Vec middle)
@@ -520,10 +529,7 @@ std::optional<CircleFit> ringAround(const DarknessWindow& window, const InkLevel
         circle->radius < smallestRing || circle->radius > largestRing ||
         length(middle - circle->centre) >= circle->radius || octantsHeld(kept, circle->centre) < leastRingOctants)
         return std::nullopt;
-    // The blur spreads a ring's darkness over a longer circle outside it than
-    // inside, drawing its ridge in by the blur's variance over twice the radius.
-    const double spread = halfFall(window, levels.paper, *circle, kept) / halfFallSpread;
-    circle->radius += spread * spread / (2 * circle->radius);
+    widenByBlur(*circle, window, levels.paper, kept);
     return circle;
 }
 
@@ -664,7 +670,7 @@ std::vector<Vec> borrowedJunction(const Stroke& stroke, const std::vector<Vec>& 
     return points;
 }
 
-SharedCircles sharedCircles(const std::vector<Stroke>& strokes)
+SharedCircles sharedCircles(const std::vector<Stroke>& strokes, const DarknessWindow& window)
 {
     SharedCircles shared{{}, std::vector<std::optional<std::size_t>>(strokes.size())};
     std::vector<std::vector<Vec>> points(strokes.size());
@@ -703,6 +709,7 @@ SharedCircles sharedCircles(const std::vector<Stroke>& strokes)
             continue;
         for (const std::size_t m : members)
             shared.of[m] = shared.circles.size();
+        widenByBlur(*circle, window, strokes[i].levels.paper, together);
         shared.circles.push_back(*circle);
     }
     return shared;
