@@ -473,12 +473,12 @@ double rootMeanSquare(const CircleFit& circle, std::size_t points)
     return std::sqrt(circle.squares / static_cast<double>(points));
 }
 
-// How far beyond the ring's ridges its darkness falls halfway to the paper,
-// on average: the ring's blurred half width.
-double halfFall(const DarknessWindow& window, double paper, const CircleFit& circle, const std::vector<Vec>& ridges)
+// How far out from the points on the ring its darkness falls halfway to the
+// paper, on average: the ring's blurred half width.
+double halfFall(const DarknessWindow& window, double paper, const CircleFit& circle, const std::vector<Vec>& onRing)
 {
     double sum = 0;
-    for (const Vec p : ridges) {
+    for (const Vec p : onRing) {
         const Vec outward = normalised(p - circle.centre);
         const double half = (window.at(p) + paper) / 2;
         double u = 0;
@@ -486,7 +486,7 @@ double halfFall(const DarknessWindow& window, double paper, const CircleFit& cir
             u += axisStep;
         sum += u + axisStep / 2;
     }
-    return sum / static_cast<double>(ridges.size());
+    return sum / static_cast<double>(onRing.size());
 }
 
 // The blur spreads a ring's darkness over a longer circle outside it than
