@@ -225,7 +225,8 @@ std::optional<Piece> lineAcross(const std::vector<Vec>& points, const std::vecto
 // The line through the short runs of clean stations of a stroke cut apart
 // by junctions, such as a centre line through a small hole. With too few of
 // them, through all its centres: where a line crosses a ring or another line
-// square, the merged ink lies evenly both sides of it.
+// square, the merged ink lies evenly both sides of it. Not so for a faint
+// stroke, whose merged ink is the blurred flank of darker ones.
 std::optional<Piece> shortRunsLine(const Stroke& stroke, const std::vector<Vec>& near)
 {
     std::vector<Vec> clean;
@@ -236,7 +237,7 @@ std::optional<Piece> shortRunsLine(const Stroke& stroke, const std::vector<Vec>&
         if (isInk(s))
             ink.push_back(s.centre);
     }
-    if (clean.size() >= leastArmStations)
+    if (clean.size() >= leastArmStations || stroke.faint)
         return lineAcross(clean, near);
     return lineAcross(ink, near);
 }
