@@ -393,7 +393,9 @@ void RasterSnapTest::smallHoleCrossings_data()
     QTest::addColumn<double>("past");  // how far the centre lines run past the circle
     QTest::newRow("R6, outside") << 6.0 << 1.0 << 1.0 << QPointF(2.5, 3) << 10.0;
     // The blur draws a small ring's darkest ink inside it, more the softer it is.
+    QTest::newRow("R4") << 4.0 << 1.0 << 1.0 << QPointF(1.5, 3) << 10.0;
     QTest::newRow("R5") << 5.0 << 1.0 << 1.0 << QPointF(1.5, 3) << 10.0;
+    QTest::newRow("R5, softer") << 5.0 << 1.0 << 1.5 << QPointF(-1.5, -3) << 10.0;
     QTest::newRow("R5, 2 px, softer") << 5.0 << 2.0 << 1.5 << QPointF(2.5, -2) << 10.0;
     QTest::newRow("R8, 4 px, softer") << 8.0 << 4.0 << 1.5 << QPointF(-2, 2.5) << 10.0;
     QTest::newRow("R10, 3 px, softer") << 10.0 << 3.0 << 1.5 << QPointF(1.5, 3) << 10.0;

@@ -475,19 +475,21 @@ double rootMeanSquare(const CircleFit& circle, std::size_t points)
 }
 
 // How far out from the points on the ring its darkness falls halfway to the
-// paper, on average: the ring's blurred half width.
+// paper: the ring's blurred half width. The median, as ink beside the ring,
+// such as a line's that crosses it, holds the darkness up beyond some points.
 double halfFall(const DarknessWindow& window, double paper, const CircleFit& circle, const std::vector<Vec>& onRing)
 {
-    double sum = 0;
+    std::vector<double> falls;
     for (const Vec p : onRing) {
         const Vec outward = normalised(p - circle.centre);
         const double half = (window.at(p) + paper) / 2;
         double u = 0;
         while (u < largestRing && window.at(p + outward * (u + axisStep)) > half)
             u += axisStep;
-        sum += u + axisStep / 2;
+        falls.push_back(u + axisStep / 2);
     }
-    return sum / static_cast<double>(onRing.size());
+    std::nth_element(falls.begin(), falls.begin() + static_cast<std::ptrdiff_t>(falls.size() / 2), falls.end());
+    return falls[falls.size() / 2];
 }
 
 // The blur spreads a ring's darkness over a longer circle outside it than
