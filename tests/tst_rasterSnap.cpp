@@ -390,14 +390,31 @@ void RasterSnapTest::smallHoleCrossings_data()
     QTest::addColumn<double>("width");  // of the circle
     QTest::addColumn<double>("blur");
     QTest::addColumn<QPointF>("beside");  // the click, from the crossing
-    QTest::newRow("R6, outside") << 6.0 << 1.0 << 1.0 << QPointF(2.5, 3);
-    QTest::newRow("R6, inside") << 6.0 << 1.0 << 1.0 << QPointF(-1.5, -3.5);
-    QTest::newRow("R8, inside") << 8.0 << 1.0 << 1.0 << QPointF(-1.5, -3.5);
-    QTest::newRow("R12, softer") << 12.0 << 1.0 << 1.5 << QPointF(2.5, 3);
-    QTest::newRow("R12, inside, softer") << 12.0 << 1.0 << 1.5 << QPointF(-1.5, -3.5);
+    QTest::addColumn<double>("past");  // how far the centre lines run past the circle
+    QTest::newRow("R6, outside") << 6.0 << 1.0 << 1.0 << QPointF(2.5, 3) << 10.0;
+    // The blur draws a small ring's darkest ink inside it, more the softer it is.
+    QTest::newRow("R4") << 4.0 << 1.0 << 1.0 << QPointF(1.5, 3) << 10.0;
+    QTest::newRow("R5") << 5.0 << 1.0 << 1.0 << QPointF(1.5, 3) << 10.0;
+    QTest::newRow("R5, softer") << 5.0 << 1.0 << 1.5 << QPointF(-1.5, -3) << 10.0;
+    QTest::newRow("R5, 2 px, softer") << 5.0 << 2.0 << 1.5 << QPointF(2.5, -2) << 10.0;
+    QTest::newRow("R8, 4 px, softer") << 8.0 << 4.0 << 1.5 << QPointF(-2, 2.5) << 10.0;
+    QTest::newRow("R10, 3 px, softer") << 10.0 << 3.0 << 1.5 << QPointF(1.5, 3) << 10.0;
+    QTest::newRow("R6, inside") << 6.0 << 1.0 << 1.0 << QPointF(-1.5, -3.5) << 10.0;
+    QTest::newRow("R8, inside") << 8.0 << 1.0 << 1.0 << QPointF(-1.5, -3.5) << 10.0;
+    QTest::newRow("R12, softer") << 12.0 << 1.0 << 1.5 << QPointF(2.5, 3) << 10.0;
+    QTest::newRow("R12, inside, softer") << 12.0 << 1.0 << 1.5 << QPointF(-1.5, -3.5) << 10.0;
     // A thicker circle sets a threshold its thin centre lines barely reach.
-    QTest::newRow("R12, 3 px, softer, inside") << 12.0 << 3.0 << 1.5 << QPointF(-3, -2.5);
-    QTest::newRow("R12, 4 px, softer, inside") << 12.0 << 4.0 << 1.5 << QPointF(-3, -2.5);
+    QTest::newRow("R12, 3 px, softer, inside") << 12.0 << 3.0 << 1.5 << QPointF(-3, -2.5) << 10.0;
+    QTest::newRow("R12, 4 px, softer, inside") << 12.0 << 4.0 << 1.5 << QPointF(-3, -2.5) << 10.0;
+    // Centre lines that stop just past the circle: each is placed by its
+    // short runs between the circle and the hole's middle, both sides of it.
+    QTest::newRow("R8, lines stopping short, inside") << 8.0 << 1.0 << 1.0 << QPointF(-1.5, -3) << 2.0;
+    QTest::newRow("R10, 2 px, softer, lines stopping short") << 10.0 << 2.0 << 1.5 << QPointF(-2, 2.5) << 2.0;
+    // Holes so small that the circle, the crossing and the blur leave a
+    // centre line few clean cross-sections: it is fitted through all its
+    // centres, the merged ink lying evenly both sides of it.
+    QTest::newRow("R6, 2 px, few clean stations") << 6.0 << 2.0 << 1.0 << QPointF(2.5, -2) << 6.0;
+    QTest::newRow("R7, 2 px, softer, few clean stations") << 7.0 << 2.0 << 1.5 << QPointF(1.5, 3) << 4.0;
 }
 
 void RasterSnapTest::smallHoleCrossings()
@@ -406,14 +423,15 @@ void RasterSnapTest::smallHoleCrossings()
     QFETCH(double, width);
     QFETCH(double, blur);
     QFETCH(QPointF, beside);
+    QFETCH(double, past);
 
     const QPointF hole(32.2, 31.7);
     const auto centred = [=](QPainter& p) {
         p.setPen(QPen(Qt::black, width));
         p.drawEllipse(hole, radius, radius);
         p.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::FlatCap));
-        p.drawLine(hole - QPointF(radius + 10, 0), hole + QPointF(radius + 10, 0));
-        p.drawLine(hole - QPointF(0, radius + 10), hole + QPointF(0, radius + 10));
+        p.drawLine(hole - QPointF(radius + past, 0), hole + QPointF(radius + past, 0));
+        p.drawLine(hole - QPointF(0, radius + past), hole + QPointF(0, radius + past));
     };
     const QPointF crossing = hole + QPointF(radius, 0);
     const std::optional<Snap> snap = snapAt(blurredDrawing(centred, blur), crossing + beside, trace::defaultSnapAperture);

@@ -36,7 +36,7 @@ std::optional<Snap> snapTo(const std::vector<Stroke>& strokes, const DarknessWin
                            Vec click, double aperture)
 {
     Nearest corner{click, aperture, {}};
-    const SharedCircles shared = sharedCircles(strokes);
+    const SharedCircles shared = sharedCircles(strokes, window);
     auto circleOf = [&](std::size_t i) { return shared.of[i] ? &shared.circles[*shared.of[i]] : nullptr; };
     for (std::size_t i = 0; i < strokes.size(); ++i) {
         corner.offer(strokeKink(strokes[i], click, aperture, window));

@@ -63,6 +63,7 @@ constexpr double ringOutlier = 1;  // ink the rays met this far off the first fi
 constexpr double ringMisfit = 0.3;  // root mean square, pixels
 constexpr int leastRingOctants = 5;  // of eight around the circle's centre, with ink on them
 constexpr double sameRing = 2;
+const double halfFallSpread = std::sqrt(2 * std::numbers::ln2);  // of a Gaussian: its half fall over its spread
 
 // Steps of `axisStep` in `span` pixels.
 int steps(double span) { return static_cast<int>(std::floor(span / axisStep + 1e-9)); }
@@ -72,6 +73,8 @@ bool isInk(const Station& s) { return s.kind != StationKind::Missing; }
 
 int count(const Stroke& stroke) { return static_cast<int>(stroke.stations.size()); }
 const Station& at(const Stroke& stroke, int i) { return stroke.stations[static_cast<std::size_t>(i)]; }
+
+double misfit(const LineFit& line) { return std::sqrt(line.squares / std::max(line.count, 1)); }
 
 std::optional<int> nearestClean(const Stroke& stroke, Vec point)
 {
@@ -201,25 +204,42 @@ std::size_t nearestArm(const std::vector<std::vector<Vec>>& found, const std::ve
     return nearest;
 }
 
-// The line through the short runs of a thin stroke that crosses junctions,
-// when there are runs both sides of `near` and they lie on one line.
-std::optional<Piece> shortRunsLine(const Stroke& stroke, const std::vector<Vec>& near)
+// The line through the points of a thin stroke that crosses junctions, when
+// they lie on one line both sides of one of the junctions in `near`: fitted
+// across it, not drawn on beyond them.
+std::optional<Piece> lineAcross(const std::vector<Vec>& points, const std::vector<Vec>& near)
 {
-    std::vector<Vec> points;
-    for (const std::vector<Vec>& run : arms(stroke, arcClearance, leastShortArm))
-        points.insert(points.end(), run.begin(), run.end());
     const std::optional<LineFit> line = fitLine(points);
-    if (points.size() < leastArmStations || !line ||
-        std::sqrt(line->squares / static_cast<double>(points.size())) > straightRuns)
+    if (points.size() < leastArmStations || !line || misfit(*line) > straightRuns)
         return std::nullopt;
-    const Vec middle = near.front();
-    const bool before = std::any_of(points.begin(), points.end(),
-                                    [&](Vec p) { return dot(p - middle, line->direction) < 0; });
-    const bool after = std::any_of(points.begin(), points.end(),
-                                   [&](Vec p) { return dot(p - middle, line->direction) > 0; });
-    if (!before || !after)
+    auto across = [&](Vec middle) {
+        auto side = [&](Vec p) { return dot(p - middle, line->direction); };
+        return std::any_of(points.begin(), points.end(), [&](Vec p) { return side(p) < 0; }) &&
+               std::any_of(points.begin(), points.end(), [&](Vec p) { return side(p) > 0; });
+    };
+    if (std::none_of(near.begin(), near.end(), across))
         return std::nullopt;
     return Piece{*line, std::nullopt};
+}
+
+// The line through the short runs of clean stations of a stroke cut apart
+// by junctions, such as a centre line through a small hole. With too few of
+// them, through all its centres: where a line crosses a ring or another line
+// square, the merged ink lies evenly both sides of it. Not so for a faint
+// stroke, whose merged ink is the blurred flank of darker ones.
+std::optional<Piece> shortRunsLine(const Stroke& stroke, const std::vector<Vec>& near)
+{
+    std::vector<Vec> clean;
+    std::vector<Vec> ink;
+    for (const Station& s : stroke.stations) {
+        if (isClean(s))
+            clean.push_back(s.centre);
+        if (isInk(s))
+            ink.push_back(s.centre);
+    }
+    if (clean.size() >= leastArmStations || stroke.faint)
+        return lineAcross(clean, near);
+    return lineAcross(ink, near);
 }
 
 // The centreline of the stroke's arm nearest to `near`: an arc where the
@@ -232,11 +252,13 @@ std::optional<Piece> armPiece(const Stroke& stroke, const std::vector<Vec>& near
     const std::size_t nearest = nearestArm(found, near);
     if (nearest == found.size()) {
         // Too short to leave stations clear of the junction: taken closer to it.
+        if (const std::optional<Piece> line = shortRunsLine(stroke, near))
+            return line;
         const std::vector<std::vector<Vec>> closer = arms(stroke, arcClearance, leastShortArm);
         const std::size_t arc = nearestArm(closer, near);
         if (arc != closer.size())
             return fitPiece(nearestOf(closer[arc], near, armStations));
-        return shortRunsLine(stroke, near);
+        return std::nullopt;
     }
     std::vector<Vec> points = nearestOf(found[nearest], near, armStations);
     const std::optional<Piece> piece = fitPiece(points);
@@ -334,8 +356,6 @@ bool straightAcross(const Stroke& stroke, int k, int gap)
     const Vec after = normalised(at(stroke, last).centre - at(stroke, k + gap).centre);
     return dot(before, after) > std::cos(leastCornerAngle / 2);
 }
-
-double misfit(const LineFit& line) { return std::sqrt(line.squares / std::max(line.count, 1)); }
 
 // The kink's corner from arms as long as those of a corner of two strokes,
 // each arm only as far as it stays straight: the short ones found the kink,
@@ -454,10 +474,38 @@ double rootMeanSquare(const CircleFit& circle, std::size_t points)
     return std::sqrt(circle.squares / static_cast<double>(points));
 }
 
+// How far out from the points on the ring its darkness falls halfway to the
+// paper: the ring's blurred half width. The median, as ink beside the ring,
+// such as a line's that crosses it, holds the darkness up beyond some points.
+double halfFall(const DarknessWindow& window, double paper, const CircleFit& circle, const std::vector<Vec>& onRing)
+{
+    std::vector<double> falls;
+    for (const Vec p : onRing) {
+        const Vec outward = normalised(p - circle.centre);
+        const double half = (window.at(p) + paper) / 2;
+        double u = 0;
+        while (u < largestRing && window.at(p + outward * (u + axisStep)) > half)
+            u += axisStep;
+        falls.push_back(u + axisStep / 2);
+    }
+    std::nth_element(falls.begin(), falls.begin() + static_cast<std::ptrdiff_t>(falls.size() / 2), falls.end());
+    return falls[falls.size() / 2];
+}
+
+// The blur spreads a ring's darkness over a longer circle outside it than
+// inside, drawing its ridge and its centres in by the blur's variance over
+// twice the radius: the circle through them is widened by as much.
+void widenByBlur(CircleFit& circle, const DarknessWindow& window, double paper, const std::vector<Vec>& onRing)
+{
+    const double spread = halfFall(window, paper, circle, onRing) / halfFallSpread;
+    circle.radius += spread * spread / (2 * circle.radius);
+}
+
 // A small circle around `middle`, from the ink the rays meet beyond the straight arms.
-std::optional<CircleFit> ringAround(const DarknessWindow& window, double threshold, const std::vector<Band>& bands,
+std::optional<CircleFit> ringAround(const DarknessWindow& window, const InkLevels& levels, const std::vector<Band>& bands,
                                     Vec middle)
 {
+    const double threshold = levels.threshold;
     std::vector<Vec> points;
     auto cast = [&](int i) {
         const double angle = 2 * std::numbers::pi * i / ringRays;
@@ -479,11 +527,12 @@ std::optional<CircleFit> ringAround(const DarknessWindow& window, double thresho
     for (const Vec p : points)
         if (std::abs(length(p - first->centre) - first->radius) <= ringOutlier)
             kept.push_back(p);
-    const std::optional<CircleFit> circle = fitCircle(kept);
+    std::optional<CircleFit> circle = fitCircle(kept);
     if (kept.size() < leastRingPoints || !circle || rootMeanSquare(*circle, kept.size()) > ringMisfit ||
         circle->radius < smallestRing || circle->radius > largestRing ||
         length(middle - circle->centre) >= circle->radius || octantsHeld(kept, circle->centre) < leastRingOctants)
         return std::nullopt;
+    widenByBlur(*circle, window, levels.paper, kept);
     return circle;
 }
 
@@ -495,7 +544,7 @@ std::vector<CircleFit> smallCircles(const std::vector<Stroke>& strokes, const Da
     const std::vector<Band> bands = straightBands(strokes);
     std::vector<CircleFit> circles;
     for (const Ring& junction : junctionRings(strokes, click, aperture))
-        if (const std::optional<CircleFit> circle = ringAround(window, levels.threshold, bands, junction.centre))
+        if (const std::optional<CircleFit> circle = ringAround(window, levels, bands, junction.centre))
             if (std::none_of(circles.begin(), circles.end(),
                              [&](const CircleFit& c) { return length(c.centre - circle->centre) <= sameRing; }))
                 circles.push_back(*circle);
@@ -624,7 +673,7 @@ std::vector<Vec> borrowedJunction(const Stroke& stroke, const std::vector<Vec>& 
     return points;
 }
 
-SharedCircles sharedCircles(const std::vector<Stroke>& strokes)
+SharedCircles sharedCircles(const std::vector<Stroke>& strokes, const DarknessWindow& window)
 {
     SharedCircles shared{{}, std::vector<std::optional<std::size_t>>(strokes.size())};
     std::vector<std::vector<Vec>> points(strokes.size());
@@ -663,6 +712,7 @@ SharedCircles sharedCircles(const std::vector<Stroke>& strokes)
             continue;
         for (const std::size_t m : members)
             shared.of[m] = shared.circles.size();
+        widenByBlur(*circle, window, strokes[i].levels.paper, together);
         shared.circles.push_back(*circle);
     }
     return shared;

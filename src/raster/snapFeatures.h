@@ -20,13 +20,14 @@ std::optional<Vec> strokeEnd(const Stroke& stroke, StrokeSide side, const Darkne
 
 // Short strokes that are arcs of one circle, cut apart by the strokes that
 // cross it (a small hole between its centre lines): each arc alone is too
-// short to bend, together their clean stations give the circle.
+// short to bend, together their clean stations give the circle, widened by
+// as much as the blur drew them inside it (read from the window).
 struct SharedCircles {
     std::vector<CircleFit> circles;
     std::vector<std::optional<std::size_t>> of;  // for each stroke, the circle it is an arc of
 };
 
-SharedCircles sharedCircles(const std::vector<Stroke>& strokes);
+SharedCircles sharedCircles(const std::vector<Stroke>& strokes, const DarknessWindow& window);
 
 // Circles too small for their arcs to be followed between the strokes that
 // cross them (a small hole between its centre lines), found around the

@@ -182,7 +182,7 @@ public:
             // A thin stroke that barely reaches the threshold of thicker
             // ink breaks into scraps there: it is followed as a faint one.
             if (stroke && stroke->width < leastThresholdedWidth)
-                stroke = trackFrom(at, ownLevels(seed), followedThrough(strokes, at));
+                stroke = trackFaint(at, ownLevels(seed), followedThrough(strokes, at));
             triedSeeds.markDisc(at, triedRadius);
             if (stroke)
                 add(std::move(*stroke));
@@ -209,7 +209,7 @@ public:
                 continue;
             ++tried;
             const Vec at{seed.x + 0.5, seed.y + 0.5};
-            std::optional<Stroke> stroke = trackFrom(at, ownLevels(seed), {});
+            std::optional<Stroke> stroke = trackFaint(at, ownLevels(seed), {});
             flanks.markDisc(at, triedRadius);
             if (stroke) {
                 flanks.markStroke(*stroke, region);
@@ -235,6 +235,14 @@ public:
         if (!direction)
             return std::nullopt;
         return trackStroke(window, own, at, *direction, area, [&](Vec p) { return explained.at(p); });
+    }
+
+    std::optional<Stroke> trackFaint(Vec at, const InkLevels& own, const std::vector<Vec>& avoid)
+    {
+        std::optional<Stroke> stroke = trackFrom(at, own, avoid);
+        if (stroke)
+            stroke->faint = true;
+        return stroke;
     }
 
     void add(Stroke&& stroke)

@@ -61,6 +61,7 @@ struct Stroke {
     StrokeStop endStop = StrokeStop::Reach;
     double width = 0;  // typical width above the threshold
     InkLevels levels;  // the threshold it was followed with
+    bool faint = false;  // followed with a threshold of its own, below that of the ink around
 };
 
 // Stations are taken within `reach` of `click`, and beyond its `aperture`
