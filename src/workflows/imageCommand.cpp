@@ -191,17 +191,12 @@ bool ImageCommand::openTrace(const std::string& path)
     }
     if (!restore(picture.toStdString()))
         return false;
-    // Scales and markers belong to the fit they were measured in. The fit
-    // keeps the picture's proportions, so one ratio serves both axes, taken
-    // along the longer side, where the rounding to whole pixels weighs least.
+    // Scales and markers belong to the fit they were measured in.
     const QSize now = view_.transform().fittedPicture;
     const QSize then = saved->fittedPicture;
     const bool refit = !then.isEmpty() && !now.isEmpty();
-    const bool wide = then.width() >= then.height();
-    const double k = !refit ? 1
-                     : wide ? static_cast<double>(then.width()) / now.width()
-                            : static_cast<double>(then.height()) / now.height();
-    const double kx = k, ky = k;
+    const double kx = refit ? static_cast<double>(then.width()) / now.width() : 1;
+    const double ky = refit ? static_cast<double>(then.height()) / now.height() : 1;
     std::vector<trace::TraceElement> markers = saved->pickedPoints;
     for (trace::TraceElement& m : markers) {
         m.startX /= kx;
