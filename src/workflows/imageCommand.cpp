@@ -191,7 +191,9 @@ bool ImageCommand::openTrace(const std::string& path)
     }
     if (!restore(picture.toStdString()))
         return false;
-    // Scales and markers belong to the fit they were measured in.
+    // Scales and markers belong to the fit they were measured in. The picture
+    // is drawn scaled along each axis by its own rounded side, so each axis
+    // turns by its own ratio: a picture point keeps its drawing coordinates.
     const QSize now = view_.transform().fittedPicture;
     const QSize then = saved->fittedPicture;
     const bool refit = !then.isEmpty() && !now.isEmpty();
