@@ -415,6 +415,18 @@ void ImageCommandTest::traceFile_savedThenOpened_bringsTheWorkBack()
     // A new trace belongs to no file.
     world.command.startNewTrace();
     QVERIFY(files.path().isEmpty());
+
+    // The picture changed since: named in a question; No opens nothing.
+    saveBytes(QString::fromStdString(before.imagePath), "changed");
+    world.log.clear();
+    world.messages.answers = {ports::Answer::No};
+    world.files.answers = {path.toStdString()};
+    world.command.openImage();
+    QVERIFY(std::any_of(world.log.begin(), world.log.end(), [](const std::string& entry) {
+        return entry.starts_with("box Yes/No [トレースファイルを開く] イメージが、トレースファイルを保存したときと違います。");
+    }));
+    QCOMPARE(world.trace.elementCount, 0);
+    QVERIFY(files.path().isEmpty());
 }
 
 void ImageCommandTest::traceFile_damaged_isRefusedAndNamed()

@@ -189,6 +189,8 @@ bool ImageCommand::openTrace(const std::string& path)
                                     "トレースファイルを開けません", ports::Buttons::Ok);
         return false;
     }
+    if (!samePictureAgreed(picture, saved->picture))
+        return false;
     if (!restore(picture.toStdString()))
         return false;
     // Scales and markers belong to the fit they were measured in. The picture
@@ -219,6 +221,18 @@ bool ImageCommand::openTrace(const std::string& path)
     session_.showScale();
     ports_.status.statusCaption("トレースファイルを開きました：" + QFileInfo(file).fileName().toStdString());
     return true;
+}
+
+// A picture that is not the one the trace was made on (another size or
+// content) is named in a question before tracing goes on over it.
+bool ImageCommand::samePictureAgreed(const QString& picture, const SavedPicture& saved)
+{
+    if (QFileInfo(picture).size() == saved.byteSize && pictureSha256(picture) == saved.sha256)
+        return true;
+    return ports_.messages.showMessage("イメージが、トレースファイルを保存したときと違います。\r\n" +
+                                           QDir::toNativeSeparators(picture).toStdString() +
+                                           "\r\n\r\nこのイメージでトレースを続けますか？",
+                                       "トレースファイルを開く", ports::Buttons::YesNo) == ports::Answer::Yes;
 }
 
 void ImageCommand::selectMode(trace::TraceMode mode)

@@ -99,6 +99,7 @@ private:
     bool loadChosen(const std::string& chosen);
     bool restore(const std::string& path);
     bool openTrace(const std::string& path);
+    bool samePictureAgreed(const QString& picture, const SavedPicture& saved);
     void selectMode(trace::TraceMode mode);
     image::PreparedImage loadAndShow(const QString& path, bool storeFolder, bool cancellable);
     void endFailedLoad(const image::PreparedImage& prepared, bool tell);
