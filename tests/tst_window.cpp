@@ -305,6 +305,26 @@ double length(const DxfEntity& line)
     return std::hypot(line.values.at(11) - line.values.at(10), line.values.at(21) - line.values.at(20));
 }
 
+// The window's export to `name`: its lines' lengths in file order, and its
+// circles.
+struct Exported {
+    std::vector<double> lines;
+    std::vector<DxfEntity> circles;
+};
+Exported exportAs(Window& app, const QString& name)
+{
+    app.files.answers = {app.path(name).toStdString()};
+    app.w().runToolbarKey("上書き保存");
+    Exported exported;
+    for (const DxfEntity& e : entitiesOf(app.path(name))) {
+        if (e.kind == "LINE")
+            exported.lines.push_back(length(e));
+        else if (e.kind == "CIRCLE")
+            exported.circles.push_back(e);
+    }
+    return exported;
+}
+
 }  // namespace
 
 // Traced with mode keys, zooms and an area zoom between the clicks, the
@@ -474,16 +494,7 @@ void WindowTest::wholeRoad_rasterSnapOnABlurredScan_dxfMatchesTheTruth()
     app.key(Qt::Key_Return);
     settle();
 
-    app.files.answers = {app.path("snapped.dxf").toStdString()};
-    app.w().runToolbarKey("上書き保存");
-    std::vector<double> lines;
-    std::vector<DxfEntity> circles;
-    for (const DxfEntity& e : entitiesOf(app.path("snapped.dxf"))) {
-        if (e.kind == "LINE")
-            lines.push_back(length(e));
-        else if (e.kind == "CIRCLE")
-            circles.push_back(e);
-    }
+    auto [lines, circles] = exportAs(app, "snapped.dxf");
     const std::vector<double> truth = {600, 150, 300, 150, 300, 300};
     QCOMPARE(lines.size(), truth.size());
     for (std::size_t i = 0; i < truth.size(); ++i)
@@ -534,16 +545,7 @@ void WindowTest::wholeRoad_followingOnABlurredScan_aClickAShape()
     app.key(Qt::Key_Return);
     settle();
 
-    app.files.answers = {app.path("followed.dxf").toStdString()};
-    app.w().runToolbarKey("上書き保存");
-    std::vector<double> lines;
-    std::vector<DxfEntity> circles;
-    for (const DxfEntity& e : entitiesOf(app.path("followed.dxf"))) {
-        if (e.kind == "LINE")
-            lines.push_back(length(e));
-        else if (e.kind == "CIRCLE")
-            circles.push_back(e);
-    }
+    auto [lines, circles] = exportAs(app, "followed.dxf");
     QCOMPARE(lines.size(), std::size_t(6));
     std::sort(lines.begin(), lines.end());
     const std::vector<double> truth = {150, 150, 300, 300, 300, 600};
