@@ -219,7 +219,7 @@ void AppRecoveryTest::restore_inAnotherWindowSize_measuresAsBefore()
     auto vertexAt = [&](QPointF picturePoint) {
         const trace::Trace& t = app.window->trace();
         const QPointF at = app.twipsOf(picturePoint);
-        return app.window->view().transform().vertexAt(at.x(), at.y(), t.scaleX, t.scaleY);
+        return app.window->view().transform().vertexAt(at.x(), at.y(), t);
     };
 
     start(before);
@@ -254,13 +254,13 @@ void AppRecoveryTest::restore_inAnotherWindowSize_measuresAsBefore()
     // Drawn over the drawing's circle, at its size.
     const trace::ViewTransform& shownAt = app.window->view().transform();
     const geometry::Point drawnCentre =
-        shownAt.elementToSurface(t.elements[0].arc.centerX, t.elements[0].arc.centerY, t.scaleX, t.scaleY);
+        shownAt.elementToSurface(t.elements[0].arc.centerX, t.elements[0].arc.centerY, t);
     const QPointF onPicture = image::imageDrawing(t.picture.size(), app.window->view().fitRatio(), 1)
                                   .transform.inverted()
                                   .map(QPointF(drawnCentre.x, drawnCentre.y) / trace::twipsPerPixel);
     QVERIFY2(QLineF(onPicture, centre).length() < 0.5,
              qPrintable(QString("%1 %2").arg(onPicture.x()).arg(onPicture.y())));
-    const double drawnRadius = shownAt.lengthToSurface(t.elements[0].arc.radius, t.scaleX, t.scaleY) / shownAt.zoom /
+    const double drawnRadius = shownAt.lengthToSurface(t.elements[0].arc.radius, t) / shownAt.zoom /
                                trace::twipsPerPixel * t.picture.width() / shownAt.fittedPicture.width();
     QVERIFY2(std::abs(drawnRadius - 80) < 0.5, qPrintable(QString::number(drawnRadius)));
 

@@ -8,6 +8,8 @@ class TextTest : public QObject {
 private slots:
     void leadingNumber_data();
     void leadingNumber();
+    void typedPair_data();
+    void typedPair();
     void folderOfPath_data();
     void folderOfPath();
 };
@@ -34,6 +36,37 @@ void TextTest::leadingNumber()
     QFETCH(QString, text);
     QFETCH(double, expected);
     QVERIFY(text::leadingNumber(text.toStdString()) == expected);
+}
+
+// A control point's drawing coordinates as a person types them.
+void TextTest::typedPair_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::newRow("comma") << "12.5, 30" << true << 12.5 << 30.0;
+    QTest::newRow("blank") << "  -4 1e2 " << true << -4.0 << 100.0;
+    QTest::newRow("full-width comma") << "0\uFF0C420" << true << 0.0 << 420.0;
+    QTest::newRow("ideographic comma and blank") << "+7\u3001\u3000-8" << true << 7.0 << -8.0;
+    QTest::newRow("one number") << "12" << false << 0.0 << 0.0;
+    QTest::newRow("three numbers") << "1, 2, 3" << false << 0.0 << 0.0;
+    QTest::newRow("unit after a number") << "12mm, 3" << false << 0.0 << 0.0;
+    QTest::newRow("a word") << "x, 3" << false << 0.0 << 0.0;
+    QTest::newRow("infinity") << "inf, 3" << false << 0.0 << 0.0;
+    QTest::newRow("empty") << "" << false << 0.0 << 0.0;
+}
+
+void TextTest::typedPair()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(double, x);
+    QFETCH(double, y);
+    const auto pair = text::typedPair(text.toStdString());
+    QCOMPARE(pair.has_value(), valid);
+    if (valid)
+        QVERIFY(pair->first == x && pair->second == y);
 }
 
 // The folder the export remembers, and the folder a restore's dialog starts

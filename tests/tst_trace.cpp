@@ -6,6 +6,18 @@
 
 using namespace trace;
 
+namespace {
+
+Trace scaled(double scaleX, double scaleY)
+{
+    Trace trace;
+    trace.scaleX = scaleX;
+    trace.scaleY = scaleY;
+    return trace;
+}
+
+}  // namespace
+
 class TraceTest : public QObject {
     Q_OBJECT
 private slots:
@@ -124,7 +136,7 @@ void TraceTest::vertexAt_dividesByTheZoomAndTurnsYUp()
     ViewTransform view;
     view.zoom = zoom;
     view.pictureHeight = pictureHeight;
-    const TraceVertex v = view.vertexAt(x, y, scaleX, scaleY);
+    const TraceVertex v = view.vertexAt(x, y, scaled(scaleX, scaleY));
     QVERIFY(qFuzzyCompare(v.x, vertexX));
     QVERIFY(qFuzzyCompare(v.y, vertexY));
 }
@@ -144,35 +156,63 @@ void TraceTest::transform_drawsAClickBackWhereItWasMade_data()
     QTest::addColumn<int>("zoom");
     QTest::addColumn<double>("scaleX");
     QTest::addColumn<double>("scaleY");
-    QTest::newRow("zoom 1, common scale") << 1 << 0.025 << 0.025;
-    QTest::newRow("zoom 3, Y scale of its own") << 3 << 0.1 << 0.0725;
-    QTest::newRow("zoom 12, fine scale") << 12 << 1e-4 << 1.3e-4;
+    QTest::addColumn<int>("controlPoints");  // 0: the scales alone
+    QTest::newRow("zoom 1, common scale") << 1 << 0.025 << 0.025 << 0;
+    QTest::newRow("zoom 3, Y scale of its own") << 3 << 0.1 << 0.0725 << 0;
+    QTest::newRow("zoom 12, fine scale") << 12 << 1e-4 << 1.3e-4 << 0;
+    QTest::newRow("zoom 2, similarity") << 2 << 0.1 << 0.1 << 2;
+    QTest::newRow("zoom 5, affine") << 5 << 0.1 << 0.1 << 3;
+    QTest::newRow("zoom 1, projective") << 1 << 0.1 << 0.1 << 4;
+    QTest::newRow("zoom 7, projective by least squares") << 7 << 0.1 << 0.1 << 6;
 }
 
 // Every click, drawing and readout goes through the one chain: a click's
 // vertex drawn back lands on the click, its marker is the click unzoomed, and
-// a radius drawn at the zoom is the radius in twips of the mean scale.
+// a radius drawn at the zoom is the radius in twips of the mean scale. The
+// control points' map, when there is one, takes the place of the scales.
 void TraceTest::transform_drawsAClickBackWhereItWasMade()
 {
     QFETCH(int, zoom);
     QFETCH(double, scaleX);
     QFETCH(double, scaleY);
+    QFETCH(int, controlPoints);
     ViewTransform view;
     view.zoom = zoom;
     view.pictureHeight = 437 * zoom;
+    Trace trace = scaled(scaleX, scaleY);
+    if (controlPoints > 0) {
+        // A sheet askew and in perspective: corners and edge middles of a
+        // 600 x 437 picture typed as a 400 x 300 drawing.
+        const std::vector<geometry::ControlPoint> all{
+            {{12, 20}, {0, 300}}, {{590, 8}, {400, 300}}, {{585, 430}, {400, 0}}, {{5, 420}, {0, 0}},
+            {{301, 13}, {200, 300}}, {{296, 426}, {200, 0}}};
+        trace.controlPoints.assign(all.begin(), all.begin() + controlPoints);
+        trace.controlFit = geometry::fitControlPoints(trace.controlPoints);
+        QVERIFY(trace.drawingMap() != nullptr);
+    }
     for (const geometry::Point click : {geometry::Point{0, 0}, geometry::Point{1234.5, 987.25},
                                         geometry::Point{15.0 * 600 * zoom, view.pictureHeightTwips()}}) {
-        const TraceVertex v = view.vertexAt(click.x, click.y, scaleX, scaleY);
-        const geometry::Point drawn = view.elementToSurface(v.x, v.y, scaleX, scaleY);
+        const TraceVertex v = view.vertexAt(click.x, click.y, trace);
+        const geometry::Point drawn = view.elementToSurface(v.x, v.y, trace);
         QVERIFY2(std::abs(drawn.x - click.x) < 1e-9 && std::abs(drawn.y - click.y) < 1e-9,
                  qPrintable(QString("%1 %2").arg(drawn.x).arg(drawn.y)));
         const geometry::Point marker = view.markerFromSurface(click.x, click.y);
         QVERIFY(std::abs(marker.x * zoom - click.x) < 1e-9 && std::abs(marker.y * zoom - click.y) < 1e-9);
     }
+    if (controlPoints > 0) {
+        // As many points as the model needs: the first one's typed place is
+        // where it was clicked.
+        if (controlPoints > 4)
+            return;
+        const geometry::Point at = view.surfaceFromPicture(trace.controlPoints[0].picture);
+        const TraceVertex typed = view.vertexAt(at.x, at.y, trace);
+        QVERIFY(std::abs(typed.x - 0) < 1e-6 && std::abs(typed.y - 300) < 1e-6);
+        return;
+    }
     // The picture's bottom-left corner is the drawing's origin.
-    const TraceVertex origin = view.vertexAt(0, view.pictureHeightTwips(), scaleX, scaleY);
+    const TraceVertex origin = view.vertexAt(0, view.pictureHeightTwips(), trace);
     QVERIFY(origin.x == 0 && origin.y == 0);
-    QVERIFY(view.lengthToSurface(3, scaleX, scaleY) == 3 / ((scaleX + scaleY) / 2) * zoom);
+    QVERIFY(view.lengthToSurface(3, trace) == 3 / ((scaleX + scaleY) / 2) * zoom);
 }
 
 void TraceTest::snapUnits_scaleTheClickAndZoomTheElement()
@@ -180,7 +220,7 @@ void TraceTest::snapUnits_scaleTheClickAndZoomTheElement()
     ViewTransform view;
     view.zoom = 4;
     view.pictureHeight = 200;  // 3000 twips
-    const auto click = view.clickInSnapUnits(100, 1000, 0.5, 0.25);
+    const auto click = view.clickInSnapUnits(100, 1000, scaled(0.5, 0.25));
     QVERIFY(click.x == 50 && click.y == 500);
     const auto point = view.elementInSnapUnits(2, 3);
     QVERIFY(point.x == 8 && point.y == 12);

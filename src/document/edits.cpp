@@ -1,5 +1,7 @@
 #include "document/edits.h"
 
+#include <cmath>
+
 #include <QString>
 #include <algorithm>
 
@@ -113,25 +115,75 @@ void DeleteGroupEdit::revert()
     trace_.groupNo = groupBefore_;
 }
 
+CalibrationRows CalibrationRows::of(const Trace& trace)
+{
+    return {trace.scaleX, trace.scaleY, trace.controlPoints, trace.controlModel, trace.controlFit};
+}
+
+namespace {
+
+// Real-world units per twip the map gives around the middle of its points:
+// the square root of its local area scale.
+double meanScale(const geometry::ControlPointFit& fit, const std::vector<geometry::ControlPoint>& points)
+{
+    geometry::Point middle;
+    for (const geometry::ControlPoint& p : points) {
+        middle.x += p.picture.x / static_cast<double>(points.size());
+        middle.y += p.picture.y / static_cast<double>(points.size());
+    }
+    const geometry::Point o = fit.toDrawing(middle);
+    const geometry::Point ex = fit.toDrawing({middle.x + 1, middle.y});
+    const geometry::Point ey = fit.toDrawing({middle.x, middle.y + 1});
+    const double area = std::abs((ex.x - o.x) * (ey.y - o.y) - (ex.y - o.y) * (ey.x - o.x));
+    return std::sqrt(area) / twipsPerPixel;
+}
+
+}  // namespace
+
+CalibrationRows CalibrationRows::fitted(std::vector<geometry::ControlPoint> points,
+                                        std::optional<geometry::FitModel> model, const Trace& scales)
+{
+    CalibrationRows rows{scales.scaleX, scales.scaleY, std::move(points), model, std::nullopt};
+    if (rows.controlPoints.empty())
+        return rows;
+    rows.controlFit = geometry::fitControlPoints(rows.controlPoints, model);
+    if (const auto* fit = std::get_if<geometry::ControlPointFit>(&*rows.controlFit))
+        rows.scaleX = rows.scaleY = meanScale(*fit, rows.controlPoints);
+    return rows;
+}
+
+void CalibrationRows::putBack(Trace& trace) const
+{
+    trace.scaleX = scaleX;
+    trace.scaleY = scaleY;
+    trace.controlPoints = controlPoints;
+    trace.controlModel = controlModel;
+    trace.controlFit = controlFit;
+}
+
 ScaleEdit::ScaleEdit(Trace& trace, const ChangeNotice& notice, double scaleX, double scaleY)
-    : TraceEdit(QStringLiteral("スケール設定"), trace, notice, Change::Scales), scaleX_(scaleX), scaleY_(scaleY),
-      scaleXBefore_(trace.scaleX), scaleYBefore_(trace.scaleY)
+    : TraceEdit(QStringLiteral("スケール設定"), trace, notice, Change::Scales),
+      after_{scaleX, scaleY, {}, std::nullopt, std::nullopt}, before_(CalibrationRows::of(trace))
 { }
 
 void ScaleEdit::apply()
 {
-    trace_.scaleX = scaleX_;
-    trace_.scaleY = scaleY_;
+    after_.putBack(trace_);
     trace_.traceState = TraceState::Tracing;
 }
 
 // Undone, the measurement starts again from its first point.
 void ScaleEdit::revert()
 {
-    trace_.scaleX = scaleXBefore_;
-    trace_.scaleY = scaleYBefore_;
+    before_.putBack(trace_);
     trace_.traceState = TraceState::CalibratingX;
 }
+
+ControlPointsEdit::ControlPointsEdit(Trace& trace, const ChangeNotice& notice, std::vector<geometry::ControlPoint> points,
+                                     std::optional<geometry::FitModel> model)
+    : TraceEdit(QStringLiteral("基準点"), trace, notice, Change::Scales),
+      after_(CalibrationRows::fitted(std::move(points), model, trace)), before_(CalibrationRows::of(trace))
+{ }
 
 NewTraceEdit::NewTraceEdit(Trace& trace, const ChangeNotice& notice)
     : TraceEdit(QStringLiteral("新規トレース"), trace, notice, Change::Elements | Change::Pick | Change::Picture),

@@ -103,6 +103,23 @@ private:
     std::vector<TraceElement> removed_;
 };
 
+// How clicks become drawing coordinates: the scales and the control points
+// with their fit, taken and put back whole.
+struct CalibrationRows {
+    double scaleX = 0;
+    double scaleY = 0;
+    std::vector<geometry::ControlPoint> controlPoints;
+    std::optional<geometry::FitModel> controlModel;
+    std::optional<geometry::FitResult> controlFit;
+    static CalibrationRows of(const Trace& trace);
+    // The control points and model, their fit, and the scales: the map's mean
+    // scale while it fits, else `scales`'.
+    static CalibrationRows fitted(std::vector<geometry::ControlPoint> points, std::optional<geometry::FitModel> model,
+                                  const Trace& scales);
+    void putBack(Trace& trace) const;
+};
+
+// The scales of a distance measurement; the control points go.
 class ScaleEdit : public TraceEdit {
 public:
     ScaleEdit(Trace& trace, const ChangeNotice& notice, double scaleX, double scaleY);
@@ -111,8 +128,22 @@ private:
     void apply() override;
     void revert() override;
 
-    double scaleX_, scaleY_;
-    double scaleXBefore_, scaleYBefore_;
+    CalibrationRows after_;
+    CalibrationRows before_;
+};
+
+// The control points (and the model) as they are now, fitted anew.
+class ControlPointsEdit : public TraceEdit {
+public:
+    ControlPointsEdit(Trace& trace, const ChangeNotice& notice, std::vector<geometry::ControlPoint> points,
+                      std::optional<geometry::FitModel> model);
+
+private:
+    void apply() override { after_.putBack(trace_); }
+    void revert() override { before_.putBack(trace_); }
+
+    CalibrationRows after_;
+    CalibrationRows before_;
 };
 
 class NewTraceEdit : public TraceEdit {

@@ -2,11 +2,13 @@
 
 #include <QImage>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "document/traceTypes.h"
+#include "geometry/controlPointFit.h"
 
 namespace trace {
 
@@ -39,9 +41,24 @@ public:
 
     double scaleX = 0;  // real-world units per twip of the unzoomed picture
     double scaleY = 0;
+    // The calibration by control points: the places clicked on the picture
+    // (pixels of the unzoomed picture, y down) with the drawing coordinates
+    // typed for each, the model the person chose (none: the one the number of
+    // points calls for), and what fitting them gave (none without points).
+    // While the fit holds a map, every click goes to the drawing through it
+    // and the scales hold its mean scale.
+    std::vector<geometry::ControlPoint> controlPoints;
+    std::optional<geometry::FitModel> controlModel;
+    std::optional<geometry::FitResult> controlFit;
     std::int16_t groupNo = 0;
     std::string imagePath;
     QImage picture;  // as prepared from imagePath; null without an image
+
+    // The map fitted to the control points; null while there is none.
+    const geometry::ControlPointFit* drawingMap() const
+    {
+        return controlFit ? std::get_if<geometry::ControlPointFit>(&*controlFit) : nullptr;
+    }
 
     // The confirmed elements, in store order.
     std::span<const TraceElement> storedElements() const

@@ -89,6 +89,11 @@ std::int32_t TraceDocument::firstOfLastGroup() const { return lastGroupRemoved(t
 
 void TraceDocument::setScales(double scaleX, double scaleY) { undoStack_.push(new ScaleEdit(trace_, notice_, scaleX, scaleY)); }
 
+void TraceDocument::setControlPoints(std::vector<geometry::ControlPoint> points, std::optional<geometry::FitModel> model)
+{
+    undoStack_.push(new ControlPointsEdit(trace_, notice_, std::move(points), model));
+}
+
 void TraceDocument::newTrace() { undoStack_.push(new NewTraceEdit(trace_, notice_)); }
 
 void TraceDocument::openPicture(const std::string& imagePath, const QImage& picture)
@@ -96,6 +101,7 @@ void TraceDocument::openPicture(const std::string& imagePath, const QImage& pict
     startHistory();
     trace_.imagePath = imagePath;
     trace_.picture = picture;
+    CalibrationRows::fitted({}, std::nullopt, trace_).putBack(trace_);
 }
 
 void TraceDocument::restore(const std::string& imagePath, double scaleX, double scaleY,
@@ -106,6 +112,7 @@ void TraceDocument::restore(const std::string& imagePath, double scaleX, double 
     trace_.imagePath = imagePath;
     trace_.scaleX = scaleX;
     trace_.scaleY = scaleY;
+    CalibrationRows::fitted({}, std::nullopt, trace_).putBack(trace_);
     trace_.clearElements();
     trace_.clearPickedPoints();
     trace_.clearVertices();
@@ -118,6 +125,12 @@ void TraceDocument::restore(const std::string& imagePath, double scaleX, double 
     std::copy_n(vertices.begin(), picks, trace_.vertices.begin());
     trace_.pickedCount = static_cast<std::int32_t>(picks);
     trace_.vertexCount = static_cast<std::int16_t>(picks);
+}
+
+void TraceDocument::restoreControlPoints(std::vector<geometry::ControlPoint> points,
+                                         std::optional<geometry::FitModel> model)
+{
+    CalibrationRows::fitted(std::move(points), model, trace_).putBack(trace_);
 }
 
 Trace& TraceDocument::startHistory()

@@ -58,12 +58,17 @@ public:
     std::int32_t firstOfLastGroup() const;
     // The end of a scale measurement: the scales, and tracing begins.
     void setScales(double scaleX, double scaleY);
+    // The control points as they are now (added, moved, retyped, made a check
+    // point or taken away) and the model chosen for them, fitted anew: one
+    // step of the history.
+    void setControlPoints(std::vector<geometry::ControlPoint> points, std::optional<geometry::FitModel> model);
     // Empties the stores and the pick, forgets the picture, group 0, NoImage.
     void newTrace();
 
     // Each begins a new history: it is no edit and announces nothing, the
     // history is emptied and the elements count as not exported.
-    // A newly loaded picture and its file, for the trace as it is.
+    // A newly loaded picture and its file, for the trace as it is; control
+    // points clicked on another picture are forgotten.
     void openPicture(const std::string& imagePath, const QImage& picture);
     // A trace brought back: its file, scales, elements (no more than the
     // store holds), the group number of its next confirm and the pick in
@@ -72,6 +77,9 @@ public:
     void restore(const std::string& imagePath, double scaleX, double scaleY, std::span<const TraceElement> elements,
                  std::int16_t groupNo, std::span<const TraceElement> pickedPoints = {},
                  std::span<const TraceVertex> vertices = {});
+
+    // The control points of a trace brought back, fitted; right after restore.
+    void restoreControlPoints(std::vector<geometry::ControlPoint> points, std::optional<geometry::FitModel> model);
 
     // Test and benchmark set-ups only: the trace as a restore would leave it,
     // written directly. No workflow takes it.

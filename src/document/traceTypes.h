@@ -11,7 +11,8 @@ inline constexpr double twipsPerPixel = 15;
 
 enum class ElementKind : std::int16_t { Point = 0, Line = 1, Arc = 2, Circle = 3 };
 enum class TraceMode : std::int16_t { PointSequence = 0, Line = 1, OpenPolyline = 2, ClosedPolyline = 3 };
-enum class TraceState : std::int16_t { Starting = -1, NoImage = 0, Tracing = 1, CalibratingX = 2, CalibratingY = 3 };
+enum class TraceState : std::int16_t { Starting = -1, NoImage = 0, Tracing = 1, CalibratingX = 2, CalibratingY = 3,
+                                        PlacingControlPoints = 4 };
 
 // A text field of fixed width, blank-padded on the right (layer and line type).
 using FixedText = std::array<char, 20>;

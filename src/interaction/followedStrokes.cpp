@@ -68,7 +68,7 @@ bool TraceSession::layFollowedPick(const raster::AxisMap& toSurface)
     std::vector<TraceVertex> vertices;
     for (const raster::SnapPoint& p : laid.vertices) {
         markers.push_back(newMarker(p.x, p.y));
-        vertices.push_back(transform_.vertexAt(p.x, p.y, trace_.scaleX, trace_.scaleY));
+        vertices.push_back(transform_.vertexAt(p.x, p.y, trace_));
     }
     document_.replacePick(markers, vertices);
     f.pickedCount = trace_.pickedCount;
@@ -93,7 +93,7 @@ void TraceSession::appendRun(std::vector<geometry::Point> points)
     std::vector<TraceVertex> vertices;
     for (const geometry::Point& p : points) {
         markers.push_back(newMarker(p.x, p.y));
-        vertices.push_back(transform_.vertexAt(p.x, p.y, trace_.scaleX, trace_.scaleY));
+        vertices.push_back(transform_.vertexAt(p.x, p.y, trace_));
     }
     const auto n = static_cast<std::int32_t>(points.size());
     runs_.push_back({trace_.pickedCount, trace_.pickedCount + n});

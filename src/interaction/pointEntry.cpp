@@ -105,6 +105,7 @@ void TraceSession::mousePressed(MouseButton button, int shiftMask, double x, dou
         break;
     case TraceState::CalibratingX:
     case TraceState::CalibratingY: measureScale(x, y); break;
+    case TraceState::PlacingControlPoints: placeControlPoint(x, y); break;
     case TraceState::Starting: break;
     }
     settleFeedback();
@@ -113,9 +114,19 @@ void TraceSession::mousePressed(MouseButton button, int shiftMask, double x, dou
 void TraceSession::keyPressed(int keyCode)
 {
     switch (keyCode) {
-    case 8: dropLastPoint(); break;
+    case 8:
+        if (trace_.traceState == TraceState::PlacingControlPoints)
+            removeControlPoint(trace_.controlPoints.size() - 1);
+        else
+            dropLastPoint();
+        break;
     case 13:
-    case 108: mnuKaku(); break;
+    case 108:
+        if (trace_.traceState == TraceState::PlacingControlPoints)
+            finishControlPoints();
+        else
+            mnuKaku();
+        break;
     case 16: ports_.view.focusMainWindow(); break;
     case 46: mnuDelete(); break;
     case 65: selectModeByKey(TraceMode::OpenPolyline); break;
@@ -155,7 +166,7 @@ void TraceSession::pickPoint(double x, double y)
         clearAndRedraw();
         return;
     }
-    document_.addPick(marker, transform_.vertexAt(x, y, trace_.scaleX, trace_.scaleY));
+    document_.addPick(marker, transform_.vertexAt(x, y, trace_));
     const Rgb color = colorToRgb(marker.color);
     drawCross(ports_.canvas, x, y, color, color);
 }
@@ -168,7 +179,7 @@ std::optional<geometry::Point> TraceSession::snapTarget(double x, double y) cons
 {
     if (trace_.scaleX == 0)
         return std::nullopt;
-    const geometry::Point click = transform_.clickInSnapUnits(x, y, trace_.scaleX, trace_.scaleY);
+    const geometry::Point click = transform_.clickInSnapUnits(x, y, trace_);
     const auto count = static_cast<std::size_t>(trace_.elementCount);
 
     std::optional<geometry::Point> candidate;
@@ -190,7 +201,7 @@ std::optional<geometry::Point> TraceSession::snapTarget(double x, double y) cons
 
     if (!candidate || !(best < settings_.c_Area))
         return std::nullopt;
-    return transform_.elementToSurface(candidate->x, candidate->y, trace_.scaleX, trace_.scaleY);
+    return transform_.elementToSurface(candidate->x, candidate->y, trace_);
 }
 
 // A line or polyline of two points or more can be closed on its start; a

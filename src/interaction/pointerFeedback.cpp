@@ -52,7 +52,8 @@ void TraceSession::showScale()
 // Positions in the drawing's units exist once tracing has its scales.
 bool TraceSession::hasReadout() const
 {
-    return trace_.traceState == TraceState::Tracing && trace_.scaleX > 0 && trace_.scaleY > 0;
+    const bool placing = trace_.traceState == TraceState::PlacingControlPoints && trace_.drawingMap() != nullptr;
+    return (trace_.traceState == TraceState::Tracing || placing) && trace_.scaleX > 0 && trace_.scaleY > 0;
 }
 
 int TraceSession::readoutDecimals() const
@@ -83,7 +84,7 @@ ports::PointerFeedback TraceSession::feedbackAt(const Pointer& pointer, bool fol
 {
     ports::PointerFeedback feedback;
     const int decimals = readoutDecimals();
-    auto vertexOf = [&](geometry::Point p) { return transform_.vertexAt(p.x, p.y, trace_.scaleX, trace_.scaleY); };
+    auto vertexOf = [&](geometry::Point p) { return transform_.vertexAt(p.x, p.y, trace_); };
     if (hasReadout())
         feedback.readout = positionText(vertexOf({pointer.x, pointer.y}), decimals);
     if (!followsPointer || !pointer.picking)

@@ -146,7 +146,8 @@ void ToolContext::followPointer()
 std::optional<RasterSnapping::Result> ToolContext::rasterSnap(int shiftMask, double x, double y)
 {
     const bool picking = trace_.traceState == TraceState::Tracing || trace_.traceState == TraceState::CalibratingX ||
-                         trace_.traceState == TraceState::CalibratingY;
+                         trace_.traceState == TraceState::CalibratingY ||
+                         trace_.traceState == TraceState::PlacingControlPoints;
     if (!settings_.rasterSnap || shiftMask != 0 || !picking)
         return std::nullopt;
     return rasterSnapping_.snap(view_.picture(), view_.fitRatio(), view_.transform().zoom, {x, y},

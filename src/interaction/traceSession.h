@@ -67,6 +67,21 @@ public:
     void munRedraw();  // clear the picture and draw everything again
     void showNoImageGuidance();
 
+    // The calibration by control points (controlPoints.cpp). The command
+    // starts placing them: a click on the picture places one and asks its
+    // drawing coordinates, Enter ends it once they fit and tracing goes on
+    // through their map. The table of points changes them through the rest,
+    // each one step of the history.
+    void startControlPoints();
+    void placeControlPoint(double x, double y);
+    bool finishControlPoints();
+    void retypeControlPoint(std::size_t i, geometry::Point drawing);
+    void setCheckPoint(std::size_t i, bool check);
+    void removeControlPoint(std::size_t i);
+    void chooseControlModel(std::optional<geometry::FitModel> model);
+    void placeControlPointAgain(std::size_t i);
+    std::string fitSummary() const;
+
     // Events on the picture; positions in twips of the zoomed picture. The
     // window hands presses to the area zoom while it is armed (counting them
     // here first) and the keys that scroll to the view.
@@ -134,6 +149,9 @@ private:
     void measureX(double x, double y);
     void measureY(double x, double y);
     void finishCalibration(double scaleY);
+    std::optional<geometry::Point> askDrawingPoint(std::size_t number, geometry::Point picture);
+    void changeControlPoints(std::vector<geometry::ControlPoint> points, std::optional<geometry::FitModel> model);
+    void showFit();
     void endMeasurement();
     void selectMode(TraceMode mode, const std::string& status);
     void selectModeByKey(TraceMode command);
@@ -181,6 +199,8 @@ private:
     std::optional<Pointer> pointer_;
     double calibDistance_ = 0;
     double measuredScaleX_ = 0;
+    // The control point the next click places again.
+    std::optional<std::size_t> movingControlPoint_;
     int clicksSinceSave_ = 0;
     bool lineModeFlag_ = false;
     // A pick of followed strokes alone: their pieces in picture pixels, where

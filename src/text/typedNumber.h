@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace text {
 
@@ -11,5 +12,9 @@ namespace text {
 double leadingNumber(std::string_view text);
 // The same, or nothing when the text does not start with a number.
 std::optional<double> typedNumber(std::string_view text);
+
+// Two numbers typed as a coordinate pair ("12.5, 30", "12.5 30", "12.5，30"),
+// nothing unless the text holds exactly two.
+std::optional<std::pair<double, double>> typedPair(std::string_view text);
 
 }  // namespace text

@@ -4,12 +4,14 @@
 // surface are twips from the zoomed picture's top-left corner, y down;
 // markers are twips of the unzoomed picture, y down; element and vertex
 // coordinates are real-world units from the bottom-left corner of the
-// unzoomed picture, y up. The scales (real-world units per twip of the
-// unzoomed picture) are the trace's; the zoom and the fit are the view's.
+// unzoomed picture, y up (or, calibrated by control points, wherever the
+// typed coordinates put them). The scales (real-world units per twip of the
+// unzoomed picture) and the control points' map are the trace's; the zoom and
+// the fit are the view's.
 
 #include <QSize>
 
-#include "document/traceTypes.h"
+#include "document/trace.h"
 #include "geometry/primitives.h"
 
 namespace trace {
@@ -22,29 +24,57 @@ struct ViewTransform {
     // Pixels of the picture as drawn at zoom 1, the fit that relates the
     // scales to the picture; empty without a picture.
     QSize fittedPicture;
+    // What the overlay shows beside the trace: the drawing's grid through
+    // the calibration, and the control point chosen in their table (-1: none).
+    bool grid = false;
+    int selectedControlPoint = -1;
 
     // Height of the zoomed picture in twips.
     double pictureHeightTwips() const { return pictureHeight * twipsPerPixel; }
 
     // Surface position -> marker.
     geometry::Point markerFromSurface(double x, double y) const { return {x / zoom, y / zoom}; }
-    // Surface position -> vertex.
-    TraceVertex vertexAt(double x, double y, double scaleX, double scaleY) const
+    // Surface position <-> pixels of the unzoomed picture, where the control
+    // points are.
+    geometry::Point pictureFromSurface(double x, double y) const
     {
-        return {x * scaleX / zoom, (pictureHeightTwips() * scaleY - y * scaleY) / zoom};
+        return {x / zoom / twipsPerPixel, y / zoom / twipsPerPixel};
+    }
+    geometry::Point surfaceFromPicture(geometry::Point p) const
+    {
+        return {p.x * twipsPerPixel * zoom, p.y * twipsPerPixel * zoom};
+    }
+    // Surface position -> vertex: through the control points' map when the
+    // trace has one, else by the scales.
+    TraceVertex vertexAt(double x, double y, const Trace& trace) const
+    {
+        if (const geometry::ControlPointFit* map = trace.drawingMap()) {
+            const geometry::Point d = map->toDrawing(pictureFromSurface(x, y));
+            return {d.x, d.y};
+        }
+        return {x * trace.scaleX / zoom, (pictureHeightTwips() * trace.scaleY - y * trace.scaleY) / zoom};
     }
     // Element point -> surface position for drawing.
-    geometry::Point elementToSurface(double x, double y, double scaleX, double scaleY) const
+    geometry::Point elementToSurface(double x, double y, const Trace& trace) const
     {
-        return {x / scaleX * zoom, pictureHeightTwips() - y / scaleY * zoom};
+        if (const geometry::ControlPointFit* map = trace.drawingMap())
+            return surfaceFromPicture(map->toPicture({x, y}));
+        return {x / trace.scaleX * zoom, pictureHeightTwips() - y / trace.scaleY * zoom};
     }
-    // Element length (a radius) -> twips on the surface.
-    double lengthToSurface(double r, double scaleX, double scaleY) const { return r / ((scaleX + scaleY) / 2) * zoom; }
+    // Element length (a radius) -> twips on the surface, by the mean scale.
+    double lengthToSurface(double r, const Trace& trace) const
+    {
+        return r / ((trace.scaleX + trace.scaleY) / 2) * zoom;
+    }
 
     // Snapping compares in real-world units times the zoom: the click ...
-    geometry::Point clickInSnapUnits(double x, double y, double scaleX, double scaleY) const
+    geometry::Point clickInSnapUnits(double x, double y, const Trace& trace) const
     {
-        return {x * scaleX, (pictureHeightTwips() - y) * scaleY};
+        if (trace.drawingMap() != nullptr) {
+            const TraceVertex v = vertexAt(x, y, trace);
+            return {v.x * zoom, v.y * zoom};
+        }
+        return {x * trace.scaleX, (pictureHeightTwips() - y) * trace.scaleY};
     }
     // ... and an element point.
     geometry::Point elementInSnapUnits(double x, double y) const { return {x * zoom, y * zoom}; }
