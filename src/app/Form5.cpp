@@ -275,6 +275,7 @@ void Form5::buildMenu()
     addCommand(modes, QStringLiteral("開いたポリライン(&O)"), "mnuOpen", "円弧");
     addCommand(modes, QStringLiteral("閉じたポリライン(&C)"), "mnuClose", "楕円");
     buildRasterSnap(modes);
+    buildCalibration(modes, view);
 
     QMenu* draw = menuBar()->addMenu(QStringLiteral("描画(&W)"));
     draw->setObjectName("mnuWrite2");

@@ -20,6 +20,7 @@
 #include "document/traceDocument.h"
 #include "interaction/traceSession.h"
 
+class ControlPointTable;
 class QAction;
 class QActionGroup;
 class QLabel;
@@ -133,6 +134,9 @@ private:
     void connectSurface();
     void connectView();
 
+    // The calibration by control points (Form5Calibration.cpp).
+    void buildCalibration(QMenu* pointTools, QMenu* display);
+
     // What follows the pointer, and the input it carries (Form5Feedback.cpp).
     void buildFeedback(QStatusBar* statusBar);
     void connectPointer();
@@ -160,6 +164,8 @@ private:
     QAction* rasterSnapAction_ = nullptr;
     QAction* followAction_ = nullptr;
     QLabel* rasterSnapLabel_ = nullptr;
+    ControlPointTable* controlPoints_ = nullptr;
+    QAction* gridAction_ = nullptr;
     std::unique_ptr<TracingFeedback> feedback_;
     std::map<QString, QAction*> toolButtons_;
     std::map<QString, std::function<void()>> commands_;

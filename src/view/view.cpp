@@ -155,6 +155,20 @@ void View::sizeSurfaceForZoom(int zoom)
 
 void View::showSurface() { ports_.widgets.placeSurface(surface_.left, surface_.top, surface_.width, surface_.height); }
 
+void View::showGrid(bool on)
+{
+    transform_.grid = on;
+    redrawOverlay();
+}
+
+void View::selectControlPoint(int i)
+{
+    if (transform_.selectedControlPoint == i)
+        return;
+    transform_.selectedControlPoint = i;
+    redrawOverlay();
+}
+
 void View::redrawOverlay()
 {
     ports_.canvas.clear();

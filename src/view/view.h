@@ -99,6 +99,10 @@ public:
     void graphRet(bool barsStayEnabled = false);
     // Draws the image at the current zoom and the overlay over it.
     void drawImage();
+    // The drawing's grid over the picture, and the control point chosen in
+    // their table (-1: none), drawn with the overlay.
+    void showGrid(bool on);
+    void selectControlPoint(int i);
 
     // The maximum-zoom probe. The caller shows the test picture at zoom 1,
     // then runProbe lets the probe timer zoom in a step at each tick until a
