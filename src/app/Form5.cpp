@@ -456,9 +456,10 @@ void Form5::layoutView()
         bar->setVisible(true);
     surface_->setGeometry(viewport_->rect());
     const trace::Trace& trace = document_.trace();
-    const bool refit = view_->keepsPictureScale() && trace.traceState == trace::TraceState::CalibratingX &&
-                       trace.calibrationMarkers.empty() && trace.pickedCount == 0 && trace.elementCount == 0 &&
-                       view_->transform().zoom == 1;
+    const bool uncalibrated = trace.traceState == trace::TraceState::CalibratingX ||
+                              (trace.traceState == trace::TraceState::PlacingControlPoints && trace.controlPoints.empty());
+    const bool refit = view_->keepsPictureScale() && uncalibrated && trace.calibrationMarkers.empty() &&
+                       trace.pickedCount == 0 && trace.elementCount == 0 && view_->transform().zoom == 1;
     if (refit)
         view_->releasePicture();
     view_->viewportResized(viewport_->width(), viewport_->height());
