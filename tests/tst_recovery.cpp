@@ -9,6 +9,7 @@
 #include "fakes/ScriptedMessagePort.h"
 #include "fakes/ScriptedPorts.h"
 #include "workflows/recovery.h"
+#include "trace/controlPointsFile.h"
 #include "trace/recoveryFile.h"
 
 using namespace trace;
@@ -106,6 +107,10 @@ private slots:
     void restore_withoutTheFitOfItsScales_measuresAgain_data();
     void restore_withoutTheFitOfItsScales_measuresAgain();
 
+    void controlPoints_comeBackInTheNewFitAndGoWithTheFile();
+    void controlPointsFile_refusesWhatItDidNotWrite_data();
+    void controlPointsFile_refusesWhatItDidNotWrite();
+
     void unreadableFile_isSetAsideAndTraceStartsEmpty_data();
     void unreadableFile_isSetAsideAndTraceStartsEmpty();
     void missingImage_canBeLocated();
@@ -122,6 +127,72 @@ private:
     QString folder() const { return dir_->path(); }
     std::unique_ptr<QTemporaryDir> dir_;
 };
+
+// The calibration by control points is kept beside the recovery file; a
+// restore into a window that fits the picture otherwise moves the points with
+// the fit, so that every picture point keeps its drawing coordinates.
+void RecoveryTest::controlPoints_comeBackInTheNewFitAndGoWithTheFile()
+{
+    Trace trace;
+    fill(trace, 2, "/img/a.png");
+    trace.controlPoints = {{{10, 20}, {0, 280}}, {{790, 35}, {400, 280}, true}, {{800, 570}, {400, 0}},
+                           {{5, 560}, {0, 0}}, {{400, 300}, {200, 140}}};
+    trace.controlModel = geometry::FitModel::Affine;
+    trace.controlFit = geometry::fitControlPoints(trace.controlPoints, trace.controlModel);
+    const QSize measuredIn(800, 600);
+    QVERIFY(writeRecoveryFile(trace, measuredIn, folder()));
+    QVERIFY(QFile::exists(controlPointsFilePath(folder())));
+
+    TraceDocument restoredDocument;
+    FakeImageLoader images;
+    images.readable = {"/img/a.png"};
+    images.fitted = QSize(400, 300);
+    Ports ports;
+    QCOMPARE(restoreRecoveryFile(restoredDocument, folder(), images, ports.ports), RestoreResult::Restored);
+    const Trace& restored = restoredDocument.trace();
+    QCOMPARE(restored.controlPoints.size(), trace.controlPoints.size());
+    QVERIFY(restored.controlPoints[1].checkPoint);
+    QCOMPARE(restored.controlModel, trace.controlModel);
+    QVERIFY(restored.drawingMap() != nullptr);
+    for (const geometry::Point p : {geometry::Point{100, 100}, geometry::Point{650, 420}}) {
+        const geometry::Point before = trace.drawingMap()->toDrawing(p);
+        const geometry::Point after = restored.drawingMap()->toDrawing({p.x / 2, p.y / 2});
+        QVERIFY(std::abs(before.x - after.x) < 1e-9 && std::abs(before.y - after.y) < 1e-9);
+    }
+
+    // Without control points the companion goes; with the recovery file, too.
+    trace.controlPoints.clear();
+    trace.controlFit.reset();
+    QVERIFY(writeRecoveryFile(trace, measuredIn, folder()));
+    QVERIFY(!QFile::exists(controlPointsFilePath(folder())));
+    trace.controlPoints = {{{10, 20}, {0, 280}}};
+    QVERIFY(writeRecoveryFile(trace, measuredIn, folder()));
+    removeRecoveryFile(folder());
+    QVERIFY(!QFile::exists(controlPointsFilePath(folder())));
+}
+
+void RecoveryTest::controlPointsFile_refusesWhatItDidNotWrite_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray head = "Quorlinetracker control points\r\nauto\r\n";
+    QTest::newRow("another signature") << QByteArray("Quorlinetracker fit\r\nauto\r\n1 2 3 4 0\r\n");
+    QTest::newRow("unknown model") << QByteArray("Quorlinetracker control points\r\nconformal\r\n1 2 3 4 0\r\n");
+    QTest::newRow("four fields") << head + "1 2 3 4\r\n";
+    QTest::newRow("not a number") << head + "1 2 x 4 0\r\n";
+    QTest::newRow("not finite") << head + "1 2 inf 4 0\r\n";
+    QTest::newRow("check flag of 2") << head + "1 2 3 4 2\r\n";
+    QTest::newRow("truncated line") << head + "1 2 3 4 0";
+    QByteArray many = head;
+    for (std::size_t i = 0; i <= mostControlPoints; ++i)
+        many += "1 2 3 4 0\r\n";
+    QTest::newRow("too many points") << many;
+}
+
+void RecoveryTest::controlPointsFile_refusesWhatItDidNotWrite()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(!readControlPoints(bytes));
+}
 
 void RecoveryTest::failedWrite_keepsThePreviousFile()
 {

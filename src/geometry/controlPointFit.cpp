@@ -293,6 +293,24 @@ void measureResiduals(ControlPointFit& fit, std::span<const ControlPoint> points
 
 }  // namespace
 
+std::string_view modelKey(FitModel model)
+{
+    switch (model) {
+    case FitModel::Similarity: return "similarity";
+    case FitModel::Affine: return "affine";
+    case FitModel::Projective: return "projective";
+    }
+    return {};
+}
+
+std::optional<FitModel> modelOfKey(std::string_view key)
+{
+    for (const FitModel model : {FitModel::Similarity, FitModel::Affine, FitModel::Projective})
+        if (modelKey(model) == key)
+            return model;
+    return std::nullopt;
+}
+
 std::optional<FitModel> modelForPointCount(std::size_t fittedPoints)
 {
     if (fittedPoints >= 4)

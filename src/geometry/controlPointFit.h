@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -33,6 +34,10 @@ struct ControlPoint {
 // Similarity: one scale, a rotation and a shift (2 points); affine (3);
 // projective (4 or more).
 enum class FitModel { Similarity, Affine, Projective };
+
+// The model's name in the files that keep a calibration, and back.
+std::string_view modelKey(FitModel model);
+std::optional<FitModel> modelOfKey(std::string_view key);
 
 // The model the number of fitted points calls for; none below two.
 std::optional<FitModel> modelForPointCount(std::size_t fittedPoints);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "document/trace.h"
+#include "trace/controlPointsFile.h"
 #include "trace/safeSave.h"
 
 namespace trace {
@@ -165,8 +166,11 @@ QByteArray exactText(double value) { return QByteArray::number(value, 'g', QLoca
 QByteArray fitFileBytes(const Trace& trace, QSize fittedPicture)
 {
     // Only a trace in Tracing has scales measured on its picture: during a
-    // measurement they are 0 or those of the picture before.
-    const QSize fit = trace.traceState == TraceState::Tracing ? fittedPicture : QSize(0, 0);
+    // measurement they are 0 or those of the picture before. Control points
+    // being placed are on this picture, whatever the scales.
+    const bool onThisPicture =
+        trace.traceState == TraceState::Tracing || trace.traceState == TraceState::PlacingControlPoints;
+    const QSize fit = onThisPicture ? fittedPicture : QSize(0, 0);
     return QByteArray(fitSignature) + "\r\n" + exactText(trace.scaleX) + " " + exactText(trace.scaleY) + " " +
            QByteArray::number(fit.width()) + " " + QByteArray::number(fit.height()) + "\r\n";
 }
@@ -193,6 +197,7 @@ void removeRecoveryFile(const QString& programFolder)
 {
     QFile::remove(recoveryFilePath(programFolder));
     QFile::remove(fitFilePath(programFolder));
+    QFile::remove(controlPointsFilePath(programFolder));
 }
 
 QByteArray recoveryFileBytes(const Trace& trace, const QByteArray& olderFile)
@@ -227,9 +232,15 @@ bool writeRecoveryFile(const Trace& trace, QSize fittedPicture, const QString& p
     if (existing.size() > newSize && existing.open(QIODevice::ReadOnly))
         older = existing.readAll();
 
-    // The fit goes first: a recovery file is never newer than its fit.
+    // The fit and the control points go first: a recovery file is never
+    // newer than they are.
     QString error;
-    return saveWholeFile(fitFilePath(programFolder), fitFileBytes(trace, fittedPicture), error) &&
+    const QByteArray controlPoints = controlPointsBytes(trace);
+    const bool controlPointsKept = controlPoints.isEmpty()
+                                       ? !QFile::exists(controlPointsFilePath(programFolder)) ||
+                                             QFile::remove(controlPointsFilePath(programFolder))
+                                       : saveWholeFile(controlPointsFilePath(programFolder), controlPoints, error);
+    return controlPointsKept && saveWholeFile(fitFilePath(programFolder), fitFileBytes(trace, fittedPicture), error) &&
            saveWholeFile(path, recoveryFileBytes(trace, older), error);
 }
 

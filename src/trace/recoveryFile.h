@@ -40,14 +40,15 @@ QByteArray fitFileBytes(const Trace& trace, QSize fittedPicture);
 // not known (no fit file, an unreadable one, or one of other scales).
 std::optional<QSize> fitOfScales(const QByteArray& fitFile, double scaleX, double scaleY);
 
-// Removes the recovery file and its fit file.
+// Removes the recovery file, its fit file and its control points.
 void removeRecoveryFile(const QString& programFolder);
 
 // The bytes of the file for the trace, each element with its record number.
 // Records of an older, longer file beyond the new ones are kept as they were.
 QByteArray recoveryFileBytes(const Trace& trace, const QByteArray& olderFile);
 
-// Writes the file and its fit file in the program folder, the fit first; a
+// Writes the file, its fit file and its control points (see
+// controlPointsFile.h) in the program folder, the recovery file last; a
 // failure leaves the previous recovery file as it was and returns false.
 bool writeRecoveryFile(const Trace& trace, QSize fittedPicture, const QString& programFolder);
 

@@ -9,6 +9,7 @@
 
 #include "text/paths.h"
 #include "interaction/calibration.h"
+#include "trace/controlPointsFile.h"
 #include "trace/recoveryFile.h"
 
 namespace workflows {
@@ -130,8 +131,14 @@ bool loadRecordedImage(std::string& imagePath, ImageLoader& images, const Recove
 // the window may fit it otherwise now, so they are turned into the new fit's.
 // Unscaled when they are not both known: written during the scale
 // measurement (every click would land at 0), or measured in an unknown fit.
+// The ratio of the fit the trace was recorded in to the new one, axis by axis.
+struct FitChange {
+    double x = 1;
+    double y = 1;
+};
+
 RestoreResult scalesForNewFit(RecoveredTrace& recovered, const QString& programFolder, QSize fitted,
-                              const RecoveryPorts& ports)
+                              const RecoveryPorts& ports, FitChange& change)
 {
     if (!(recovered.scaleX > 0 && recovered.scaleY > 0))
         return RestoreResult::Unscaled;
@@ -142,9 +149,24 @@ RestoreResult scalesForNewFit(RecoveredTrace& recovered, const QString& programF
             ports.messages.showMessage(unknownFitMessage, unknownFitTitle, ports::Buttons::Ok);
         return RestoreResult::Unscaled;
     }
-    recovered.scaleX *= static_cast<double>(measuredIn->width()) / fitted.width();
-    recovered.scaleY *= static_cast<double>(measuredIn->height()) / fitted.height();
+    change = {static_cast<double>(measuredIn->width()) / fitted.width(),
+              static_cast<double>(measuredIn->height()) / fitted.height()};
+    recovered.scaleX *= change.x;
+    recovered.scaleY *= change.y;
     return RestoreResult::Restored;
+}
+
+// The control points kept beside the recovery file, moved into the new fit
+// as the scales are, and fitted again.
+void restoreControlPoints(TraceDocument& document, const QString& programFolder, FitChange change)
+{
+    std::optional<trace::KeptControlPoints> kept =
+        trace::readControlPoints(readWhole(trace::controlPointsFilePath(programFolder)));
+    if (!kept)
+        return;
+    for (geometry::ControlPoint& p : kept->points)
+        p.picture = {p.picture.x / change.x, p.picture.y / change.y};
+    document.restoreControlPoints(std::move(kept->points), kept->model);
 }
 
 }  // namespace
@@ -165,12 +187,15 @@ RestoreResult restoreRecoveryFile(TraceDocument& document, const QString& progra
     if (!loadRecordedImage(recovered->imagePath, images, ports))
         return refuse(document, programFolder, ports, imageNotLocated);
 
-    const RestoreResult result = scalesForNewFit(*recovered, programFolder, images.fittedPicture(), ports);
+    FitChange change;
+    const RestoreResult result = scalesForNewFit(*recovered, programFolder, images.fittedPicture(), ports, change);
     // The restored trace begins the history; its elements are not exported.
     // The next confirm starts the group after the restored one, so that a
     // delete takes that confirm alone.
     document.restore(recovered->imagePath, recovered->scaleX, recovered->scaleY, recovered->elements,
                      trace::restoredGroup + 1);
+    if (result == RestoreResult::Restored)
+        restoreControlPoints(document, programFolder, change);
     if (result == RestoreResult::Unscaled)
         document.setTraceState(TraceState::CalibratingX);
     return result;
