@@ -134,7 +134,7 @@ void TraceSession::measureScale(double x, double y)
 
 void TraceSession::measureX(double x, double y)
 {
-    const int z = transform_.zoom;
+    const double z = transform_.zoomX();
     if (!secondPointPending_) {
         calibFirst_ = x / z;
         calibStart_ = transform_.markerFromSurface(x, y);
@@ -174,7 +174,7 @@ void TraceSession::measureX(double x, double y)
 
 void TraceSession::measureY(double x, double y)
 {
-    const int z = transform_.zoom;
+    const double z = transform_.zoomY();
     addMarker(x, y);
     const bool accepted = askYes("第１点目はこれでよいですか？", pointQuestionTitle);
     if (!secondPointPending_) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "interaction/drawingPieces.h"
 #include "interaction/pieceChain.h"
 #include "interaction/traceSession.h"
 #include "trace/display.h"
@@ -44,7 +45,7 @@ void joinStraightSeam(std::vector<raster::StrokePiece>& pieces)
 geometry::Point TraceSession::surfacePointOfPick(std::int32_t i) const
 {
     const TraceElement& marker = trace_.pickedPoints[static_cast<std::size_t>(i)];
-    return {marker.startX * transform_.zoom, marker.startY * transform_.zoom};
+    return transform_.surfaceFromMarker(marker.startX, marker.startY);
 }
 
 
@@ -56,17 +57,49 @@ bool TraceSession::pickIsFollowed() const
     return last.startX == followed_->lastMarker.x && last.startY == followed_->lastMarker.y;
 }
 
+// Where on the zoomed picture the pick's points go for the pieces: the
+// vertices from which the conversion makes exactly the pieces, in the
+// drawing. Through a map that is no similarity the pieces' arcs and circles
+// are fitted again in the drawing's own plane (picture pixels long).
+std::vector<geometry::Point> TraceSession::laidPoints(const std::vector<raster::StrokePiece>& pieces, bool closed,
+                                                      const raster::AxisMap& toSurface) const
+{
+    std::vector<geometry::Point> points;
+    const geometry::ControlPointFit* map = trace_.drawingMap();
+    if (map == nullptr || map->model == geometry::FitModel::Similarity) {
+        for (const raster::SnapPoint& p : raster::pieceVertices(pieces, closed, toSurface).vertices)
+            points.push_back({p.x, p.y});
+        return points;
+    }
+    auto toDrawing = [&](raster::SnapPoint p) {
+        const raster::SnapPoint s = toSurface(p);
+        const TraceVertex v = transform_.vertexAt(s.x, s.y, trace_);
+        return raster::SnapPoint{v.x, v.y};
+    };
+    const raster::SnapPoint o = toDrawing(pieces.front().from);
+    const raster::SnapPoint e = toDrawing({pieces.front().from.x + 1, pieces.front().from.y});
+    const double unitsPerPixel = std::hypot(e.x - o.x, e.y - o.y);
+    const auto inPlane = piecesInPlane(pieces, [&](raster::SnapPoint p) {
+        const raster::SnapPoint d = toDrawing(p);
+        return raster::SnapPoint{d.x / unitsPerPixel, d.y / unitsPerPixel};
+    });
+    const raster::AxisMap toUnits{unitsPerPixel, 0, unitsPerPixel, 0};
+    for (const raster::SnapPoint& v : raster::pieceVertices(inPlane, closed, toUnits).vertices)
+        points.push_back(transform_.elementToSurface(v.x, v.y, trace_));
+    return points;
+}
+
 // The pick becomes the vertices of the followed pieces, in one step.
 bool TraceSession::layFollowedPick(const raster::AxisMap& toSurface)
 {
     FollowedPick& f = *followed_;
-    const raster::PieceVertices laid = raster::pieceVertices(f.pieces, f.closed, toSurface);
+    const std::vector<geometry::Point> laid = laidPoints(f.pieces, f.closed, toSurface);
     const std::int32_t before = trace_.pickedCount;
-    if (laid.vertices.size() > static_cast<std::size_t>(before) && !pickHasRoom(laid.vertices.size() - before))
+    if (laid.size() > static_cast<std::size_t>(before) && !pickHasRoom(laid.size() - before))
         return false;
     std::vector<TraceElement> markers;
     std::vector<TraceVertex> vertices;
-    for (const raster::SnapPoint& p : laid.vertices) {
+    for (const geometry::Point& p : laid) {
         markers.push_back(newMarker(p.x, p.y));
         vertices.push_back(transform_.vertexAt(p.x, p.y, trace_));
     }
@@ -195,10 +228,7 @@ void TraceSession::pickRun(std::vector<raster::StrokePiece> pieces, bool closed,
             mnuClose();
     } else {
         followed_.reset();
-        std::vector<geometry::Point> points;
-        for (const raster::SnapPoint& p : raster::pieceVertices(pieces, closed, toSurface).vertices)
-            points.push_back({p.x, p.y});
-        appendRun(std::move(points));
+        appendRun(laidPoints(pieces, closed, toSurface));
     }
     if (trace_.pickedCount != before)
         ports_.status.statusCaption("線をたどりました（" + std::to_string(trace_.pickedCount) +

@@ -65,14 +65,13 @@ int TraceSession::readoutDecimals() const
 // a scale measurement waiting for its second; twips of the zoomed picture.
 std::optional<geometry::Point> TraceSession::previewStart() const
 {
-    const int z = transform_.zoom;
     const bool measuring =
         trace_.traceState == TraceState::CalibratingX || trace_.traceState == TraceState::CalibratingY;
     if (measuring && secondPointPending_)
-        return geometry::Point{calibStart_.x * z, calibStart_.y * z};
+        return transform_.surfaceFromMarker(calibStart_.x, calibStart_.y);
     if (trace_.traceState == TraceState::Tracing && trace_.pickedCount > 0) {
         const TraceElement& last = trace_.pickedPoints[static_cast<std::size_t>(trace_.pickedCount - 1)];
-        return geometry::Point{last.startX * z, last.startY * z};
+        return transform_.surfaceFromMarker(last.startX, last.startY);
     }
     return std::nullopt;
 }

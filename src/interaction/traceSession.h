@@ -174,6 +174,8 @@ private:
     bool runsOver(const std::vector<raster::StrokePiece>& over, const std::vector<raster::StrokePiece>& run,
                   const raster::AxisMap& toSurface) const;
     bool layFollowedPick(const raster::AxisMap& toSurface);
+    std::vector<geometry::Point> laidPoints(const std::vector<raster::StrokePiece>& pieces, bool closed,
+                                            const raster::AxisMap& toSurface) const;
     void appendRun(std::vector<geometry::Point> points);
     bool pickHasRoom(std::size_t count);
     bool dropFollowedStroke();

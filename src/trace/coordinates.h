@@ -21,6 +21,7 @@ namespace trace {
 struct ViewTransform {
     int zoom = 1;
     int pictureHeight = 0;  // pixels of the zoomed picture as drawn
+    int pictureWidth = 0;
     // Pixels of the picture as drawn at zoom 1, the fit that relates the
     // scales to the picture; empty without a picture.
     QSize fittedPicture;
@@ -32,17 +33,34 @@ struct ViewTransform {
     // Height of the zoomed picture in twips.
     double pictureHeightTwips() const { return pictureHeight * twipsPerPixel; }
 
-    // Surface position -> marker.
-    geometry::Point markerFromSurface(double x, double y) const { return {x / zoom, y / zoom}; }
+    // Surface twips per unzoomed twip along each axis. Each zoom draws the
+    // picture with each side rounded on its own, so this is the zoom only
+    // nearly; going by the sides as drawn, a picture point has one marker
+    // and one vertex at every zoom.
+    double zoomX() const
+    {
+        return fittedPicture.isEmpty() || pictureWidth == 0 ? zoom
+                                                            : static_cast<double>(pictureWidth) / fittedPicture.width();
+    }
+    double zoomY() const
+    {
+        return fittedPicture.isEmpty() || pictureHeight == 0
+                   ? zoom
+                   : static_cast<double>(pictureHeight) / fittedPicture.height();
+    }
+
+    // Surface position <-> marker.
+    geometry::Point markerFromSurface(double x, double y) const { return {x / zoomX(), y / zoomY()}; }
+    geometry::Point surfaceFromMarker(double x, double y) const { return {x * zoomX(), y * zoomY()}; }
     // Surface position <-> pixels of the unzoomed picture, where the control
     // points are.
     geometry::Point pictureFromSurface(double x, double y) const
     {
-        return {x / zoom / twipsPerPixel, y / zoom / twipsPerPixel};
+        return {x / zoomX() / twipsPerPixel, y / zoomY() / twipsPerPixel};
     }
     geometry::Point surfaceFromPicture(geometry::Point p) const
     {
-        return {p.x * twipsPerPixel * zoom, p.y * twipsPerPixel * zoom};
+        return {p.x * twipsPerPixel * zoomX(), p.y * twipsPerPixel * zoomY()};
     }
     // Surface position -> vertex: through the control points' map when the
     // trace has one, else by the scales.
@@ -52,19 +70,19 @@ struct ViewTransform {
             const geometry::Point d = map->toDrawing(pictureFromSurface(x, y));
             return {d.x, d.y};
         }
-        return {x * trace.scaleX / zoom, (pictureHeightTwips() * trace.scaleY - y * trace.scaleY) / zoom};
+        return {x * trace.scaleX / zoomX(), (pictureHeightTwips() * trace.scaleY - y * trace.scaleY) / zoomY()};
     }
     // Element point -> surface position for drawing.
     geometry::Point elementToSurface(double x, double y, const Trace& trace) const
     {
         if (const geometry::ControlPointFit* map = trace.drawingMap())
             return surfaceFromPicture(map->toPicture({x, y}));
-        return {x / trace.scaleX * zoom, pictureHeightTwips() - y / trace.scaleY * zoom};
+        return {x / trace.scaleX * zoomX(), pictureHeightTwips() - y / trace.scaleY * zoomY()};
     }
     // Element length (a radius) -> twips on the surface, by the mean scale.
     double lengthToSurface(double r, const Trace& trace) const
     {
-        return r / ((trace.scaleX + trace.scaleY) / 2) * zoom;
+        return r / ((trace.scaleX + trace.scaleY) / 2) * ((zoomX() + zoomY()) / 2);
     }
 
     // Snapping compares in real-world units times the zoom: the click ...

@@ -28,8 +28,8 @@ public:
 
     void marker(const TraceElement& m) const
     {
-        drawCross(canvas_, m.startX * view_.zoom, m.startY * view_.zoom, markerDotColor(m.color),
-                  colorToRgb(m.color));
+        const geometry::Point at = view_.surfaceFromMarker(m.startX, m.startY);
+        drawCross(canvas_, at.x, at.y, markerDotColor(m.color), colorToRgb(m.color));
     }
 
     void element(const TraceElement& e) const
@@ -185,7 +185,7 @@ double gridStep(const Trace& trace, const ViewTransform& view)
 // calibration: straight, as every map of the calibration keeps lines so.
 void drawGrid(const Trace& trace, const ViewTransform& view, ports::CanvasPort& canvas)
 {
-    const double w = view.fittedPicture.width() * twipsPerPixel * view.zoom;
+    const double w = view.pictureWidth * twipsPerPixel;
     const double h = view.pictureHeightTwips();
     double left = HUGE_VAL, right = -HUGE_VAL, bottom = HUGE_VAL, top = -HUGE_VAL;
     for (const geometry::Point corner : {geometry::Point{0, 0}, {w, 0}, {0, h}, {w, h}}) {

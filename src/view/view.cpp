@@ -140,6 +140,7 @@ void View::setSurfaceSize(int width, int height)
     surface_.width = width;
     surface_.height = height;
     pictureWidth_ = static_cast<std::int16_t>(width);
+    transform_.pictureWidth = width;
     transform_.pictureHeight = static_cast<std::int16_t>(height);
 }
 
@@ -148,9 +149,11 @@ void View::sizeSurfaceForZoom(int zoom)
     setSurfaceSize(zoomedLength(fitted_.width, zoom), zoomedLength(fitted_.height, zoom));
     // The trace's y axis starts at the picture's bottom edge, which lies
     // above the surface's where the picture is relatively wider.
-    if (!picture_.isNull())
-        transform_.pictureHeight =
-            static_cast<std::int16_t>(image::imageDrawing(picture_.size(), fitRatio_, zoom).size.height());
+    if (!picture_.isNull()) {
+        const QSize drawn = image::imageDrawing(picture_.size(), fitRatio_, zoom).size;
+        transform_.pictureWidth = drawn.width();
+        transform_.pictureHeight = static_cast<std::int16_t>(drawn.height());
+    }
 }
 
 void View::showSurface() { ports_.widgets.placeSurface(surface_.left, surface_.top, surface_.width, surface_.height); }
