@@ -20,7 +20,9 @@
 #include "conversion/polylineConverter.h"
 #include "geometry/controlPointFit.h"
 #include "quietPorts.h"
+#include "interaction/drawingPieces.h"
 #include "raster/rasterSnap.h"
+#include "raster/strokePieces.h"
 #include "syntheticScan.h"
 #include "timing.h"
 #include "trace/settings.h"
@@ -250,7 +252,7 @@ std::optional<Calibration> fitted(FitModel model, const std::vector<Point>& corn
 
 struct Figures {
     std::vector<double> checkPixels, checkMm;
-    std::vector<double> edgeDegrees, lengthPercent, radiusPercent;
+    std::vector<double> edgeDegrees, lengthPercent, radiusPercent, followedRadiusPercent;
     int unmatched = 0;  // elements of another kind or number than the shape's
 };
 
@@ -321,9 +323,68 @@ void measureShape(Figures& f, const Shape& shape, const std::vector<trace::Trace
     }
 }
 
-void measure(Figures& f, const Calibration& calibration, const PlaneMap& g,
-             const std::vector<std::vector<Point>>& tracedClicks)
+// An arc or circle as the follower took it from one click on its middle.
+struct FollowedCurve {
+    const Shape* shape = nullptr;
+    std::vector<raster::StrokePiece> pieces;
+    bool closed = false;
+};
+
+std::vector<FollowedCurve> followedCurves(const raster::GreyView& view, const PlaneMap& g)
 {
+    std::vector<FollowedCurve> curves;
+    for (const Shape& shape : shapes()) {
+        if (shape.polygon())
+            continue;
+        const Point click = g(polar(shape.centre, shape.radius, (shape.from + shape.to) / 2));
+        const auto stroke = raster::followStroke(view, {click.x, click.y});
+        if (stroke)
+            curves.push_back({&shape, raster::strokePieces(*stroke), stroke->closed});
+    }
+    return curves;
+}
+
+// A followed curve into the drawing as the window takes it through a map:
+// its pieces fitted again in the drawing's plane, then the vertices from
+// which the conversion makes them.
+std::vector<trace::TraceElement> convertedFollowed(const FollowedCurve& curve, const Calibration& calibration)
+{
+    const raster::SnapPoint start = curve.pieces.front().from;
+    const Point o = calibration.toDrawing({start.x, start.y});
+    const Point e = calibration.toDrawing({start.x + 1, start.y});
+    const double unitsPerPixel = std::hypot(e.x - o.x, e.y - o.y);
+    const auto inPlane = trace::piecesInPlane(curve.pieces, [&](raster::SnapPoint p) {
+        const Point d = calibration.toDrawing({p.x, p.y});
+        return raster::SnapPoint{d.x / unitsPerPixel, d.y / unitsPerPixel};
+    });
+    const raster::PieceVertices laid =
+        raster::pieceVertices(inPlane, curve.closed, raster::AxisMap{unitsPerPixel, 0, unitsPerPixel, 0});
+    std::vector<trace::TraceVertex> vertices;
+    for (const raster::SnapPoint& v : laid.vertices)
+        vertices.push_back({v.x, v.y});
+    conversion::PolylinePick pick;
+    pick.vertices = vertices;
+    pick.mode = laid.closed ? trace::TraceMode::ClosedPolyline : trace::TraceMode::OpenPolyline;
+    pick.closedPolyline = laid.closed;
+    static std::vector<trace::TraceElement> store(20001);
+    std::int32_t count = 0;
+    conversion::PolylineConverter converter;
+    QuietPorts quiet;
+    converter.convertPolyline(pick, conversion::ConversionSettings{}, store, count, quiet);
+    return {store.begin(), store.begin() + count};
+}
+
+void measure(Figures& f, const Calibration& calibration, const PlaneMap& g,
+             const std::vector<std::vector<Point>>& tracedClicks, const std::vector<FollowedCurve>& followed)
+{
+    for (const FollowedCurve& curve : followed)
+        for (const trace::TraceElement& e : convertedFollowed(curve, calibration)) {
+            if (e.kind != trace::ElementKind::Arc && e.kind != trace::ElementKind::Circle) {
+                ++f.unmatched;
+                continue;
+            }
+            f.followedRadiusPercent.push_back(100 * (e.arc.radius - curve.shape->radius) / curve.shape->radius);
+        }
     for (const Point& d : checkPoints()) {
         f.checkMm.push_back(distance(calibration.toDrawing(g(d)), d));
         f.checkPixels.push_back(distance(calibration.toPicture(d), g(d)));
@@ -366,9 +427,9 @@ struct Row {
 void printRow(const Row& row)
 {
     const Figures& f = row.figures;
-    std::printf("| %-22s | %8.3f | %8.4f | %8.3f | %8.4f | %8.4f | %8.4f | %8.4f |", row.name.c_str(), rms(f.checkPixels),
-                rms(f.checkMm), worst(f.checkPixels), worst(f.checkMm), worst(f.edgeDegrees), worst(f.lengthPercent),
-                worst(f.radiusPercent));
+    std::printf("| %-22s | %8.3f | %8.4f | %8.3f | %8.4f | %8.4f | %8.4f | %8.4f | %8.4f |", row.name.c_str(),
+                rms(f.checkPixels), rms(f.checkMm), worst(f.checkPixels), worst(f.checkMm), worst(f.edgeDegrees),
+                worst(f.lengthPercent), worst(f.radiusPercent), worst(f.followedRadiusPercent));
     if (row.micros.empty())
         std::printf(" %-17s |\n", "-");
     else
@@ -415,18 +476,19 @@ int main(int argc, char* argv[])
             for (const Point& d : shape.tracedPoints())
                 tracedClicks.back().push_back(snap(g(d)));
         }
+        const std::vector<FollowedCurve> followed = followedCurves(snap.view, g);
         snapMisses += snap.misses;
         snaps += 4;
         for (const auto& clicks : tracedClicks)
             snaps += static_cast<int>(clicks.size());
 
-        measure(rows[0].figures, twoDistances(corners), g, tracedClicks);
+        measure(rows[0].figures, twoDistances(corners), g, tracedClicks, followed);
         for (std::size_t m = 0; m < models.size(); ++m)
             if (const auto calibration = fitted(models[m], corners))
-                measure(rows[m + 1].figures, *calibration, g, tracedClicks);
+                measure(rows[m + 1].figures, *calibration, g, tracedClicks, followed);
         if (const auto calibration = fitted(FitModel::Projective, clicked))
-            measure(rows[models.size() + 1].figures, *calibration, g, tracedClicks);
-        measure(rows.back().figures, truth, g, tracedClicks);
+            measure(rows[models.size() + 1].figures, *calibration, g, tracedClicks, followed);
+        measure(rows.back().figures, truth, g, tracedClicks, followed);
     }
 
     std::mt19937 timingRandom(7);
@@ -440,18 +502,20 @@ int main(int argc, char* argv[])
                 "%.3f px worst from the true corners; %d of %d snaps found nothing. Check points: %zu crosses a sheet at\n"
                 "their true picture positions. Traced: the border and 2 rectangles in line mode (edges and lengths), 2\n"
                 "circles and an arc as polylines (radii), clicks snapped from the true positions, converted with the\n"
-                "default settings. The two-distance calibration's origin is moved to the bottom-left corner's click.\n\n",
+                "default settings; the same curves followed by one click each (followed r%%). The two-distance\n"
+                "calibration's origin is moved to the bottom-left corner's click.\n\n",
                 sheets, sheetWidth, sheetHeight, pixelsPerMm, pictureWidth, pictureHeight, blurSigma, noiseSigma,
                 clickError, trace::defaultSnapAperture, rms(cornerErrors), worst(cornerErrors), snapMisses, snaps,
                 checkPoints().size());
-    std::printf("| %-22s | %-8s | %-8s | %-8s | %-8s | %-8s | %-8s | %-8s | %-17s |\n", "calibration", "chk px",
-                "chk mm", "worst px", "worst mm", "edge deg", "length%", "radius%", "fit us 4/20/100");
+    std::printf("| %-22s | %-8s | %-8s | %-8s | %-8s | %-8s | %-8s | %-8s | %-8s | %-17s |\n", "calibration",
+                "chk px", "chk mm", "worst px", "worst mm", "edge deg", "length%", "radius%", "fllw r%",
+                "fit us 4/20/100");
     std::printf("|------------------------|----------|----------|----------|----------|----------|----------|----------|"
-                "-------------------|\n");
+                "----------|-------------------|\n");
     for (const Row& row : rows)
         printRow(row);
-    std::printf("| %-22s | %8s | %8s | %8s | %8s | %8s | %8s | %8s | %17s |\n", "goal, projective", "<= 1", "", "<= 2",
-                "", "<= 0.02", "<= 0.05", "<= 0.05", "<= 1000 each");
+    std::printf("| %-22s | %8s | %8s | %8s | %8s | %8s | %8s | %8s | %8s | %17s |\n", "goal, projective", "<= 1", "",
+                "<= 2", "", "<= 0.02", "<= 0.05", "<= 0.05", "<= 0.05", "<= 1000 each");
     std::printf("\nchk: check points' RMS and worst error, in picture px (the drawing position taken back through the\n"
                 "inverse map) and in mm; edge deg: worst angle of a traced edge against its axis; length%%, radius%%:\n"
                 "worst error of a traced edge's length and of an arc's or circle's radius; all pooled over the scans.\n");
@@ -464,9 +528,9 @@ int main(int argc, char* argv[])
     const Figures& p = projective.figures;
     const double slowest = *std::max_element(projective.micros.begin(), projective.micros.end());
     std::printf("\nGoals of the projective model on the 4 corners: check RMS %s, worst %s, edges %s, lengths %s, radii "
-                "%s, fit time %s.\n",
+                "clicked %s, radii followed %s, fit time %s.\n",
                 verdict(rms(p.checkPixels) <= 1), verdict(worst(p.checkPixels) <= 2), verdict(worst(p.edgeDegrees) <= 0.02),
                 verdict(worst(p.lengthPercent) <= 0.05), verdict(worst(p.radiusPercent) <= 0.05),
-                verdict(slowest <= 1000));
+                verdict(worst(p.followedRadiusPercent) <= 0.05), verdict(slowest <= 1000));
     return 0;
 }

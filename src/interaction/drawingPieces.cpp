@@ -12,6 +12,15 @@ namespace {
 // Enough points that the fit sees the whole of the piece's curvature.
 constexpr int samplesPerTurn = 180;
 
+// 1 where the map keeps the sense of turning at `at`, -1 where it turns it round.
+double sense(raster::SnapPoint at, const std::function<raster::SnapPoint(raster::SnapPoint)>& toPlane)
+{
+    const raster::SnapPoint o = toPlane(at);
+    const raster::SnapPoint x = toPlane({at.x + 1, at.y});
+    const raster::SnapPoint y = toPlane({at.x, at.y + 1});
+    return (x.x - o.x) * (y.y - o.y) - (x.y - o.y) * (y.x - o.x) >= 0 ? 1 : -1;
+}
+
 raster::StrokePiece curveInPlane(const raster::StrokePiece& piece,
                                  const std::function<raster::SnapPoint(raster::SnapPoint)>& toPlane)
 {
@@ -32,20 +41,17 @@ raster::StrokePiece curveInPlane(const raster::StrokePiece& piece,
         return mapped;
     mapped.centre = {fit->centre.x, fit->centre.y};
     mapped.radius = fit->radius;
-    // The map may turn the sense round (the picture's y axis points down).
-    const raster::snap::Vec c = fit->centre;
-    const raster::snap::Vec u = points[0] - c, v = points[1] - c;
-    const double sense = u.x * v.y - u.y * v.x >= 0 ? 1 : -1;
+    // The map may turn the sense round (the picture's y axis points down);
+    // the sweep is then the one between the new ends nearest to the old one.
+    const double nearSweep = sense(piece.centre, toPlane) * piece.sweep;
     if (piece.kind == raster::PieceKind::Circle) {
-        mapped.sweep = sense * 2 * geometry::pi;
+        mapped.sweep = nearSweep;
         return mapped;
     }
-    double sweep = std::atan2(mapped.to.y - c.y, mapped.to.x - c.x) - std::atan2(mapped.from.y - c.y, mapped.from.x - c.x);
-    while (sense * sweep <= 0)
-        sweep += sense * 2 * geometry::pi;
-    while (sense * sweep > 2 * geometry::pi)
-        sweep -= sense * 2 * geometry::pi;
-    mapped.sweep = sweep;
+    const raster::snap::Vec c = fit->centre;
+    const double turn = std::atan2(mapped.to.y - c.y, mapped.to.x - c.x) -
+                        std::atan2(mapped.from.y - c.y, mapped.from.x - c.x) - nearSweep;
+    mapped.sweep = nearSweep + std::remainder(turn, 2 * geometry::pi);
     return mapped;
 }
 
