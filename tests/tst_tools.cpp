@@ -4,6 +4,7 @@
 
 #include "fakes/DrawingFiles.h"
 #include "fakes/TracedView.h"
+#include "interaction/drawingPieces.h"
 
 using namespace trace;
 using Pieces = std::vector<raster::StrokePiece>;
@@ -74,6 +75,8 @@ struct Tools : TracedView {
 class ToolsTest : public QObject {
     Q_OBJECT
 private slots:
+    void piecesInPlane_keepTheirShapeAndTurnTheirSenseWithTheMap_data();
+    void piecesInPlane_keepTheirShapeAndTurnTheirSenseWithTheMap();
     void press_goesToTheAreaZoomWhileArmed_elseToThePick();
     void middleButtonAndSpace_dragThePicture_withoutAPick_data();
     void middleButtonAndSpace_dragThePicture_withoutAPick();
@@ -403,4 +406,50 @@ void ToolsTest::followedStrokes_overlappingThePick_addOnlyWhatIsNew()
 }
 
 QTEST_MAIN(ToolsTest)
+// Followed pieces taken to the drawing's plane: through a similarity that
+// turns y round (as the picture's y axis down becomes the drawing's up) an
+// arc keeps its centre, radius and length and turns its sense; a piece
+// nearly all round stays nearly all round, a short one short.
+void ToolsTest::piecesInPlane_keepTheirShapeAndTurnTheirSenseWithTheMap_data()
+{
+    QTest::addColumn<double>("startDegrees");
+    QTest::addColumn<double>("sweep");
+    QTest::addColumn<bool>("circle");
+    QTest::newRow("quarter, counter-clockwise") << 30.0 << M_PI / 2 << false;
+    QTest::newRow("half, clockwise") << 200.0 << -M_PI << false;
+    QTest::newRow("nearly all round") << 10.0 << -6.25 << false;
+    QTest::newRow("short") << 80.0 << 0.02 << false;
+    QTest::newRow("circle") << 0.0 << 2 * M_PI << true;
+}
+
+void ToolsTest::piecesInPlane_keepTheirShapeAndTurnTheirSenseWithTheMap()
+{
+    QFETCH(double, startDegrees);
+    QFETCH(double, sweep);
+    QFETCH(bool, circle);
+    const raster::SnapPoint centre{400, 300};
+    const double radius = 120;
+    auto at = [&](double angle) {
+        return raster::SnapPoint{centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)};
+    };
+    const double start = startDegrees * M_PI / 180;
+    raster::StrokePiece piece;
+    piece.kind = circle ? raster::PieceKind::Circle : raster::PieceKind::Arc;
+    piece.from = at(start);
+    piece.to = at(start + sweep);
+    piece.centre = centre;
+    piece.radius = radius;
+    piece.sweep = sweep;
+    auto toPlane = [](raster::SnapPoint p) { return raster::SnapPoint{0.5 * p.x + 10, 700 - 0.5 * p.y}; };
+    const std::vector<raster::StrokePiece> mapped = trace::piecesInPlane({piece}, toPlane);
+    QCOMPARE(mapped.size(), std::size_t(1));
+    const raster::StrokePiece& m = mapped.front();
+    QCOMPARE(m.kind, piece.kind);
+    const raster::SnapPoint c = toPlane(centre);
+    QVERIFY2(std::hypot(m.centre.x - c.x, m.centre.y - c.y) < 1e-6, qPrintable(QString("%1 %2").arg(m.centre.x).arg(m.centre.y)));
+    QVERIFY(std::abs(m.radius - radius / 2) < 1e-6);
+    QVERIFY2(std::abs(m.sweep + sweep) < 1e-9, qPrintable(QString::number(m.sweep)));
+    QVERIFY(std::hypot(m.from.x - toPlane(piece.from).x, m.from.y - toPlane(piece.from).y) < 1e-12);
+}
+
 #include "tst_tools.moc"
