@@ -20,6 +20,8 @@ struct Snapshot {
     std::int16_t groupNo = 0;
     std::string imagePath;
     qint64 picture = 0;
+    std::size_t controlPoints = 0;
+    bool mapped = false;
 };
 
 template <typename Row> std::vector<Row> live(const std::vector<Row>& store, int count)
@@ -30,7 +32,8 @@ template <typename Row> std::vector<Row> live(const std::vector<Row>& store, int
 Snapshot snapshot(const Trace& t)
 {
     return {live(t.elements, t.elementCount), live(t.pickedPoints, t.pickedCount), live(t.vertices, t.vertexCount),
-            t.scaleX, t.scaleY, t.groupNo, t.imagePath, t.picture.cacheKey()};
+            t.scaleX, t.scaleY, t.groupNo, t.imagePath, t.picture.cacheKey(), t.controlPoints.size(),
+            t.drawingMap() != nullptr};
 }
 
 template <typename Row> bool sameRows(const std::vector<Row>& a, const std::vector<Row>& b)
@@ -42,7 +45,7 @@ bool operator==(const Snapshot& a, const Snapshot& b)
 {
     return sameRows(a.elements, b.elements) && sameRows(a.markers, b.markers) && sameRows(a.vertices, b.vertices) &&
            a.scaleX == b.scaleX && a.scaleY == b.scaleY && a.groupNo == b.groupNo && a.imagePath == b.imagePath &&
-           a.picture == b.picture;
+           a.picture == b.picture && a.controlPoints == b.controlPoints && a.mapped == b.mapped;
 }
 
 // Clicks far enough apart for lines and an arc.
@@ -68,7 +71,8 @@ private:
 
 // One step of a sequence: p pick, b Backspace, P/L/O/C confirm as points,
 // line, open or closed polyline, d delete, n new trace, s a scale
-// measurement (as after a new picture).
+// measurement (as after a new picture), k a control point (the command
+// before the first, Enter after the third, which an affine map fits).
 void DocumentTest::run(World& w, char step, int& click)
 {
     auto confirm = [&w](TraceMode mode) {
@@ -87,6 +91,17 @@ void DocumentTest::run(World& w, char step, int& click)
     case 'C': confirm(TraceMode::ClosedPolyline); break;
     case 'd': w.session.mnuDelete(); break;
     case 'n': w.session.mnuTrace(); break;
+    case 'k': {
+        static const char* const typed[] = {"0, 0", "200, 0", "0, 150"};
+        const std::size_t placed = w.trace.controlPoints.size();
+        if (w.trace.traceState != TraceState::PlacingControlPoints)
+            w.session.startControlPoints();
+        w.input.answers = {std::string(typed[placed % 3])};
+        w.press(600 + 3000.0 * (placed % 3 == 1), 3000 - 2000.0 * (placed % 3 == 2));
+        if (w.trace.controlPoints.size() == 3)
+            w.session.keyPressed(13);
+        break;
+    }
     case 's':
         w.document.setTraceState(TraceState::CalibratingX);
         w.input.answers = {std::string("50")};
@@ -123,6 +138,7 @@ void DocumentTest::editSequence_undoneAndRedone_matchesEveryStep_data()
     QTest::newRow("delete while picking") << "ppLppd";
     QTest::newRow("Backspace then a new point") << "ppbpL";
     QTest::newRow("new trace and a measurement") << "ppLpppOnsppL";
+    QTest::newRow("control points between confirms") << "ppLkkkppLpppC";
 }
 
 void DocumentTest::editSequence_undoneAndRedone_matchesEveryStep()
