@@ -22,6 +22,7 @@ public:
     void line(double, double, double, double, ports::Rgb) override { ++primitives; }
     void circle(double, double, double, ports::Rgb) override { ++primitives; }
     void arc(double, double, double, double, double, ports::Rgb) override { ++primitives; }
+    void lineLabel(double, double, double, double, const std::string&, ports::Rgb) override { ++primitives; }
     void clear() override { }
 };
 

@@ -218,8 +218,63 @@ void DrawingSurface::arc(double cx, double cy, double r, double startAngle, doub
          sweep >= fullTurn ? 0 : startAngle, sweep});
 }
 
+void DrawingSurface::lineLabel(double x1, double y1, double x2, double y2, const std::string& text,
+                               ports::Rgb color)
+{
+    labels_.push_back({QLineF(px(x1), px(y1), px(x2), px(y2)), QString::fromStdString(text), rgbOf(color)});
+    requestRepaint();
+}
+
+namespace {
+
+// The first point of the line inside `view` (Liang and Barsky's clipping),
+// none when the line misses it.
+std::optional<QPointF> entryInto(const QRectF& view, const QLineF& line)
+{
+    double t0 = 0, t1 = 1;
+    const double dx = line.dx(), dy = line.dy();
+    const double p[] = {-dx, dx, -dy, dy};
+    const double q[] = {line.x1() - view.left(), view.right() - line.x1(), line.y1() - view.top(),
+                        view.bottom() - line.y1()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return std::nullopt;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+    }
+    if (t0 > t1)
+        return std::nullopt;
+    return line.pointAt(t0);
+}
+
+}  // namespace
+
+void DrawingSurface::paintLabels(QPainter& painter) const
+{
+    if (labels_.empty())
+        return;
+    const QFontMetrics metrics(font());
+    const QRectF view = QRectF(rect()).adjusted(2, metrics.ascent() + 2, -2, -2);
+    painter.setFont(font());
+    for (const Label& label : labels_) {
+        const auto at = entryInto(view, label.line.translated(origin_));
+        if (!at)
+            continue;
+        const QPointF place(std::min(at->x() + 2, view.right() - metrics.horizontalAdvance(label.text)), at->y() - 2);
+        painter.setPen(QColor::fromRgb(label.color));
+        painter.drawText(place, label.text);
+    }
+}
+
 void DrawingSurface::clear()
 {
+    labels_.clear();
     count_ = 0;
     requestRepaint();
 }
@@ -250,6 +305,7 @@ void DrawingSurface::paintEvent(QPaintEvent* event)
             painter.drawImage(QRectF(QPointF(piece.view.topLeft()) / scale, QSizeF(piece.view.size()) / scale),
                               layer_, QRectF(piece.view.translated(piece.shift)));
     }
+    paintLabels(painter);
     feedback_.paint(painter, origin_);
 }
 

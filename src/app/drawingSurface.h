@@ -40,6 +40,8 @@ public:
     void line(double x1, double y1, double x2, double y2, ports::Rgb color) override;
     void circle(double cx, double cy, double r, ports::Rgb color) override;
     void arc(double cx, double cy, double r, double startAngle, double endAngle, ports::Rgb color) override;
+    // Labels are painted over the layer, each time where its line comes into view.
+    void lineLabel(double x1, double y1, double x2, double y2, const std::string& text, ports::Rgb color) override;
     // The overlay drawn again the same after a clear leaves the layer as it
     // is: a scroll step redraws the overlay without repainting it.
     void clear() override;
@@ -119,6 +121,13 @@ private:
     // shapes_[0, count_) is the overlay; after a clear the rows above are the
     // previous overlay, still compared with what is drawn again.
     std::vector<Shape> shapes_;
+    struct Label {
+        QLineF line;  // surface pixels
+        QString text;
+        QRgb color;
+    };
+    std::vector<Label> labels_;
+    void paintLabels(QPainter& painter) const;
     std::vector<Box> boxes_;
     std::size_t count_ = 0;
 

@@ -47,6 +47,8 @@ public:
     void line(double x1, double y1, double x2, double y2, ports::Rgb color) override;
     void circle(double cx, double cy, double r, ports::Rgb color) override;
     void arc(double cx, double cy, double r, double startAngle, double endAngle, ports::Rgb color) override;
+    // The highlight shows elements only, which have no labels.
+    void lineLabel(double, double, double, double, const std::string&, ports::Rgb) override { }
     void clear() override;
 
     // Everything, with the surface's top-left corner at `origin`.

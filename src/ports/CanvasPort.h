@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace ports {
 
 struct Rgb {
@@ -20,6 +22,9 @@ public:
     // Counter-clockwise on the screen from startAngle to endAngle (radians,
     // 0 to the right, pi/2 up).
     virtual void arc(double cx, double cy, double r, double startAngle, double endAngle, Rgb color) = 0;
+    // A text naming the line from (x1, y1) to (x2, y2), written at its start,
+    // or where the line comes into view when its start is out of view.
+    virtual void lineLabel(double x1, double y1, double x2, double y2, const std::string& text, Rgb color) = 0;
     // Removes everything drawn; the image stays.
     virtual void clear() = 0;
 };

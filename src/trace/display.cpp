@@ -1,5 +1,7 @@
 #include "trace/display.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cmath>
 
@@ -196,15 +198,18 @@ void drawGrid(const Trace& trace, const ViewTransform& view, ports::CanvasPort& 
     const double step = gridStep(trace, view);
     if (!std::isfinite(step) || step <= 0 || (right - left) / step > mostGridLines || (top - bottom) / step > mostGridLines)
         return;
-    auto line = [&](double x1, double y1, double x2, double y2) {
+    // Each line is labelled with its coordinate where it comes into view
+    // from the bottom (X) or from the left (Y).
+    auto line = [&](double x1, double y1, double x2, double y2, double value) {
         const geometry::Point a = view.elementToSurface(x1, y1, trace);
         const geometry::Point b = view.elementToSurface(x2, y2, trace);
         canvas.line(a.x, a.y, b.x, b.y, gridColor);
+        canvas.lineLabel(a.x, a.y, b.x, b.y, QString::number(value, 'g', 12).toStdString(), gridColor);
     };
-    for (double x = std::ceil(left / step) * step; x <= right; x += step)
-        line(x, bottom, x, top);
-    for (double y = std::ceil(bottom / step) * step; y <= top; y += step)
-        line(left, y, right, y);
+    for (long k = std::lround(std::ceil(left / step)); k * step <= right; ++k)
+        line(k * step, bottom, k * step, top, k * step);
+    for (long k = std::lround(std::ceil(bottom / step)); k * step <= top; ++k)
+        line(left, k * step, right, k * step, k * step);
 }
 
 void drawCalibration(const Trace& trace, const ViewTransform& view, ports::CanvasPort& canvas)

@@ -99,6 +99,10 @@ public:
     {
         drawn.push_back({"arc", {cx, cy, r, a, b}, c});
     }
+    void lineLabel(double x1, double y1, double x2, double y2, const std::string& text, ports::Rgb c) override
+    {
+        drawn.push_back({"label " + text, {x1, y1, x2, y2}, c});
+    }
     void clear() override
     {
         drawn.clear();
