@@ -2,6 +2,8 @@
 
 #include "trace/colors.h"
 #include "trace/coordinates.h"
+#include "trace/display.h"
+#include "fakes/SessionFakes.h"
 #include "document/trace.h"
 
 using namespace trace;
@@ -34,6 +36,7 @@ private slots:
 
     void transform_drawsAClickBackWhereItWasMade_data();
     void transform_drawsAClickBackWhereItWasMade();
+    void grid_stepsKeepLinesApartAndLabelThem();
     void snapUnits_scaleTheClickAndZoomTheElement();
 
 };
@@ -213,6 +216,38 @@ void TraceTest::transform_drawsAClickBackWhereItWasMade()
     const TraceVertex origin = view.vertexAt(0, view.pictureHeightTwips(), trace);
     QVERIFY(origin.x == 0 && origin.y == 0);
     QVERIFY(view.lengthToSurface(3, trace) == 3 / ((scaleX + scaleY) / 2) * zoom);
+}
+
+// The grid over a picture of 600 x 400 pixels at 1.5 units a pixel: lines at
+// 1, 2 or 5 times a power of ten, at least 40 screen pixels apart at every
+// zoom, each labelled with its coordinate, over the whole picture.
+void TraceTest::grid_stepsKeepLinesApartAndLabelThem()
+{
+    Trace trace = scaled(0.1, 0.1);
+    trace.traceState = TraceState::Tracing;
+    for (const auto& [zoom, step] : {std::pair{1, 100.0}, std::pair{2, 50.0}, std::pair{5, 20.0}, std::pair{12, 5.0}}) {
+        ViewTransform view;
+        view.zoom = zoom;
+        view.fittedPicture = QSize(600, 400);
+        view.pictureWidth = 600 * zoom;
+        view.pictureHeight = 400 * zoom;
+        view.grid = true;
+        RecordingCanvas canvas;
+        redrawAll(trace, view, canvas);
+        std::vector<double> xs;
+        for (const auto& p : canvas.drawn) {
+            if (p.kind.rfind("label ", 0) != 0)
+                continue;
+            const double value = std::stod(p.kind.substr(6));
+            QVERIFY2(std::abs(value / step - std::round(value / step)) < 1e-9, qPrintable(QString::fromStdString(p.kind)));
+            if (p.values[0] == p.values[2])  // a vertical line: an X
+                xs.push_back(p.values[0]);
+        }
+        // 900 units across: every step from 0 to 900.
+        QCOMPARE(xs.size(), std::size_t(std::lround(900 / step)) + 1);
+        for (std::size_t i = 1; i < xs.size(); ++i)
+            QVERIFY(xs[i] - xs[i - 1] >= 40 * twipsPerPixel);
+    }
 }
 
 void TraceTest::snapUnits_scaleTheClickAndZoomTheElement()
