@@ -109,7 +109,8 @@ Form5::Form5(QSettings& store, workflows::ProgramFiles files, WindowPorts handed
     // The title names the trace file the work belongs to, marked while the
     // work has changes it does not hold.
     traceFile_ = std::make_unique<workflows::TraceFileCommand>(
-        document_, *view_, settings_, workflows::TraceFilePorts{*messages_, *status_, *files_}, [this] { showTitle(); });
+        document_, *view_, settings_, workflows::TraceFilePorts{*messages_, *status_, *files_}, [this] { showTitle(); },
+        programFiles_.writeFolder);
     imageCommand_->recordTraceFilesIn(traceFile_.get());
     connectSurface();
     connectPointer();
@@ -145,7 +146,7 @@ void Form5::start()
     // The viewport takes its size now, before a restored image is fitted to it.
     layout()->activate();
     workflows::recoverAtStartUp(document_, programFiles_.writeFolder, *images_,
-                                workflows::RecoveryPorts{*messages_, *status_, *files_});
+                                workflows::RecoveryPorts{*messages_, *status_, *files_}, traceFile_.get());
     session_->munRedraw();
     session_->showScale();
 }
@@ -481,7 +482,7 @@ void Form5::closeEvent(QCloseEvent* event)
     if (helpWindow_)
         helpWindow_->close();
     storeWindowPlacement();
-    if (workflows::confirmExit(document_, programFiles_.writeFolder, *messages_))
+    if (workflows::confirmExit(document_, programFiles_.writeFolder, *messages_, traceFile_.get()))
         event->accept();
     else
         event->ignore();
@@ -497,7 +498,7 @@ void Form5::mnuOutput()
 // progress, only once the person agrees to discard them.
 void Form5::newTrace()
 {
-    if (session_->discardAgreed(true))
+    if (traceFile_->discardAgreed(true))
         imageCommand_->startNewTrace();
 }
 

@@ -39,7 +39,7 @@ void ImageCommand::open(std::optional<std::string> givenFile)
 {
     const trace::Trace& trace = document_.trace();
     const bool asked = trace.elementCount != 0;
-    if (!session_.discardAgreed(false))
+    if (!(traceFiles_ ? traceFiles_->discardAgreed(false) : session_.discardAgreed(false)))
         return;
     undoOnCancel_ = !asked && trace.traceState != trace::TraceState::NoImage && !view_.picture().isNull();
     view_.removePicture();

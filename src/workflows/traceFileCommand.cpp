@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "interaction/calibration.h"
+#include "trace/recoveryFile.h"
 
 namespace workflows {
 
@@ -17,8 +19,9 @@ bool isTraceFile(const QString& path)
 }
 
 TraceFileCommand::TraceFileCommand(trace::TraceDocument& document, const view::View& view, trace::Settings& settings,
-                                   const TraceFilePorts& ports, std::function<void()> shown)
-    : document_(document), view_(view), settings_(settings), ports_(ports), shown_(std::move(shown))
+                                   const TraceFilePorts& ports, std::function<void()> shown, QString programFolder)
+    : document_(document), view_(view), settings_(settings), ports_(ports), shown_(std::move(shown)),
+      programFolder_(std::move(programFolder))
 {
     document.listen([this](trace::Change) {
         unsaved_ = true;
@@ -27,10 +30,12 @@ TraceFileCommand::TraceFileCommand(trace::TraceDocument& document, const view::V
     });
 }
 
-void TraceFileCommand::belongTo(const QString& path)
+void TraceFileCommand::belongTo(const QString& path, bool unsaved)
 {
     path_ = path;
-    unsaved_ = false;
+    unsaved_ = unsaved;
+    if (!programFolder_.isEmpty())
+        trace::writeTraceNote(path, programFolder_);
     if (shown_)
         shown_();
 }
@@ -88,6 +93,33 @@ bool TraceFileCommand::saveAs()
                                     "名前を付けて保存", ports::Buttons::YesNo) != ports::Answer::Yes)
         return false;
     return write(path);
+}
+
+bool TraceFileCommand::agreedBeforeLeaving(std::string text, const std::string& title, ports::Buttons buttons)
+{
+    const bool yesNo = buttons == ports::Buttons::YesNo;
+    const ports::Answer go = yesNo ? ports::Answer::Yes : ports::Answer::Ok;
+    if (!unsaved_)
+        return ports_.messages.showMessage(text, title, buttons) == go;
+    text += "\r\n保存していない変更があります。";
+    const ports::Answer answer = ports_.messages.showMessage(
+        text, title, yesNo ? ports::Buttons::SaveYesNo : ports::Buttons::SaveOkCancel);
+    if (answer == ports::Answer::Save)
+        return save();
+    return answer == go;
+}
+
+bool TraceFileCommand::discardAgreed(bool pickCounts)
+{
+    const trace::Trace& trace = document_.trace();
+    const bool work =
+        trace.elementCount > 0 || (pickCounts && trace.pickedCount > 0) || (unsaved_ && !path_.isEmpty());
+    if (!work)
+        return true;
+    // The question stands in the title, "確認" in the text, as it always has.
+    const std::string text =
+        document_.hasUnexportedElements() ? "確認\r\n" + std::string(trace::unexportedLine) : "確認";
+    return agreedBeforeLeaving(text, "\r\nトレースしたデータを破棄しますか？", ports::Buttons::YesNo);
 }
 
 bool TraceFileCommand::write(const QString& path)

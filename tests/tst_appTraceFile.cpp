@@ -1,0 +1,238 @@
+// The trace file through the real window: nothing lost when the work goes,
+// and the ways a trace file is opened from outside the program.
+
+#include <QtTest>
+
+#include <QAction>
+#include <QMenu>
+
+#include "Form5.h"
+#include "drawingSurface.h"
+#include "fakes/AppFiles.h"
+#include "fakes/AppFixture.h"
+#include "image/imageDrawing.h"
+#include "workflows/savedTrace.h"
+
+using trace::TraceState;
+
+namespace {
+
+// The real window over a 600 x 400 drawing, its X scale measured and a line
+// confirmed, saved nowhere yet.
+struct Traced : App {
+    std::string drawing;
+
+    void trace()
+    {
+        store.setValue("Set/needCalc", "False");
+        open();
+        drawing = makeDrawing(path("drawing.png")).toStdString();
+        files.answers = {drawing};
+        find<QAction>("mnuImage")->trigger();
+        input.answers = {std::string("250")};
+        click(50, 50);
+        click(550, 50);
+        QCOMPARE(window->trace().traceState, TraceState::Tracing);
+        confirmLine(100);
+        QCOMPARE(window->trace().elementCount, 1);
+        log.clear();
+        files.shown.clear();
+    }
+
+    // A click at a pixel of the drawing, wherever the view shows it.
+    void click(double x, double y)
+    {
+        Form5& w = *window;
+        const image::ImageDrawing shown =
+            image::imageDrawing(QSize(600, 400), w.view().fitRatio(), w.view().transform().zoom);
+        QTest::mouseClick(&w.surface(), Qt::LeftButton, {},
+                          shown.transform.map(QPointF(x, y)).toPoint() + w.surface().origin());
+    }
+
+    void key(Qt::Key k) { QTest::keyClick(&window->surface(), k); }
+
+    void confirmLine(double y)
+    {
+        key(Qt::Key_L);
+        click(50, y);
+        click(550, y);
+        key(Qt::Key_Return);
+    }
+
+    // A trace file of no elements over the drawing.
+    QString otherTraceFile()
+    {
+        workflows::SavedTrace saved;
+        saved.picture.absolutePath = QString::fromStdString(drawing);
+        saved.picture.relativePath = "drawing.png";
+        saved.picture.byteSize = QFileInfo(saved.picture.absolutePath).size();
+        saved.picture.sha256 = workflows::pictureSha256(saved.picture.absolutePath);
+        const QString file = path("other.quorline");
+        QString error;
+        if (!workflows::saveTraceFile(file, saved, error))
+            qWarning() << error;
+        return file;
+    }
+
+    int elementsIn(const QString& file) const
+    {
+        QString whatIsWrong;
+        const auto saved = workflows::openTraceFile(file, whatIsWrong);
+        return saved ? static_cast<int>(saved->elements.size()) : -1;
+    }
+};
+
+const std::string unsavedLine = "\r\n保存していない変更があります。";
+const std::string discardQuestion = "box Save/Yes/No [\r\nトレースしたデータを破棄しますか？] 確認\r\n"
+                                    "DXF に出力していない要素があります。" + unsavedLine;
+const std::string closeQuestion =
+    "box Save/OK/Cancel [確認] 終了しますか？\r\nDXF に出力していない要素があります。" + unsavedLine;
+
+}  // namespace
+
+class AppTraceFileTest : public QObject {
+    Q_OBJECT
+private slots:
+    void unsavedWork_asksWithSave_data();
+    void unsavedWork_asksWithSave();
+    void savedWork_asksAsBefore();
+    void crash_restoresIntoTheTraceFileUnsaved();
+};
+
+void AppTraceFileTest::unsavedWork_asksWithSave_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("dialogCancelled");
+    QTest::addColumn<bool>("goesOn");
+    const int save = int(ports::Answer::Save), yes = int(ports::Answer::Yes), no = int(ports::Answer::No);
+    const int ok = int(ports::Answer::Ok), cancel = int(ports::Answer::Cancel);
+    // Escape, or closing the box, answers No to a Yes/No question and Cancel
+    // to an OK/Cancel one (see the Qt form's test).
+    for (const char* action : {"new trace", "picture", "trace file"}) {
+        QTest::addRow("%s: 保存", action) << action << save << false << true;
+        QTest::addRow("%s: 保存, dialog cancelled", action) << action << save << true << false;
+        QTest::addRow("%s: Yes", action) << action << yes << false << true;
+        QTest::addRow("%s: No / Escape", action) << action << no << false << false;
+    }
+    QTest::addRow("close: 保存") << "close" << save << false << true;
+    QTest::addRow("close: 保存, dialog cancelled") << "close" << save << true << false;
+    QTest::addRow("close: OK") << "close" << ok << false << true;
+    QTest::addRow("close: Cancel / Escape") << "close" << cancel << false << false;
+}
+
+void AppTraceFileTest::unsavedWork_asksWithSave()
+{
+    QFETCH(QString, action);
+    QFETCH(int, answer);
+    QFETCH(bool, dialogCancelled);
+    QFETCH(bool, goesOn);
+    Traced app;
+    app.trace();
+    const QString other = app.otherTraceFile();
+    const QString second = makeDrawing(app.path("second.png"));
+    const QString saved = app.path("drawing.quorline");
+
+    app.messages.answers = {ports::Answer(answer)};
+    if (answer == int(ports::Answer::Save))
+        app.files.answers.push_back(dialogCancelled ? std::nullopt : std::optional(saved.toStdString()));
+    if (action == "picture")
+        app.files.answers.push_back(second.toStdString());
+    if (action == "trace file")
+        app.files.answers.push_back(other.toStdString());
+    bool closed = false;
+    if (action == "close")
+        closed = app.window->close();
+    else if (action == "new trace")
+        app.find<QAction>("mnuTrace")->trigger();
+    else
+        app.find<QAction>("mnuImage")->trigger();
+
+    QCOMPARE(QString::fromStdString(app.log.at(0)),
+             QString::fromStdString(action == "close" ? closeQuestion : discardQuestion));
+    const bool savedNow = answer == int(ports::Answer::Save) && !dialogCancelled;
+    QCOMPARE(app.elementsIn(saved), savedNow ? 1 : -1);
+    if (savedNow)
+        QCOMPARE(app.files.shown.at(0).fileName, std::string("drawing.quorline"));
+    const Form5& w = *app.window;
+    QCOMPARE(closed, goesOn && action == "close");
+    QCOMPARE(w.trace().elementCount, goesOn && action != "close" ? 0 : 1);
+    if (goesOn && action == "picture")
+        QCOMPARE(QString::fromStdString(w.trace().imagePath), second);
+    if (goesOn && action == "trace file")
+        QCOMPARE(w.windowTitle(), QString("クオーライン - other.quorline"));
+    if (!goesOn)
+        QCOMPARE(QString::fromStdString(w.trace().imagePath), QString::fromStdString(app.drawing));
+}
+
+// Saved work asks the questions as they always were; a change after the
+// save brings 保存 back, which saves into the file without a dialog.
+void AppTraceFileTest::savedWork_asksAsBefore()
+{
+    Traced app;
+    app.trace();
+    const QString saved = app.path("work.quorline");
+    app.files.answers = {saved.toStdString()};
+    app.find<QAction>("mnuSaveTraceAs")->trigger();
+    QCOMPARE(app.window->windowTitle(), QString("クオーライン - work.quorline"));
+    app.messages.answers = {ports::Answer::No};
+    app.find<QAction>("mnuTrace")->trigger();
+    QCOMPARE(QString::fromStdString(app.log.at(0)),
+             QString("box Yes/No [\r\nトレースしたデータを破棄しますか？] 確認\r\n"
+                     "DXF に出力していない要素があります。"));
+
+    app.confirmLine(200);
+    QCOMPARE(app.window->windowTitle(), QString("クオーライン - work.quorline *"));
+    app.log.clear();
+    app.files.shown.clear();
+    app.messages.answers = {ports::Answer::Save};
+    app.find<QAction>("mnuTrace")->trigger();
+    QCOMPARE(QString::fromStdString(app.log.at(0)), QString::fromStdString(discardQuestion));
+    QVERIFY(app.files.shown.empty());
+    QCOMPARE(app.elementsIn(saved), 2);
+    QCOMPARE(app.window->trace().elementCount, 0);
+    QCOMPARE(app.window->windowTitle(), QString("クオーライン"));
+}
+
+// Work saved to a trace file and changed, then the program killed: the
+// restore at the next start comes back into that file, marked unsaved, and
+// 上書き保存 writes it there. A new trace belongs to no file after a crash.
+void AppTraceFileTest::crash_restoresIntoTheTraceFileUnsaved()
+{
+    Traced app;
+    app.trace();
+    const QString saved = app.path("work.quorline");
+    app.files.answers = {saved.toStdString()};
+    app.find<QAction>("mnuSaveTraceAs")->trigger();
+    app.confirmLine(200);
+
+    auto restart = [&] {
+        app.window = std::make_unique<Form5>(app.store, workflows::ProgramFiles::allIn(app.dir.path()),
+                                             WindowPorts{&app.messages, &app.input, &app.files, nullptr});
+        app.window->show();
+        app.window->start();
+    };
+    app.window.reset();
+    restart();
+    QCOMPARE(app.window->trace().elementCount, 2);
+    QCOMPARE(app.window->windowTitle(), QString("クオーライン - work.quorline *"));
+    QCOMPARE(app.elementsIn(saved), 1);
+    app.find<QAction>("mnuSaveTrace")->trigger();
+    QCOMPARE(app.elementsIn(saved), 2);
+    QCOMPARE(app.window->windowTitle(), QString("クオーライン - work.quorline"));
+
+    // A new picture belongs to no file: neither does its restore.
+    app.files.answers = {makeDrawing(app.path("second.png")).toStdString()};
+    app.find<QAction>("mnuImage")->trigger();
+    app.input.answers = {std::string("250")};
+    app.click(50, 50);
+    app.click(550, 50);
+    app.confirmLine(100);
+    app.window.reset();
+    restart();
+    QCOMPARE(app.window->trace().elementCount, 1);
+    QCOMPARE(app.window->windowTitle(), QString("クオーライン"));
+}
+
+QTEST_MAIN(AppTraceFileTest)
+#include "tst_appTraceFile.moc"
