@@ -4,7 +4,10 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMimeData>
 
 #include "Form5.h"
 #include "drawingSurface.h"
@@ -97,6 +100,8 @@ private slots:
     void unsavedWork_asksWithSave();
     void savedWork_asksAsBefore();
     void crash_restoresIntoTheTraceFileUnsaved();
+    void droppedTraceFile_opensIt();
+    void recentFiles_openAndMarkMissingOnes();
 };
 
 void AppTraceFileTest::unsavedWork_asksWithSave_data()
@@ -232,6 +237,71 @@ void AppTraceFileTest::crash_restoresIntoTheTraceFileUnsaved()
     restart();
     QCOMPARE(app.window->trace().elementCount, 1);
     QCOMPARE(app.window->windowTitle(), QString("クオーライン"));
+}
+
+void AppTraceFileTest::droppedTraceFile_opensIt()
+{
+    Traced app;
+    app.trace();
+    const QString saved = app.path("work.quorline");
+    app.files.answers = {saved.toStdString()};
+    app.find<QAction>("mnuSaveTraceAs")->trigger();
+    app.find<QAction>("mnuTrace")->trigger();
+    QCOMPARE(app.window->trace().elementCount, 0);
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(saved)});
+    const QPoint at = app.window->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(app.window.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(app.window.get(), &drop);
+    QCOMPARE(app.window->trace().elementCount, 1);
+    QCOMPARE(app.window->trace().traceState, TraceState::Tracing);
+    QCOMPARE(app.window->windowTitle(), QString("クオーライン - work.quorline"));
+}
+
+// 最近使ったファイル: the pictures and trace files opened or saved, the newest
+// first; one chosen opens as through the image command; one gone is marked,
+// and taken off the list when the person agrees.
+void AppTraceFileTest::recentFiles_openAndMarkMissingOnes()
+{
+    Traced app;
+    app.trace();
+    const QString saved = app.path("work.quorline");
+    app.files.answers = {saved.toStdString()};
+    app.find<QAction>("mnuSaveTraceAs")->trigger();
+    const QString second = makeDrawing(app.path("second.png"));
+    app.files.answers = {second.toStdString()};
+    app.find<QAction>("mnuImage")->trigger();
+    QCOMPARE(app.window->settings().recentFiles(),
+             (QStringList{second, saved, QString::fromStdString(app.drawing)}));
+
+    QMenu* recent = app.find<QMenu>("mnuRecent");
+    emit recent->aboutToShow();
+    QCOMPARE(app.find<QAction>("mnuRecent2")->text(),
+             QString("&2 work.quorline  (%1)").arg(QDir::toNativeSeparators(app.dir.path())));
+    app.find<QAction>("mnuRecent2")->trigger();
+    QCOMPARE(app.window->windowTitle(), QString("クオーライン - work.quorline"));
+    QCOMPARE(app.window->trace().elementCount, 1);
+    QCOMPARE(app.window->settings().recentFiles().front(), saved);
+
+    QFile::remove(second);
+    emit recent->aboutToShow();
+    QVERIFY(app.find<QAction>("mnuRecent2")->text().endsWith("［見つかりません］"));
+    QVERIFY(!app.find<QAction>("mnuRecent1")->text().endsWith("［見つかりません］"));
+    app.log.clear();
+    app.messages.answers = {ports::Answer::No, ports::Answer::Yes};
+    app.find<QAction>("mnuRecent2")->trigger();
+    QCOMPARE(app.window->settings().recentFiles().size(), 3);
+    app.find<QAction>("mnuRecent2")->trigger();
+    QCOMPARE(app.window->settings().recentFiles(), (QStringList{saved, QString::fromStdString(app.drawing)}));
+    QVERIFY(QString::fromStdString(app.log.at(0)).startsWith("box Yes/No [最近使ったファイル] "));
+    QCOMPARE(app.window->trace().elementCount, 1);
+
+    app.find<QAction>("mnuRecentClear")->trigger();
+    QVERIFY(app.window->settings().recentFiles().isEmpty());
 }
 
 QTEST_MAIN(AppTraceFileTest)

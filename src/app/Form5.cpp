@@ -249,6 +249,7 @@ void Form5::buildMenu()
     saveAs->setObjectName("mnuSaveTraceAs");
     saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     connect(saveAs, &QAction::triggered, this, [this] { saveTrace(true); });
+    buildTraceFileMenu(file);
     file->addSeparator();
     QAction* quit = file->addAction(QStringLiteral("終了(&Q)"));
     quit->setObjectName("mnuQuit");
@@ -369,13 +370,13 @@ void Form5::openImageFile(const QString& path) { imageCommand_->openImageFile(pa
 
 namespace {
 
-// The one local picture file a drag carries, or nothing.
+// The one local picture or trace file a drag carries, or nothing.
 QString droppedPicture(const QMimeData* data)
 {
     if (!data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
         return {};
     const QString path = data->urls().front().toLocalFile();
-    static const QStringList pictures = {"bmp", "jpg", "jpeg", "png", "gif", "tif", "tiff", "pdf"};
+    static const QStringList pictures = {"bmp", "jpg", "jpeg", "png", "gif", "tif", "tiff", "pdf", "quorline"};
     const QFileInfo file(path);
     return file.isFile() && pictures.contains(file.suffix().toLower()) ? path : QString();
 }

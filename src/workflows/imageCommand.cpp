@@ -136,6 +136,7 @@ bool ImageCommand::loadChosen(const std::string& chosen)
     }
     // A new picture begins a new history, as opening a file does.
     document_.openPicture(chosen, prepared.image);
+    settings_.rememberFile(QFileInfo(QString::fromStdString(chosen)).absoluteFilePath());
     ports_.window.lockWindowSize();
     session_.startCalibration();
     return true;

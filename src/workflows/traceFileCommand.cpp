@@ -36,6 +36,8 @@ void TraceFileCommand::belongTo(const QString& path, bool unsaved)
     unsaved_ = unsaved;
     if (!programFolder_.isEmpty())
         trace::writeTraceNote(path, programFolder_);
+    if (!path.isEmpty())
+        settings_.rememberFile(path);
     if (shown_)
         shown_();
 }

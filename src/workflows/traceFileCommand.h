@@ -49,7 +49,8 @@ public:
     bool saveAs();
 
     // The trace file the work belongs to: the one opened or saved last;
-    // empty for none (a new trace, a picture loaded).
+    // empty for none (a new trace, a picture loaded). A file the work comes
+    // to belong to heads 最近使ったファイル.
     const QString& path() const { return path_; }
     // `unsaved` for work that came back from elsewhere (a restore).
     void belongTo(const QString& path, bool unsaved = false);
