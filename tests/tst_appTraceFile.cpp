@@ -13,6 +13,7 @@
 #include "drawingSurface.h"
 #include "fakes/AppFiles.h"
 #include "fakes/AppFixture.h"
+#include "fakes/DrawingFiles.h"
 #include "image/imageDrawing.h"
 #include "workflows/savedTrace.h"
 
@@ -102,6 +103,8 @@ private slots:
     void crash_restoresIntoTheTraceFileUnsaved();
     void droppedTraceFile_opensIt();
     void recentFiles_openAndMarkMissingOnes();
+    void replacePicture_keepsTheScalesPerPixel_data();
+    void replacePicture_keepsTheScalesPerPixel();
 };
 
 void AppTraceFileTest::unsavedWork_asksWithSave_data()
@@ -302,6 +305,79 @@ void AppTraceFileTest::recentFiles_openAndMarkMissingOnes()
 
     app.find<QAction>("mnuRecentClear")->trigger();
     QVERIFY(app.window->settings().recentFiles().isEmpty());
+}
+
+void AppTraceFileTest::replacePicture_keepsTheScalesPerPixel_data()
+{
+    QTest::addColumn<QString>("next");  // the next sheet: a name, or "" for a cancelled dialog
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("replaced");
+    const int yes = int(ports::Answer::Yes), no = int(ports::Answer::No);
+    QTest::newRow("scanned alike") << "next.png" << QSize(600, 400) << yes << true;
+    QTest::newRow("scanned larger") << "next.png" << QSize(1000, 700) << yes << true;
+    QTest::newRow("not a picture") << "next.txt" << QSize() << yes << false;
+    QTest::newRow("dialog cancelled") << "" << QSize() << yes << false;
+    QTest::newRow("No to the question") << "next.png" << QSize(600, 400) << no << false;
+}
+
+// The next sheet of a series: its elements are asked about first, the
+// picture takes the old one's place with the scales per picture pixel kept,
+// and the trace on it belongs to no file. A sheet not loaded leaves the
+// work as it was, in its file.
+void AppTraceFileTest::replacePicture_keepsTheScalesPerPixel()
+{
+    QFETCH(QString, next);
+    QFETCH(QSize, size);
+    QFETCH(int, answer);
+    QFETCH(bool, replaced);
+    Traced app;
+    app.trace();
+    const QString saved = app.path("work.quorline");
+    app.files.answers = {saved.toStdString()};
+    app.find<QAction>("mnuSaveTraceAs")->trigger();
+    const trace::Trace before = app.window->trace();
+    const QSize fittedBefore = app.window->view().transform().fittedPicture;
+    app.log.clear();
+
+    QString path;
+    if (!next.isEmpty()) {
+        path = app.path(next);
+        if (size.isValid())
+            QImage(makeDrawing(app.path("drawing.png"))).scaled(size).save(path);
+        else
+            saveBytes(path, "no picture");
+    }
+    app.messages.answers = {ports::Answer(answer)};
+    app.files.answers = {next.isEmpty() ? std::nullopt : std::optional(path.toStdString())};
+    app.find<QAction>("mnuReplaceImage")->trigger();
+
+    QCOMPARE(QString::fromStdString(app.log.at(0)),
+             QString("box Yes/No [\r\nトレースしたデータを破棄しますか？] 確認\r\n"
+                     "DXF に出力していない要素があります。"));
+    const trace::Trace& after = app.window->trace();
+    QCOMPARE(after.traceState, TraceState::Tracing);
+    if (!replaced) {
+        QCOMPARE(after.elementCount, 1);
+        QCOMPARE(after.imagePath, before.imagePath);
+        QCOMPARE(after.scaleX, before.scaleX);
+        QCOMPARE(app.window->windowTitle(), QString("クオーライン - work.quorline"));
+        return;
+    }
+    QCOMPARE(QString::fromStdString(after.imagePath), path);
+    QCOMPARE(after.elementCount, 0);
+    QCOMPARE(app.window->windowTitle(), QString("クオーライン"));
+    const QSize fitted = app.window->view().transform().fittedPicture;
+    auto perPixel = [](double scale, int fit, int picture) { return scale * fit / picture; };
+    QVERIFY(qFuzzyCompare(perPixel(after.scaleX, fitted.width(), after.picture.width()),
+                          perPixel(before.scaleX, fittedBefore.width(), before.picture.width())));
+    QVERIFY(qFuzzyCompare(perPixel(after.scaleY, fitted.height(), after.picture.height()),
+                          perPixel(before.scaleY, fittedBefore.height(), before.picture.height())));
+    if (size == QSize(600, 400))
+        QCOMPARE(after.scaleX, before.scaleX);
+    // Clicks measure on the new sheet at once.
+    app.confirmLine(300);
+    QCOMPARE(after.elementCount, 1);
 }
 
 QTEST_MAIN(AppTraceFileTest)

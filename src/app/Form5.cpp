@@ -239,6 +239,7 @@ void Form5::buildMenu()
     file->setObjectName("mnuFile");
     addCommand(file, QStringLiteral("新規トレース(&N)"), "mnuTrace", "新規作成");
     addCommand(file, QStringLiteral("イメージ読み込み(&I)"), "mnuImage", "開く");
+    addReplacePicture(file);
     addCommand(file, QStringLiteral("DXF出力(&O)"), "mnuOutput", "上書き保存");
     file->addSeparator();
     QAction* save = file->addAction(QStringLiteral("上書き保存(&S)"));

@@ -1,4 +1,5 @@
-// The trace file's commands beyond saving: 最近使ったファイル.
+// The trace file's commands beyond saving: 最近使ったファイル; and the
+// picture replaced by the next sheet of a series, its scales kept.
 
 #include <QAction>
 #include <QDir>
@@ -22,6 +23,16 @@ QString recentCaption(int number, const QString& path, bool missing)
 }
 
 }  // namespace
+
+void Form5::addReplacePicture(QMenu* file)
+{
+    QAction* replace = file->addAction(QStringLiteral("イメージの差し替え(&P)..."));
+    replace->setObjectName("mnuReplaceImage");
+    connect(replace, &QAction::triggered, this, [this] {
+        if (!imageCommand_->isLoading())
+            imageCommand_->replacePicture();
+    });
+}
 
 void Form5::buildTraceFileMenu(QMenu* file)
 {

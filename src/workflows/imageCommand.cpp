@@ -18,6 +18,7 @@ namespace {
 constexpr char readingStatus[] = "イメージを読み込んでいます・・・しばらくお待ちください";
 constexpr char cancelledStatus[] = "イメージの読み込みを取り消しました";
 constexpr char pageTitle[] = "ページの選択";
+constexpr char replaceTitle[] = "イメージの差し替え";
 
 }  // namespace
 
@@ -39,7 +40,7 @@ void ImageCommand::open(std::optional<std::string> givenFile)
 {
     const trace::Trace& trace = document_.trace();
     const bool asked = trace.elementCount != 0;
-    if (!(traceFiles_ ? traceFiles_->discardAgreed(false) : session_.discardAgreed(false)))
+    if (!discardAgreed(false))
         return;
     undoOnCancel_ = !asked && trace.traceState != trace::TraceState::NoImage && !view_.picture().isNull();
     view_.removePicture();
@@ -50,6 +51,60 @@ void ImageCommand::open(std::optional<std::string> givenFile)
         return;
     }
     dialogLoad();
+}
+
+bool ImageCommand::discardAgreed(bool pickCounts)
+{
+    return traceFiles_ ? traceFiles_->discardAgreed(pickCounts) : session_.discardAgreed(pickCounts);
+}
+
+void ImageCommand::replacePicture()
+{
+    const trace::Trace& trace = document_.trace();
+    if (trace.traceState != trace::TraceState::Tracing || !(trace.scaleX > 0 && trace.scaleY > 0)) {
+        ports_.messages.showMessage("スケールを計測したイメージがありません。\r\n"
+                                    "イメージを読み込んでスケールを計測してから差し替えてください。",
+                                    replaceTitle, ports::Buttons::Ok);
+        return;
+    }
+    if (!discardAgreed(true))
+        return;
+    const auto chosen = ports_.files.openFile(imageFileFilter, settings_.imageFolder().toStdString());
+    if (!chosen)
+        return;
+    // Drawing units per pixel of the prepared picture, along each axis.
+    const QSize fitted = view_.transform().fittedPicture;
+    const double perPixelX = trace.scaleX * fitted.width() / trace.picture.width();
+    const double perPixelY = trace.scaleY * fitted.height() / trace.picture.height();
+
+    const QString belongedTo = traceFiles_ ? traceFiles_->path() : QString();
+    const bool unsaved = traceFiles_ && traceFiles_->unsaved();
+    view_.removePicture();
+    beginLoad();
+    startNewTrace();
+    const PreparedImage prepared = loadAndShow(QString::fromStdString(*chosen), true, true);
+    if (!prepared.ok()) {
+        if (prepared.failure != LoadFailure::Cancelled)
+            ports_.messages.showMessage(prepared.message, image::loadFailureTitle, ports::Buttons::Ok);
+        // The new trace is taken back: the picture and trace of before
+        // return, in the file they belonged to.
+        undoOnCancel_ = true;
+        endCancelledLoad();
+        if (traceFiles_)
+            traceFiles_->belongTo(belongedTo, unsaved);
+        return;
+    }
+    document_.openPicture(*chosen, prepared.image);
+    settings_.rememberFile(QFileInfo(QString::fromStdString(*chosen)).absoluteFilePath());
+    ports_.window.lockWindowSize();
+    const QSize now = view_.transform().fittedPicture;
+    document_.restore(*chosen, perPixelX * prepared.image.width() / now.width(),
+                      perPixelY * prepared.image.height() / now.height(), {}, document_.trace().groupNo);
+    document_.setTraceState(trace::TraceState::Tracing);
+    session_.munRedraw();
+    session_.showScale();
+    ports_.status.statusCaption("イメージを差し替えました。スケールはそのまま使えます：" +
+                                QFileInfo(QString::fromStdString(*chosen)).fileName().toStdString());
 }
 
 void ImageCommand::startNewTrace()
