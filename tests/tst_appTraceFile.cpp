@@ -101,6 +101,7 @@ private slots:
     void unsavedWork_asksWithSave();
     void savedWork_asksAsBefore();
     void crash_restoresIntoTheTraceFileUnsaved();
+    void save_namesThePicturesHashFromItsLoad();
     void droppedTraceFile_opensIt();
     void recentFiles_openAndMarkMissingOnes();
     void replacePicture_keepsTheScalesPerPixel_data();
@@ -240,6 +241,26 @@ void AppTraceFileTest::crash_restoresIntoTheTraceFileUnsaved()
     restart();
     QCOMPARE(app.window->trace().elementCount, 1);
     QCOMPARE(app.window->windowTitle(), QString("クオーライン"));
+}
+
+// The picture is hashed once when it is loaded: a save names the picture the
+// trace was made on, even when its file changed since.
+void AppTraceFileTest::save_namesThePicturesHashFromItsLoad()
+{
+    Traced app;
+    app.trace();
+    const QString picture = QString::fromStdString(app.drawing);
+    const QString loaded = workflows::pictureSha256(picture);
+    const qint64 size = QFileInfo(picture).size();
+    saveBytes(picture, "another picture");
+    const QString saved = app.path("work.quorline");
+    app.files.answers = {saved.toStdString()};
+    app.find<QAction>("mnuSaveTraceAs")->trigger();
+    QString whatIsWrong;
+    const auto file = workflows::openTraceFile(saved, whatIsWrong);
+    QVERIFY2(file, qPrintable(whatIsWrong));
+    QCOMPARE(file->picture.sha256, loaded);
+    QCOMPARE(file->picture.byteSize, size);
 }
 
 void AppTraceFileTest::droppedTraceFile_opensIt()

@@ -95,6 +95,7 @@ void ImageCommand::replacePicture()
         return;
     }
     document_.openPicture(*chosen, prepared.image);
+    keepPictureHash(*chosen);
     settings_.rememberFile(QFileInfo(QString::fromStdString(*chosen)).absoluteFilePath());
     ports_.window.lockWindowSize();
     const QSize now = view_.transform().fittedPicture;
@@ -191,6 +192,7 @@ bool ImageCommand::loadChosen(const std::string& chosen)
     }
     // A new picture begins a new history, as opening a file does.
     document_.openPicture(chosen, prepared.image);
+    keepPictureHash(chosen);
     settings_.rememberFile(QFileInfo(QString::fromStdString(chosen)).absoluteFilePath());
     ports_.window.lockWindowSize();
     session_.startCalibration();
@@ -199,7 +201,7 @@ bool ImageCommand::loadChosen(const std::string& chosen)
 
 // The recovery flow asks for a missing or unreadable image itself; only
 // the causes it cannot know are told here.
-bool ImageCommand::restore(const std::string& path)
+bool ImageCommand::restore(const std::string& path, const QString& sha256)
 {
     const PreparedImage prepared = loadAndShow(QString::fromStdString(path), true, false);
     if (!prepared.ok()) {
@@ -208,8 +210,15 @@ bool ImageCommand::restore(const std::string& path)
         return false;
     }
     document_.openPicture(path, prepared.image);
+    keepPictureHash(path, sha256);
     document_.setTraceState(trace::TraceState::Tracing);
     return true;
+}
+
+void ImageCommand::keepPictureHash(const std::string& path, const QString& sha256)
+{
+    if (traceFiles_)
+        traceFiles_->keepPictureHash(QString::fromStdString(path), sha256);
 }
 
 namespace {
@@ -245,9 +254,10 @@ bool ImageCommand::openTrace(const std::string& path)
                                     "トレースファイルを開けません", ports::Buttons::Ok);
         return false;
     }
-    if (!samePictureAgreed(picture, saved->picture))
+    const QString sha256 = pictureSha256(picture);
+    if (!samePictureAgreed(picture, saved->picture, sha256))
         return false;
-    if (!restore(picture.toStdString()))
+    if (!restore(picture.toStdString(), sha256))
         return false;
     // Scales and markers belong to the fit they were measured in. The picture
     // is drawn scaled along each axis by its own rounded side, so each axis
@@ -281,9 +291,9 @@ bool ImageCommand::openTrace(const std::string& path)
 
 // A picture that is not the one the trace was made on (another size or
 // content) is named in a question before tracing goes on over it.
-bool ImageCommand::samePictureAgreed(const QString& picture, const SavedPicture& saved)
+bool ImageCommand::samePictureAgreed(const QString& picture, const SavedPicture& saved, const QString& sha256)
 {
-    if (QFileInfo(picture).size() == saved.byteSize && pictureSha256(picture) == saved.sha256)
+    if (QFileInfo(picture).size() == saved.byteSize && sha256 == saved.sha256)
         return true;
     return ports_.messages.showMessage("イメージが、トレースファイルを保存したときと違います。\r\n" +
                                            QDir::toNativeSeparators(picture).toStdString() +

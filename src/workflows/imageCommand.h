@@ -105,9 +105,10 @@ private:
     bool discardAgreed(bool pickCounts);
     void beginLoad();
     bool loadChosen(const std::string& chosen);
-    bool restore(const std::string& path);
+    bool restore(const std::string& path, const QString& sha256 = {});
     bool openTrace(const std::string& path);
-    bool samePictureAgreed(const QString& picture, const SavedPicture& saved);
+    bool samePictureAgreed(const QString& picture, const SavedPicture& saved, const QString& sha256);
+    void keepPictureHash(const std::string& path, const QString& sha256 = {});
     void selectMode(trace::TraceMode mode);
     image::PreparedImage loadAndShow(const QString& path, bool storeFolder, bool cancellable);
     void endFailedLoad(const image::PreparedImage& prepared, bool tell);

@@ -42,6 +42,13 @@ void TraceFileCommand::belongTo(const QString& path, bool unsaved)
         shown_();
 }
 
+void TraceFileCommand::keepPictureHash(const QString& picture, QString sha256)
+{
+    hashedPicture_ = QFileInfo(picture).absoluteFilePath();
+    pictureSize_ = QFileInfo(hashedPicture_).size();
+    pictureHash_ = sha256.isEmpty() ? pictureSha256(hashedPicture_) : std::move(sha256);
+}
+
 SavedTrace TraceFileCommand::current(const QString& traceFile) const
 {
     const trace::Trace& trace = document_.trace();
@@ -49,8 +56,10 @@ SavedTrace TraceFileCommand::current(const QString& traceFile) const
     const QString picture = QFileInfo(QString::fromStdString(trace.imagePath)).absoluteFilePath();
     saved.picture.absolutePath = picture;
     saved.picture.relativePath = pathFromTraceFile(traceFile, picture);
-    saved.picture.byteSize = QFileInfo(picture).size();
-    saved.picture.sha256 = pictureSha256(picture);
+    // The picture as it was loaded: its size and hash taken then.
+    const bool kept = picture == hashedPicture_;
+    saved.picture.byteSize = kept ? pictureSize_ : QFileInfo(picture).size();
+    saved.picture.sha256 = kept ? pictureHash_ : pictureSha256(picture);
     saved.pixel = settings_.pixel;
     saved.harftone = settings_.harftone;
     saved.autoturn = settings_.autoturn;

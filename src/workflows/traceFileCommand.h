@@ -68,6 +68,11 @@ public:
     // changes to the trace file the work belongs to.
     bool discardAgreed(bool pickCounts);
 
+    // The picture's size and SHA-256, taken once when the picture is loaded
+    // (the hash given when known already): every save names them without
+    // reading the picture again.
+    void keepPictureHash(const QString& picture, QString sha256 = {});
+
     // The trace file's content for the work as it is now.
     SavedTrace current(const QString& traceFile) const;
 
@@ -80,6 +85,9 @@ private:
     TraceFilePorts ports_;
     std::function<void()> shown_;
     QString programFolder_;
+    QString hashedPicture_;  // absolute
+    QString pictureHash_;
+    qint64 pictureSize_ = 0;
     QString path_;
     bool unsaved_ = false;
 };
