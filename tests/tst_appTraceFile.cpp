@@ -103,6 +103,7 @@ private slots:
     void crash_restoresIntoTheTraceFileUnsaved();
     void save_namesThePicturesHashFromItsLoad();
     void droppedTraceFile_opensIt();
+    void zoomAndScroll_comeBackWithTheFile();
     void recentFiles_openAndMarkMissingOnes();
     void replacePicture_keepsTheScalesPerPixel_data();
     void replacePicture_keepsTheScalesPerPixel();
@@ -261,6 +262,35 @@ void AppTraceFileTest::save_namesThePicturesHashFromItsLoad()
     QVERIFY2(file, qPrintable(whatIsWrong));
     QCOMPARE(file->picture.sha256, loaded);
     QCOMPARE(file->picture.byteSize, size);
+}
+
+void AppTraceFileTest::zoomAndScroll_comeBackWithTheFile()
+{
+    Traced app;
+    app.trace();
+    view::View& view = app.window->view();
+    app.find<QAction>("mnuBig")->trigger();
+    app.find<QAction>("mnuBig")->trigger();
+    view.setScrollValue(view::Bar::Horizontal, 37);
+    view.setScrollValue(view::Bar::Vertical, view.scrollBar(view::Bar::Vertical).maximum);
+    const int bottom = view.scrollBar(view::Bar::Vertical).value;
+    QVERIFY(bottom > 0);
+    const QString saved = app.path("work.quorline");
+    app.files.answers = {saved.toStdString()};
+    app.find<QAction>("mnuSaveTraceAs")->trigger();
+    app.find<QAction>("mnuTrace")->trigger();
+    QCOMPARE(view.transform().zoom, 1);
+
+    app.window->openImageFile(saved);
+    QCOMPARE(view.transform().zoom, 3);
+    QCOMPARE(view.scrollBar(view::Bar::Horizontal).value, 37);
+    QCOMPARE(view.scrollBar(view::Bar::Vertical).value, bottom);
+    // A click lands where the picture is drawn under it: 200 pixels below
+    // the first line, at half a millimetre a pixel, to within a pixel.
+    app.confirmLine(300);
+    const trace::Trace& t = app.window->trace();
+    QCOMPARE(t.elementCount, 2);
+    QVERIFY2(qAbs(t.elements[0].startY - t.elements[1].startY - 100) < 0.5, qPrintable(QString::number(t.elements[1].startY)));
 }
 
 void AppTraceFileTest::droppedTraceFile_opensIt()

@@ -279,6 +279,7 @@ bool ImageCommand::openTrace(const std::string& path)
     if (traceFiles_)
         traceFiles_->belongTo(file);
     selectMode(saved->traceMode);
+    restoreView(*saved);
     if (!(saved->scaleX > 0 && saved->scaleY > 0)) {
         session_.startCalibration();
         return true;
@@ -299,6 +300,20 @@ bool ImageCommand::samePictureAgreed(const QString& picture, const SavedPicture&
                                            QDir::toNativeSeparators(picture).toStdString() +
                                            "\r\n\r\nこのイメージでトレースを続けますか？",
                                        "トレースファイルを開く", ports::Buttons::YesNo) == ports::Answer::Yes;
+}
+
+// The zoom as saved, reached by the zoom command's steps (so never beyond
+// the maximum zoom of this machine), then the scroll, within the bars' range.
+void ImageCommand::restoreView(const SavedTrace& saved)
+{
+    while (view_.transform().zoom < saved.zoom) {
+        const int before = view_.transform().zoom;
+        view_.zoomIn();
+        if (view_.transform().zoom == before)
+            break;
+    }
+    view_.setScrollValue(view::Bar::Horizontal, saved.horizontalScroll);
+    view_.setScrollValue(view::Bar::Vertical, saved.verticalScroll);
 }
 
 void ImageCommand::selectMode(trace::TraceMode mode)

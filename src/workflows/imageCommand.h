@@ -110,6 +110,7 @@ private:
     bool samePictureAgreed(const QString& picture, const SavedPicture& saved, const QString& sha256);
     void keepPictureHash(const std::string& path, const QString& sha256 = {});
     void selectMode(trace::TraceMode mode);
+    void restoreView(const SavedTrace& saved);
     image::PreparedImage loadAndShow(const QString& path, bool storeFolder, bool cancellable);
     void endFailedLoad(const image::PreparedImage& prepared, bool tell);
     void finishProbe();
