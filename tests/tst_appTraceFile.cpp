@@ -242,6 +242,11 @@ void AppTraceFileTest::crash_restoresIntoTheTraceFileUnsaved()
     restart();
     QCOMPARE(app.window->trace().elementCount, 1);
     QCOMPARE(app.window->windowTitle(), QString("クオーライン"));
+    // Saved nowhere: closing offers 保存.
+    app.log.clear();
+    app.messages.answers = {ports::Answer::Cancel};
+    QVERIFY(!app.window->close());
+    QVERIFY(QString::fromStdString(app.log.at(0)).startsWith("box Save/OK/Cancel [確認] 終了しますか？"));
 }
 
 // The picture is hashed once when it is loaded: a save names the picture the

@@ -190,8 +190,9 @@ RestoreResult recoverAtStartUp(TraceDocument& document, const QString& programFo
     const QString belongedTo = trace::readTraceNote(programFolder);
     const RestoreResult result = restoreRecoveryFile(document, programFolder, images, ports);
     const bool back = result == RestoreResult::Restored || result == RestoreResult::Unscaled;
+    // Restored work is saved nowhere yet, in its trace file or any other.
     if (traceFile && back)
-        traceFile->belongTo(belongedTo, !belongedTo.isEmpty());
+        traceFile->belongTo(belongedTo, true);
     if (result == RestoreResult::Restored) {
         document.setTraceState(TraceState::Tracing);
         ports.status.statusCaption("復旧しました・・・トレースを続けてください");

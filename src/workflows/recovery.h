@@ -47,7 +47,7 @@ RestoreResult restoreRecoveryFile(TraceDocument& document, const QString& progra
 // The caller clears the picture and redraws it afterwards, whatever the
 // result; nothing else is needed. A file refused but left in place (it could
 // not be renamed) is not offered again in the same run. Restored work that
-// belonged to a trace file belongs to it again, with its changes unsaved.
+// belonged to a trace file belongs to it again; restored work is unsaved.
 RestoreResult recoverAtStartUp(TraceDocument& document, const QString& programFolder, ImageLoader& images,
                                const RecoveryPorts& ports, TraceFileCommand* traceFile = nullptr);
 
