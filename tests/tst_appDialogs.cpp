@@ -202,24 +202,28 @@ void AppDialogsTest::qtMessageBox_saveForms_data()
     QTest::addColumn<QString>("press");  // a button's caption, or "Escape"
     QTest::addColumn<QStringList>("captions");
     QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("defaultCaption");
     const QStringList yesNo{"いいえ(&N)", "はい(&Y)", "保存(&S)"};
     const QStringList okCancel{"OK", "キャンセル", "保存(&S)"};
     const int saveYesNo = int(ports::Buttons::SaveYesNo), saveOkCancel = int(ports::Buttons::SaveOkCancel);
-    QTest::newRow("yes/no: 保存") << saveYesNo << "保存(&S)" << yesNo << int(ports::Answer::Save);
-    QTest::newRow("yes/no: はい") << saveYesNo << "はい(&Y)" << yesNo << int(ports::Answer::Yes);
-    QTest::newRow("yes/no: Escape") << saveYesNo << "Escape" << yesNo << int(ports::Answer::No);
-    QTest::newRow("ok/cancel: 保存") << saveOkCancel << "保存(&S)" << okCancel << int(ports::Answer::Save);
-    QTest::newRow("ok/cancel: Escape") << saveOkCancel << "Escape" << okCancel << int(ports::Answer::Cancel);
+    const int save = int(ports::Answer::Save);
+    QTest::newRow("yes/no: 保存") << saveYesNo << "保存(&S)" << yesNo << save << "はい(&Y)";
+    QTest::newRow("yes/no: はい") << saveYesNo << "はい(&Y)" << yesNo << int(ports::Answer::Yes) << "はい(&Y)";
+    QTest::newRow("yes/no: Escape") << saveYesNo << "Escape" << yesNo << int(ports::Answer::No) << "はい(&Y)";
+    QTest::newRow("ok/cancel: 保存") << saveOkCancel << "保存(&S)" << okCancel << save << "OK";
+    QTest::newRow("ok/cancel: Escape") << saveOkCancel << "Escape" << okCancel << int(ports::Answer::Cancel) << "OK";
 }
 
-// The Save forms: 保存 before the question's own buttons, the default one;
-// Escape answers as the question's cancelling button.
+// The Save forms: 保存 before the question's own buttons, whose going-on
+// button stays the default, as Enter always answered; Escape answers as the
+// question's cancelling button.
 void AppDialogsTest::qtMessageBox_saveForms()
 {
     QFETCH(int, buttons);
     QFETCH(QString, press);
     QFETCH(QStringList, captions);
     QFETCH(int, answer);
+    QFETCH(QString, defaultCaption);
     QWidget owner;
     QtMessageBox port(&owner);
     QStringList shown;
@@ -240,7 +244,7 @@ void AppDialogsTest::qtMessageBox_saveForms()
     QCOMPARE(int(given), answer);
     shown.sort();
     QCOMPARE(shown, captions);
-    QCOMPARE(defaultButton, QString("保存(&S)"));
+    QCOMPARE(defaultButton, defaultCaption);
 }
 
 void AppDialogsTest::qtNameFilter_fromProgramFilters()

@@ -78,15 +78,15 @@ ports::Answer QtMessageBox::showMessage(const std::string& text, const std::stri
     case ports::Buttons::SaveOkCancel:
         box.setIcon(QMessageBox::Question);
         add(QMessageBox::Save, "保存(&S)");
-        box.setDefaultButton(QMessageBox::Save);
         add(QMessageBox::Ok, "OK");
+        box.setDefaultButton(QMessageBox::Ok);
         escape = add(QMessageBox::Cancel, "キャンセル");
         break;
     case ports::Buttons::SaveYesNo:
         box.setIcon(QMessageBox::Question);
         add(QMessageBox::Save, "保存(&S)");
-        box.setDefaultButton(QMessageBox::Save);
         add(QMessageBox::Yes, "はい(&Y)");
+        box.setDefaultButton(QMessageBox::Yes);
         escape = add(QMessageBox::No, "いいえ(&N)");
         break;
     }
