@@ -1,5 +1,6 @@
 // Saving and opening the trace file of a full trace (20,001 elements) made
-// on a 6000 x 4246 scan: the times with the picture's hash, the file's size
+// on a 6000 x 4246 scan: the times (a save names the picture's hash taken
+// once at its load; an open checks it against the picture), the file's size
 // and the memory an open takes above the idle process (goals: save 100 ms,
 // open 200 ms, memory at most twice the file). Then files built to cost the
 // most within the limits: what refusing each costs (goals: a second, 256 MB).
@@ -207,14 +208,14 @@ int main(int argc, char* argv[])
     QByteArray bytes;
     const double encode = bestMilliseconds(9, [&](int) { bytes = workflows::savedTraceBytes(saved); });
     const double hash = bestMilliseconds(9, [&](int) { saved.picture.sha256 = workflows::pictureSha256(picturePath); });
-    const double save = bestMilliseconds(9, [&](int) {
+    const double hashedSave = bestMilliseconds(9, [&](int) {
         saved.picture.sha256 = workflows::pictureSha256(picturePath);
         QString error;
         workflows::saveTraceFile(tracePath, saved, error);
     });
-    // The picture does not change while it is traced: its hash, once taken,
-    // can serve every save.
-    const double saveOnly = bestMilliseconds(9, [&](int) {
+    // The program hashes the picture once when it loads it; every save
+    // names that hash.
+    const double save = bestMilliseconds(9, [&](int) {
         QString error;
         workflows::saveTraceFile(tracePath, saved, error);
     });
@@ -232,10 +233,10 @@ int main(int argc, char* argv[])
                 static_cast<double>(saved.picture.byteSize) / (1024 * 1024));
     std::printf("  file size:                  %8.2f MB (%lld bytes)\n", fileMegabytes,
                 static_cast<long long>(bytes.size()));
-    std::printf("  save, hash included:        %8.2f ms (goal 100)\n", save);
-    std::printf("  save, hash taken before:    %8.2f ms\n", saveOnly);
+    std::printf("  save, hash kept from load:  %8.2f ms (goal 100)\n", save);
     std::printf("    of which the JSON text:   %8.2f ms\n", encode);
-    std::printf("    the picture's hash:       %8.2f ms\n", hash);
+    std::printf("  the picture's hash (load):  %8.2f ms\n", hash);
+    std::printf("  a save hashing it again:    %8.2f ms\n", hashedSave);
     std::printf("    the same bytes, safe save %8.2f ms\n", limit);
     std::printf("  open, hash included:        %8.2f ms (goal 200) [%s]\n", open.milliseconds,
                 qPrintable(open.outcome));

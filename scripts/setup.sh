@@ -9,10 +9,10 @@ packages=(build-essential cmake pkg-config qt6-base-dev qt6-translations-l10n li
           libjpeg62-turbo-dev libtiff-dev libpoppler-qt6-dev locales
           xvfb openbox x11-utils fonts-noto-cjk python3-ezdxf)
 # The icons are drawn from their SVG; the installed program is tried in a real
-# window under Xvfb, and its menu entry and metadata are validated.
+# window under Xvfb, and its menu entry, metadata and file type are validated.
 # ccache lets the second build and a fresh clone reuse what was compiled.
 packages+=(ccache)
-packages+=(qt6-svg-dev xauth xdotool desktop-file-utils appstream)
+packages+=(qt6-svg-dev xauth xdotool desktop-file-utils appstream shared-mime-info)
 # The control-point fits solve their least squares with Eigen (headers only).
 packages+=(libeigen3-dev)
 # The readers' fuzz target (fuzz/) is built with clang and its libFuzzer.

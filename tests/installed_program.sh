@@ -2,7 +2,8 @@
 # The installed program on the whole road, in a real window.
 #   onXServer.sh bash installed_program.sh <build-dir>
 # Installs the build into a temporary prefix and makes the installation
-# read-only, as a system folder is. Started from its menu entry's Exec line
+# read-only, as a system folder is; its menu entry, metadata and the trace
+# file's MIME type must validate. Started from its menu entry's Exec line
 # with a drawing, the program prepares the picture, is calibrated, traces a
 # line and exports it; paint.bmp and the recovery file must be in the
 # per-user folder and nothing may be written into the installation. After a
@@ -15,7 +16,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 appId=org.quorline.Quorline
 
-for tool in xdotool desktop-file-validate appstreamcli; do
+for tool in xdotool desktop-file-validate appstreamcli update-mime-database; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is not installed"
         exit 77
@@ -55,9 +56,17 @@ appstreamcli validate --no-net "$prefix/share/metainfo/$appId.metainfo.xml" >/de
     fail "the AppStream metadata does not validate"
 for file in bin/quorline share/quorline/help_q.html share/quorline/test.bmp \
     share/icons/hicolor/scalable/apps/$appId.svg share/icons/hicolor/48x48/apps/$appId.png \
-    share/icons/hicolor/256x256/apps/$appId.png share/man/man1/quorline.1.gz; do
+    share/icons/hicolor/256x256/apps/$appId.png share/man/man1/quorline.1.gz share/mime/packages/$appId.xml; do
     [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
+# The trace file's type: shared-mime-info takes the definition, knows
+# *.quorline by it, and the menu entry opens it.
+XDG_DATA_DIRS="$prefix/share" update-mime-database "$prefix/share/mime" 2>"$work/mime.log" && ! [ -s "$work/mime.log" ] ||
+    fail "shared-mime-info refuses the trace file's type: $(cat "$work/mime.log")"
+grep -qx 'application/x-quorline-trace:\*\.quorline' <(cut -d: -f2- "$prefix/share/mime/globs2") ||
+    fail "*.quorline is not registered"
+grep -q '^MimeType=.*application/x-quorline-trace;' "$prefix/share/applications/$appId.desktop" ||
+    fail "the menu entry does not open trace files"
 chmod -R a-w "$prefix"
 touch "$work/installed"
 

@@ -353,9 +353,10 @@ void AppTest::newTrace_asksOnlyWhenWorkWouldBeLost()
     app.find<QAction>("mnuTrace")->trigger();
 
     // The question stands in the box's title, "確認" in its text; confirmed
-    // elements are not exported yet.
+    // elements are not exported yet. The work was never saved: 保存 is offered.
     const std::string unexported = confirmed ? "\r\nDXF に出力していない要素があります。" : "";
-    const Log question = {"box Yes/No [\r\nトレースしたデータを破棄しますか？] 確認" + unexported};
+    const Log question = {"box Save/Yes/No [\r\nトレースしたデータを破棄しますか？] 確認" + unexported +
+                          "\r\n保存していない変更があります。"};
     QCOMPARE(app.log.empty() ? Log{} : Log{app.log.front()}, asked ? question : Log{});
     QCOMPARE(app.window->trace().elementCount, kept ? elements : 0);
     QCOMPARE(app.window->trace().pickedCount, kept ? picks : 0);
@@ -395,13 +396,14 @@ void AppTest::close_withUnexportedElements_saysSo()
     app.log.clear();
     app.messages.answers = {ports::Answer::Cancel};
     QVERIFY(!app.window->close());
-    QCOMPARE(app.log, Log{"box OK/Cancel [確認] 終了しますか？\r\nDXF に出力していない要素があります。"});
+    const std::string unsaved = "\r\n保存していない変更があります。";
+    QCOMPARE(app.log, Log{"box Save/OK/Cancel [確認] 終了しますか？\r\nDXF に出力していない要素があります。" + unsaved});
 
     app.window->document().markExported();
     app.log.clear();
     app.messages.answers = {ports::Answer::Ok};
     QVERIFY(app.window->close());
-    QCOMPARE(app.log, Log{"box OK/Cancel [確認] 終了しますか？"});
+    QCOMPARE(app.log, Log{"box Save/OK/Cancel [確認] 終了しますか？" + unsaved});
 }
 
 void AppTest::undoRedo_fromTheMenuAndTheKeys_namesTheEdit()

@@ -26,6 +26,8 @@ private slots:
     void help_closesWithEscape();
     void qtMessageBox_isWideEnoughForItsTitle();
     void qtMessageBox_showsTitleTextButtonsAndAnswers();
+    void qtMessageBox_saveForms_data();
+    void qtMessageBox_saveForms();
     void qtNameFilter_fromProgramFilters();
 };
 
@@ -192,6 +194,57 @@ void AppDialogsTest::qtMessageBox_showsTitleTextButtonsAndAnswers()
     QCOMPARE(text, QString("上書きしますか？\n二行目"));
     buttons.sort();
     QCOMPARE(buttons, (QStringList{"いいえ(&N)", "はい(&Y)"}));
+}
+
+void AppDialogsTest::qtMessageBox_saveForms_data()
+{
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<QString>("press");  // a button's caption, or "Escape"
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("defaultCaption");
+    const QStringList yesNo{"いいえ(&N)", "はい(&Y)", "保存(&S)"};
+    const QStringList okCancel{"OK", "キャンセル", "保存(&S)"};
+    const int saveYesNo = int(ports::Buttons::SaveYesNo), saveOkCancel = int(ports::Buttons::SaveOkCancel);
+    const int save = int(ports::Answer::Save);
+    QTest::newRow("yes/no: 保存") << saveYesNo << "保存(&S)" << yesNo << save << "はい(&Y)";
+    QTest::newRow("yes/no: はい") << saveYesNo << "はい(&Y)" << yesNo << int(ports::Answer::Yes) << "はい(&Y)";
+    QTest::newRow("yes/no: Escape") << saveYesNo << "Escape" << yesNo << int(ports::Answer::No) << "はい(&Y)";
+    QTest::newRow("ok/cancel: 保存") << saveOkCancel << "保存(&S)" << okCancel << save << "OK";
+    QTest::newRow("ok/cancel: Escape") << saveOkCancel << "Escape" << okCancel << int(ports::Answer::Cancel) << "OK";
+}
+
+// The Save forms: 保存 before the question's own buttons, whose going-on
+// button stays the default, as Enter always answered; Escape answers as the
+// question's cancelling button.
+void AppDialogsTest::qtMessageBox_saveForms()
+{
+    QFETCH(int, buttons);
+    QFETCH(QString, press);
+    QFETCH(QStringList, captions);
+    QFETCH(int, answer);
+    QFETCH(QString, defaultCaption);
+    QWidget owner;
+    QtMessageBox port(&owner);
+    QStringList shown;
+    QString defaultButton;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        for (QAbstractButton* button : box->buttons()) {
+            shown << button->text();
+            if (button->text() == press)
+                button->click();
+        }
+        defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        if (press == "Escape")
+            QTest::keyClick(box, Qt::Key_Escape);
+    });
+    const ports::Answer given = port.showMessage("終了しますか？", "確認", ports::Buttons(buttons));
+    QCOMPARE(int(given), answer);
+    shown.sort();
+    QCOMPARE(shown, captions);
+    QCOMPARE(defaultButton, defaultCaption);
 }
 
 void AppDialogsTest::qtNameFilter_fromProgramFilters()

@@ -120,6 +120,8 @@ private slots:
     void startUp_withoutFile_isNoImage();
     void startUp_withFile_restoresAndSaysSo();
     void exit_okRemovesTheFileCancelKeepsIt();
+    void traceNote_namesTheFileOrNothing_data();
+    void traceNote_namesTheFileOrNothing();
 
     void mutatedFiles_areRestoredOrRefusedNeverCrash();
 
@@ -636,6 +638,48 @@ void RecoveryTest::exit_okRemovesTheFileCancelKeepsIt()
     QCOMPARE(messages.shown[0].text, std::string("終了しますか？"));
     QCOMPARE(messages.shown[0].title, std::string("確認"));
     QVERIFY(messages.shown[0].buttons == ports::Buttons::OkCancel);
+}
+
+void RecoveryTest::traceNote_namesTheFileOrNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("read");
+    const QString path = "/home/作業 中/図面 1.quorline";
+    QTest::newRow("as written") << QByteArray() << path;
+    QTest::newRow("LF only") << ("Quorlinetracker trace file\n" + path.toUtf8() + "\n") << path;
+    QTest::newRow("other signature") << ("Quorlinetracker fit\r\n" + path.toUtf8() + "\r\n") << QString();
+    QTest::newRow("a line more") << ("Quorlinetracker trace file\r\n" + path.toUtf8() + "\r\nx\r\n") << QString();
+    QTest::newRow("not UTF-8") << QByteArray("Quorlinetracker trace file\r\n/a\xff.quorline\r\n") << QString();
+    QTest::newRow("cut short") << QByteArray("Quorlinetracker trace file\r\n/a.quor") << QString();
+    QTest::newRow("huge") << ("Quorlinetracker trace file\r\n/" + QByteArray(70000, 'a') + "\r\n") << QString();
+}
+
+// The trace file the work belongs to, noted beside the recovery file: read
+// back whole, or nothing; removed with the recovery file, and when the work
+// belongs to no file.
+void RecoveryTest::traceNote_namesTheFileOrNothing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, read);
+    Trace trace;
+    fill(trace, 2, "plan.png");
+    QVERIFY(writeRecoveryFile(trace, fakeFit, folder()));
+    const QByteArray recoveryBytes = readFile(recoveryFilePath(folder()));
+    QVERIFY(writeTraceNote("/home/作業 中/図面 1.quorline", folder()));
+    if (!bytes.isEmpty()) {
+        QFile file(traceNotePath(folder()));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    QCOMPARE(readTraceNote(folder()), read);
+    QCOMPARE(readFile(recoveryFilePath(folder())), recoveryBytes);
+
+    QVERIFY(writeTraceNote({}, folder()));
+    QVERIFY(!QFile::exists(traceNotePath(folder())));
+    QVERIFY(writeTraceNote("/a.quorline", folder()));
+    removeRecoveryFile(folder());
+    QVERIFY(!QFile::exists(traceNotePath(folder())));
+    QCOMPARE(readTraceNote(folder()), QString());
 }
 
 // Truncations, random bytes and huge counts: every file is either restored

@@ -228,6 +228,66 @@ private slots:
         QCOMPARE(traceText(*read), traceText(fullest));
     }
 
+    // The rows are read as the file is, a piece at a time; a file in
+    // another layout, or with rows that are not plain texts, is read whole:
+    // every shape gives the same trace, and the same refusals in the same
+    // order (the format before any row).
+    void otherLayouts_readTheSameTrace_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("fault");  // empty: the sample trace, opened
+        const QByteArray good = savedTraceBytes(sampleTrace());
+        const QJsonObject object = QJsonDocument::fromJson(good).object();
+        QTest::newRow("as written") << good << QString();
+        QTest::newRow("compact") << QJsonDocument(object).toJson(QJsonDocument::Compact) << QString();
+        QTest::newRow("elements first") << "{\"elements\":" + QJsonDocument(object["elements"].toArray()).toJson() +
+                                               "," + good.mid(good.indexOf('{') + 1)
+                                        << QString();
+        QByteArray escaped = good;
+        escaped.replace("CONTINUOUS", "CONTINUOU\\u0053");
+        QTest::newRow("an escape in a row") << escaped << QString();
+        QByteArray key = good;
+        key.replace("\"elements\"", "\"\\u0065lements\"");
+        QTest::newRow("an escape in the key") << key << QString();
+        QTest::newRow("newer, with a bad row") << editedFile([](QJsonObject& f) {
+            f["version"] = 2;
+            f["elements"] = QJsonArray{"1,2", 3};
+        }) << "新しい版のトレースファイルです（版 2）";
+        QTest::newRow("bad row after a bad section") << editedFile([](QJsonObject& f) {
+            f.remove("view");
+            f["elements"] = QJsonArray{"1,2"};
+        }) << "項目が正しくありません（view）";
+        QTest::newRow("a number among the rows") << editedFile([](QJsonObject& f) {
+            QJsonArray rows = f["elements"].toArray();
+            rows.insert(1, 5);
+            f["elements"] = rows;
+        }) << "並びが正しくありません（elements[1]）";
+        QTest::newRow("a comma too many") << QByteArray(good).replace("\"\n    ],", "\",\n    ],")
+                                          << "トレースファイルの形式ではありません";
+        QTest::newRow("cut in the rows") << good.left(good.indexOf("\"elements\"") + 40)
+                                         << "ファイルが途中で切れています";
+    }
+
+    void otherLayouts_readTheSameTrace()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, fault);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("plan.quorline");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        QString whatIsWrong;
+        const std::optional<SavedTrace> opened = openTraceFile(path, whatIsWrong);
+        if (!fault.isEmpty()) {
+            QCOMPARE(whatIsWrong, QDir::toNativeSeparators(path) + "\r\n" + fault);
+            return;
+        }
+        QVERIFY2(opened, qPrintable(whatIsWrong));
+        QCOMPARE(traceText(*opened), traceText(sampleTrace()));
+    }
+
     void badFile_isRefusedNamingFileAndFault_data()
     {
         QTest::addColumn<QByteArray>("bytes");

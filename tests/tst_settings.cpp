@@ -20,6 +20,7 @@ private slots:
 
     void rasterSnap_storedValuesWithinTheirRange_data();
     void rasterSnap_storedValuesWithinTheirRange();
+    void recentFiles_newestFirstEightAtMost();
 };
 
 void SettingsTest::init()
@@ -196,6 +197,33 @@ void SettingsTest::rasterSnap_storedValuesWithinTheirRange()
 
     settings.writeRasterSnap(!rasterSnap);
     QCOMPARE(store_->value("Write/rasterSnap").toString(), QString(rasterSnap ? "False" : "True"));
+}
+
+
+// The list keeps each file once, the newest first, eight at most, under
+// Recent/File1..File8; a file forgotten leaves no gap.
+void SettingsTest::recentFiles_newestFirstEightAtMost()
+{
+    Settings settings(*store_, "/opt/quorline");
+    QCOMPARE(settings.recentFiles(), QStringList());
+    for (int i = 1; i <= 10; ++i)
+        settings.rememberFile(QString("/図面/%1.quorline").arg(i));
+    settings.rememberFile("/図面/5.quorline");
+    const QStringList expected{"/図面/5.quorline", "/図面/10.quorline", "/図面/9.quorline", "/図面/8.quorline",
+                               "/図面/7.quorline", "/図面/6.quorline", "/図面/4.quorline", "/図面/3.quorline"};
+    QCOMPARE(settings.recentFiles(), expected);
+    settings.forgetFile("/図面/9.quorline");
+    store_->sync();
+
+    QSettings reopened(dir_->filePath("Quorlinetracker.ini"), QSettings::IniFormat);
+    QCOMPARE(reopened.value("Recent/File3").toString(), QString("/図面/8.quorline"));
+    QVERIFY(!reopened.contains("Recent/File8"));
+    QCOMPARE(Settings(reopened, "/opt/quorline").recentFiles().size(), 7);
+
+    // Keys a person emptied or repeated are left out.
+    reopened.setValue("Recent/File2", "");
+    reopened.setValue("Recent/File4", "/図面/5.quorline");
+    QCOMPARE(Settings(reopened, "/opt/quorline").recentFiles().size(), 5);
 }
 
 QTEST_APPLESS_MAIN(SettingsTest)

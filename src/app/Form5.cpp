@@ -109,7 +109,8 @@ Form5::Form5(QSettings& store, workflows::ProgramFiles files, WindowPorts handed
     // The title names the trace file the work belongs to, marked while the
     // work has changes it does not hold.
     traceFile_ = std::make_unique<workflows::TraceFileCommand>(
-        document_, *view_, settings_, workflows::TraceFilePorts{*messages_, *status_, *files_}, [this] { showTitle(); });
+        document_, *view_, settings_, workflows::TraceFilePorts{*messages_, *status_, *files_}, [this] { showTitle(); },
+        programFiles_.writeFolder);
     imageCommand_->recordTraceFilesIn(traceFile_.get());
     connectSurface();
     connectPointer();
@@ -145,7 +146,7 @@ void Form5::start()
     // The viewport takes its size now, before a restored image is fitted to it.
     layout()->activate();
     workflows::recoverAtStartUp(document_, programFiles_.writeFolder, *images_,
-                                workflows::RecoveryPorts{*messages_, *status_, *files_});
+                                workflows::RecoveryPorts{*messages_, *status_, *files_}, traceFile_.get());
     session_->munRedraw();
     session_->showScale();
 }
@@ -238,6 +239,7 @@ void Form5::buildMenu()
     file->setObjectName("mnuFile");
     addCommand(file, QStringLiteral("新規トレース(&N)"), "mnuTrace", "新規作成");
     addCommand(file, QStringLiteral("イメージ読み込み(&I)"), "mnuImage", "開く");
+    addReplacePicture(file);
     addCommand(file, QStringLiteral("DXF出力(&O)"), "mnuOutput", "上書き保存");
     file->addSeparator();
     QAction* save = file->addAction(QStringLiteral("上書き保存(&S)"));
@@ -248,6 +250,7 @@ void Form5::buildMenu()
     saveAs->setObjectName("mnuSaveTraceAs");
     saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     connect(saveAs, &QAction::triggered, this, [this] { saveTrace(true); });
+    buildTraceFileMenu(file);
     file->addSeparator();
     QAction* quit = file->addAction(QStringLiteral("終了(&Q)"));
     quit->setObjectName("mnuQuit");
@@ -369,13 +372,13 @@ void Form5::openImageFile(const QString& path) { imageCommand_->openImageFile(pa
 
 namespace {
 
-// The one local picture file a drag carries, or nothing.
+// The one local picture or trace file a drag carries, or nothing.
 QString droppedPicture(const QMimeData* data)
 {
     if (!data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
         return {};
     const QString path = data->urls().front().toLocalFile();
-    static const QStringList pictures = {"bmp", "jpg", "jpeg", "png", "gif", "tif", "tiff", "pdf"};
+    static const QStringList pictures = {"bmp", "jpg", "jpeg", "png", "gif", "tif", "tiff", "pdf", "quorline"};
     const QFileInfo file(path);
     return file.isFile() && pictures.contains(file.suffix().toLower()) ? path : QString();
 }
@@ -483,7 +486,7 @@ void Form5::closeEvent(QCloseEvent* event)
     if (helpWindow_)
         helpWindow_->close();
     storeWindowPlacement();
-    if (workflows::confirmExit(document_, programFiles_.writeFolder, *messages_))
+    if (workflows::confirmExit(document_, programFiles_.writeFolder, *messages_, traceFile_.get()))
         event->accept();
     else
         event->ignore();
@@ -499,7 +502,7 @@ void Form5::mnuOutput()
 // progress, only once the person agrees to discard them.
 void Form5::newTrace()
 {
-    if (session_->discardAgreed(true))
+    if (traceFile_->discardAgreed(true))
         imageCommand_->startNewTrace();
 }
 

@@ -89,6 +89,11 @@ private:
     void buildMenu();
     void buildEditMenu();
     void buildRasterSnap(QMenu* pointTools);
+    // 最近使ったファイル and the trace file's other commands (Form5TraceFile.cpp).
+    void buildTraceFileMenu(QMenu* file);
+    void addReplacePicture(QMenu* file);
+    void showRecentFiles(QMenu* recent);
+    void openRecentFile(const QString& path);
     void showRasterSnap();
     void showHistory();
     void buildToolBar();

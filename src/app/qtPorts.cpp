@@ -75,6 +75,20 @@ ports::Answer QtMessageBox::showMessage(const std::string& text, const std::stri
         add(QMessageBox::Yes, "はい(&Y)");
         escape = add(QMessageBox::No, "いいえ(&N)");
         break;
+    case ports::Buttons::SaveOkCancel:
+        box.setIcon(QMessageBox::Question);
+        add(QMessageBox::Save, "保存(&S)");
+        add(QMessageBox::Ok, "OK");
+        box.setDefaultButton(QMessageBox::Ok);
+        escape = add(QMessageBox::Cancel, "キャンセル");
+        break;
+    case ports::Buttons::SaveYesNo:
+        box.setIcon(QMessageBox::Question);
+        add(QMessageBox::Save, "保存(&S)");
+        add(QMessageBox::Yes, "はい(&Y)");
+        box.setDefaultButton(QMessageBox::Yes);
+        escape = add(QMessageBox::No, "いいえ(&N)");
+        break;
     }
     box.setEscapeButton(escape);
     // A box is as wide as its text; a longer title would be cut short.
@@ -86,6 +100,7 @@ ports::Answer QtMessageBox::showMessage(const std::string& text, const std::stri
     case QMessageBox::Ok: return ports::Answer::Ok;
     case QMessageBox::Yes: return ports::Answer::Yes;
     case QMessageBox::No: return ports::Answer::No;
+    case QMessageBox::Save: return ports::Answer::Save;
     default: return ports::Answer::Cancel;
     }
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QStringDecoder>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
@@ -193,11 +194,44 @@ std::optional<QSize> fitOfScales(const QByteArray& fitFile, double scaleX, doubl
     return fit.isEmpty() ? QSize() : fit;
 }
 
+QString traceNotePath(const QString& programFolder) { return QDir(programFolder).filePath(traceNoteName); }
+
+namespace {
+
+constexpr char traceNoteSignature[] = "Quorlinetracker trace file";
+// Far beyond any path a file system takes.
+constexpr qint64 traceNoteBytes = 64 * 1024;
+
+}  // namespace
+
+bool writeTraceNote(const QString& traceFile, const QString& programFolder)
+{
+    const QString path = traceNotePath(programFolder);
+    if (traceFile.isEmpty())
+        return !QFile::exists(path) || QFile::remove(path);
+    QString error;
+    return saveWholeFile(path, QByteArray(traceNoteSignature) + "\r\n" + traceFile.toUtf8() + "\r\n", error);
+}
+
+QString readTraceNote(const QString& programFolder)
+{
+    QFile file(traceNotePath(programFolder));
+    if (file.size() > traceNoteBytes || !file.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    if (lines.size() != 3 || lines[0].trimmed() != traceNoteSignature || !lines[2].isEmpty())
+        return {};
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString path = utf8.decode(lines[1].chopped(lines[1].endsWith('\r') ? 1 : 0));
+    return utf8.hasError() || path.contains(QChar(0)) ? QString() : path;
+}
+
 void removeRecoveryFile(const QString& programFolder)
 {
     QFile::remove(recoveryFilePath(programFolder));
     QFile::remove(fitFilePath(programFolder));
     QFile::remove(controlPointsFilePath(programFolder));
+    QFile::remove(traceNotePath(programFolder));
 }
 
 QByteArray recoveryFileBytes(const Trace& trace, const QByteArray& olderFile)

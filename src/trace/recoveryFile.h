@@ -40,7 +40,18 @@ QByteArray fitFileBytes(const Trace& trace, QSize fittedPicture);
 // not known (no fit file, an unreadable one, or one of other scales).
 std::optional<QSize> fitOfScales(const QByteArray& fitFile, double scaleX, double scaleY);
 
-// Removes the recovery file, its fit file and its control points.
+// Beside them, the trace file the work belongs to, so that a restore comes
+// back into it: a signature line, then the file's path in UTF-8. Written
+// when the work comes to belong to a file; none while it belongs to none.
+inline constexpr char traceNoteName[] = "Backimage.file";
+QString traceNotePath(const QString& programFolder);
+// Writes the note through the safe save, or removes it for an empty path.
+bool writeTraceNote(const QString& traceFile, const QString& programFolder);
+// The trace file the note names; empty without a readable note.
+QString readTraceNote(const QString& programFolder);
+
+// Removes the recovery file, its fit file, its control points and its trace
+// note.
 void removeRecoveryFile(const QString& programFolder);
 
 // The bytes of the file for the trace, each element with its record number.

@@ -187,4 +187,41 @@ DxfForm Settings::storedDxfForm() const { return static_cast<DxfForm>(readIntege
 
 void Settings::writeDxfForm(DxfForm form) { writeNumber(keys::dxfForm, static_cast<int>(form)); }
 
+QStringList Settings::recentFiles() const
+{
+    QStringList files;
+    for (int i = 1; i <= recentFileCount; ++i) {
+        const QString path = store_.value(keys::recentFile + QString::number(i)).toString();
+        if (!path.isEmpty() && !files.contains(path))
+            files << path;
+    }
+    return files;
+}
+
+void Settings::writeRecentFiles(const QStringList& files)
+{
+    for (int i = 1; i <= recentFileCount; ++i) {
+        const QString key = keys::recentFile + QString::number(i);
+        if (i <= files.size())
+            writeText(key.toUtf8().constData(), files.at(i - 1));
+        else
+            store_.remove(key);
+    }
+}
+
+void Settings::rememberFile(const QString& path)
+{
+    QStringList files = recentFiles();
+    files.removeAll(path);
+    files.prepend(path);
+    writeRecentFiles(files.mid(0, recentFileCount));
+}
+
+void Settings::forgetFile(const QString& path)
+{
+    QStringList files = recentFiles();
+    files.removeAll(path);
+    writeRecentFiles(files);
+}
+
 }  // namespace trace

@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -35,7 +36,12 @@ inline constexpr char height[] = "Form/z_height";
 inline constexpr char imageFolder[] = "Path/initName";
 inline constexpr char dxfFolder[] = "Path/initsave";
 inline constexpr char dxfForm[] = "Dxf/Form";
+// Recent/File1 (the newest) .. Recent/File8: the files opened or saved last.
+inline constexpr char recentFile[] = "Recent/File";
 }  // namespace keys
+
+// How many files 最近使ったファイル lists.
+inline constexpr int recentFileCount = 8;
 
 // A real rounded half to even, or nothing when the result lies outside
 // lowest..highest: the only road from a stored or typed value to an integer.
@@ -122,6 +128,12 @@ public:
     void writeDxfFolder(const QString& folder);
     DxfForm storedDxfForm() const;  // Dxf/Form
     void writeDxfForm(DxfForm form);
+    // The files opened or saved last, the newest first; empty keys left out.
+    QStringList recentFiles() const;
+    // The file goes to the front of the list (once); the list keeps eight.
+    void rememberFile(const QString& path);
+    void forgetFile(const QString& path);
+    void writeRecentFiles(const QStringList& files);
 
     // Writes a number as the store keeps it: up to 15 significant digits.
     void writeNumber(const char* key, double value);

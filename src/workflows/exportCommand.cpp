@@ -1,6 +1,8 @@
 #include "workflows/exportCommand.h"
 
+#include <QDir>
 #include <QFile>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <utility>
@@ -8,6 +10,7 @@
 #include "dxf/traceFile.h"
 #include "text/paths.h"
 #include "trace/safeSave.h"
+#include "workflows/savedTrace.h"
 #include "interaction/traceSession.h"
 
 namespace workflows {
@@ -38,20 +41,46 @@ std::optional<std::string> chooseOutputFile(Settings& settings, const ExportPort
 
 }  // namespace
 
+namespace {
+
+bool writeElements(dxf::ElementRows elements, DxfForm form, const QString& path,
+                   const std::function<void(int)>& beforeElement, QString& error)
+{
+    std::ostringstream text;
+    if (form == DxfForm::Standard)
+        dxf::writeStandardDxfFile(elements, text, beforeElement);
+    else
+        dxf::writeDxfFile(elements, text, beforeElement);
+    const std::string bytes = std::move(text).str();
+    return trace::saveWholeFile(path, QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), error);
+}
+
+}  // namespace
+
 bool writeOutputFile(const Trace& trace, DxfForm form, const QString& path, ports::ProgressPort& progress,
                      std::string& error)
 {
-    std::ostringstream text;
-    const auto beforeElement = [&progress](int i) { progress.setValue(i); };
-    if (form == DxfForm::Standard)
-        dxf::writeStandardDxfFile(trace.storedElements(), text, beforeElement);
-    else
-        dxf::writeDxfFile(trace.storedElements(), text, beforeElement);
-    const std::string bytes = std::move(text).str();
     QString reason;
-    const bool written = trace::saveWholeFile(path, QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), reason);
+    const bool written =
+        writeElements(trace.storedElements(), form, path, [&progress](int i) { progress.setValue(i); }, reason);
     error = reason.toStdString();
     return written;
+}
+
+bool exportTraceFile(const QString& traceFile, const QString& dxfPath, std::optional<DxfForm> form, QString& error)
+{
+    const std::optional<SavedTrace> saved = openTraceFile(traceFile, error);
+    if (!saved)
+        return false;
+    // The window exports nothing before the scales are measured either.
+    if (!(saved->scaleX > 0 && saved->scaleY > 0)) {
+        error = QDir::toNativeSeparators(traceFile) + "\nこのトレースファイルはスケールを計測していないため、出力できません。";
+        return false;
+    }
+    if (writeElements(saved->elements, form.value_or(saved->dxfForm), dxfPath, {}, error))
+        return true;
+    error = "DXFファイルを書き込めませんでした。\n" + QDir::toNativeSeparators(dxfPath) + "\n" + error;
+    return false;
 }
 
 void mnuOutput(trace::TraceSession& session, trace::TraceDocument& document, Settings& settings, const ExportPorts& ports)

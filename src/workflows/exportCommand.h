@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+#include <optional>
 #include <string>
 
 #include "ports/FileDialogPort.h"
@@ -19,6 +21,12 @@ namespace workflows {
 // of it, so that a failure leaves an older file whole. False with the reason.
 bool writeOutputFile(const trace::Trace& trace, trace::DxfForm form, const QString& path,
                      ports::ProgressPort& progress, std::string& error);
+
+// The export of a trace file without a window (the command line): its
+// elements in the form given, else the form the file names. False with what
+// went wrong, in the words of the window.
+bool exportTraceFile(const QString& traceFile, const QString& dxfPath, std::optional<trace::DxfForm> form,
+                     QString& error);
 
 struct ExportPorts {
     ports::MessagePort& messages;

@@ -18,6 +18,7 @@ namespace {
 constexpr char readingStatus[] = "イメージを読み込んでいます・・・しばらくお待ちください";
 constexpr char cancelledStatus[] = "イメージの読み込みを取り消しました";
 constexpr char pageTitle[] = "ページの選択";
+constexpr char replaceTitle[] = "イメージの差し替え";
 
 }  // namespace
 
@@ -39,7 +40,7 @@ void ImageCommand::open(std::optional<std::string> givenFile)
 {
     const trace::Trace& trace = document_.trace();
     const bool asked = trace.elementCount != 0;
-    if (!session_.discardAgreed(false))
+    if (!discardAgreed(false))
         return;
     undoOnCancel_ = !asked && trace.traceState != trace::TraceState::NoImage && !view_.picture().isNull();
     view_.removePicture();
@@ -50,6 +51,61 @@ void ImageCommand::open(std::optional<std::string> givenFile)
         return;
     }
     dialogLoad();
+}
+
+bool ImageCommand::discardAgreed(bool pickCounts)
+{
+    return traceFiles_ ? traceFiles_->discardAgreed(pickCounts) : session_.discardAgreed(pickCounts);
+}
+
+void ImageCommand::replacePicture()
+{
+    const trace::Trace& trace = document_.trace();
+    if (trace.traceState != trace::TraceState::Tracing || !(trace.scaleX > 0 && trace.scaleY > 0)) {
+        ports_.messages.showMessage("スケールを計測したイメージがありません。\r\n"
+                                    "イメージを読み込んでスケールを計測してから差し替えてください。",
+                                    replaceTitle, ports::Buttons::Ok);
+        return;
+    }
+    if (!discardAgreed(true))
+        return;
+    const auto chosen = ports_.files.openFile(imageFileFilter, settings_.imageFolder().toStdString());
+    if (!chosen)
+        return;
+    // Drawing units per pixel of the prepared picture, along each axis.
+    const QSize fitted = view_.transform().fittedPicture;
+    const double perPixelX = trace.scaleX * fitted.width() / trace.picture.width();
+    const double perPixelY = trace.scaleY * fitted.height() / trace.picture.height();
+
+    const QString belongedTo = traceFiles_ ? traceFiles_->path() : QString();
+    const bool unsaved = traceFiles_ && traceFiles_->unsaved();
+    view_.removePicture();
+    beginLoad();
+    startNewTrace();
+    const PreparedImage prepared = loadAndShow(QString::fromStdString(*chosen), true, true);
+    if (!prepared.ok()) {
+        if (prepared.failure != LoadFailure::Cancelled)
+            ports_.messages.showMessage(prepared.message, image::loadFailureTitle, ports::Buttons::Ok);
+        // The new trace is taken back: the picture and trace of before
+        // return, in the file they belonged to.
+        undoOnCancel_ = true;
+        endCancelledLoad();
+        if (traceFiles_)
+            traceFiles_->belongTo(belongedTo, unsaved);
+        return;
+    }
+    document_.openPicture(*chosen, prepared.image);
+    keepPictureHash(*chosen);
+    settings_.rememberFile(QFileInfo(QString::fromStdString(*chosen)).absoluteFilePath());
+    ports_.window.lockWindowSize();
+    const QSize now = view_.transform().fittedPicture;
+    document_.restore(*chosen, perPixelX * prepared.image.width() / now.width(),
+                      perPixelY * prepared.image.height() / now.height(), {}, document_.trace().groupNo);
+    document_.setTraceState(trace::TraceState::Tracing);
+    session_.munRedraw();
+    session_.showScale();
+    ports_.status.statusCaption("イメージを差し替えました。スケールはそのまま使えます：" +
+                                QFileInfo(QString::fromStdString(*chosen)).fileName().toStdString());
 }
 
 void ImageCommand::startNewTrace()
@@ -136,6 +192,8 @@ bool ImageCommand::loadChosen(const std::string& chosen)
     }
     // A new picture begins a new history, as opening a file does.
     document_.openPicture(chosen, prepared.image);
+    keepPictureHash(chosen);
+    settings_.rememberFile(QFileInfo(QString::fromStdString(chosen)).absoluteFilePath());
     ports_.window.lockWindowSize();
     session_.startCalibration();
     return true;
@@ -143,7 +201,7 @@ bool ImageCommand::loadChosen(const std::string& chosen)
 
 // The recovery flow asks for a missing or unreadable image itself; only
 // the causes it cannot know are told here.
-bool ImageCommand::restore(const std::string& path)
+bool ImageCommand::restore(const std::string& path, const QString& sha256)
 {
     const PreparedImage prepared = loadAndShow(QString::fromStdString(path), true, false);
     if (!prepared.ok()) {
@@ -152,8 +210,15 @@ bool ImageCommand::restore(const std::string& path)
         return false;
     }
     document_.openPicture(path, prepared.image);
+    keepPictureHash(path, sha256);
     document_.setTraceState(trace::TraceState::Tracing);
     return true;
+}
+
+void ImageCommand::keepPictureHash(const std::string& path, const QString& sha256)
+{
+    if (traceFiles_)
+        traceFiles_->keepPictureHash(QString::fromStdString(path), sha256);
 }
 
 namespace {
@@ -189,9 +254,10 @@ bool ImageCommand::openTrace(const std::string& path)
                                     "トレースファイルを開けません", ports::Buttons::Ok);
         return false;
     }
-    if (!samePictureAgreed(picture, saved->picture))
+    const QString sha256 = pictureSha256(picture);
+    if (!samePictureAgreed(picture, saved->picture, sha256))
         return false;
-    if (!restore(picture.toStdString()))
+    if (!restore(picture.toStdString(), sha256))
         return false;
     // Scales and markers belong to the fit they were measured in. The picture
     // is drawn scaled along each axis by its own rounded side, so each axis
@@ -213,6 +279,7 @@ bool ImageCommand::openTrace(const std::string& path)
     if (traceFiles_)
         traceFiles_->belongTo(file);
     selectMode(saved->traceMode);
+    restoreView(*saved);
     if (!(saved->scaleX > 0 && saved->scaleY > 0)) {
         session_.startCalibration();
         return true;
@@ -225,14 +292,28 @@ bool ImageCommand::openTrace(const std::string& path)
 
 // A picture that is not the one the trace was made on (another size or
 // content) is named in a question before tracing goes on over it.
-bool ImageCommand::samePictureAgreed(const QString& picture, const SavedPicture& saved)
+bool ImageCommand::samePictureAgreed(const QString& picture, const SavedPicture& saved, const QString& sha256)
 {
-    if (QFileInfo(picture).size() == saved.byteSize && pictureSha256(picture) == saved.sha256)
+    if (QFileInfo(picture).size() == saved.byteSize && sha256 == saved.sha256)
         return true;
     return ports_.messages.showMessage("イメージが、トレースファイルを保存したときと違います。\r\n" +
                                            QDir::toNativeSeparators(picture).toStdString() +
                                            "\r\n\r\nこのイメージでトレースを続けますか？",
                                        "トレースファイルを開く", ports::Buttons::YesNo) == ports::Answer::Yes;
+}
+
+// The zoom as saved, reached by the zoom command's steps (so never beyond
+// the maximum zoom of this machine), then the scroll, within the bars' range.
+void ImageCommand::restoreView(const SavedTrace& saved)
+{
+    while (view_.transform().zoom < saved.zoom) {
+        const int before = view_.transform().zoom;
+        view_.zoomIn();
+        if (view_.transform().zoom == before)
+            break;
+    }
+    view_.setScrollValue(view::Bar::Horizontal, saved.horizontalScroll);
+    view_.setScrollValue(view::Bar::Vertical, saved.verticalScroll);
 }
 
 void ImageCommand::selectMode(trace::TraceMode mode)

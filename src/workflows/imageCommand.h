@@ -63,6 +63,13 @@ public:
     bool loadImage(const std::string& path) override;
     QSize fittedPicture() const override;
 
+    // The next sheet of a series scanned alike: a picture chosen in the
+    // dialog takes the place of the one shown, keeping its scales (per pixel
+    // of the picture, along each axis) and starting a new trace on it that
+    // belongs to no trace file; asked first as a new trace is. A picture
+    // that is not loaded leaves the trace as it was.
+    void replacePicture();
+
     // New trace: the trace's side and the view's.
     void startNewTrace();
     // Where a trace file opened through this command is recorded as the
@@ -95,12 +102,15 @@ private:
     image::PreparedImage prepareAside(const QString& path, int page, bool cancellable);
     void endCancelledLoad();
     void open(std::optional<std::string> givenFile);
+    bool discardAgreed(bool pickCounts);
     void beginLoad();
     bool loadChosen(const std::string& chosen);
-    bool restore(const std::string& path);
+    bool restore(const std::string& path, const QString& sha256 = {});
     bool openTrace(const std::string& path);
-    bool samePictureAgreed(const QString& picture, const SavedPicture& saved);
+    bool samePictureAgreed(const QString& picture, const SavedPicture& saved, const QString& sha256);
+    void keepPictureHash(const std::string& path, const QString& sha256 = {});
     void selectMode(trace::TraceMode mode);
+    void restoreView(const SavedTrace& saved);
     image::PreparedImage loadAndShow(const QString& path, bool storeFolder, bool cancellable);
     void endFailedLoad(const image::PreparedImage& prepared, bool tell);
     void finishProbe();

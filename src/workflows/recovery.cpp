@@ -73,6 +73,7 @@ bool setAside(TraceDocument& document, const QString& programFolder)
     QFile::remove(fit + ".bad");
     if (!renamed || !QFile::rename(fit, fit + ".bad"))
         QFile::remove(fit);
+    QFile::remove(trace::traceNotePath(programFolder));
     document.restore({}, 0, 0, {}, 0);
     document.setTraceState(TraceState::NoImage);
     return renamed;
@@ -202,7 +203,7 @@ RestoreResult restoreRecoveryFile(TraceDocument& document, const QString& progra
 }
 
 RestoreResult recoverAtStartUp(TraceDocument& document, const QString& programFolder, ImageLoader& images,
-                               const RecoveryPorts& ports)
+                               const RecoveryPorts& ports, TraceFileCommand* traceFile)
 {
     document.setTraceState(TraceState::NoImage);
     const QString path = recoveryFilePath(programFolder);
@@ -210,7 +211,13 @@ RestoreResult recoverAtStartUp(TraceDocument& document, const QString& programFo
         return RestoreResult::NoFile;
     ports.messages.showMessage("途中で終了したプロセスの復旧作業を行います", "ログファイルが見つかりました",
                                ports::Buttons::Ok);
+    // Read first: the restore rewrites the recovery files.
+    const QString belongedTo = trace::readTraceNote(programFolder);
     const RestoreResult result = restoreRecoveryFile(document, programFolder, images, ports);
+    const bool back = result == RestoreResult::Restored || result == RestoreResult::Unscaled;
+    // Restored work is saved nowhere yet, in its trace file or any other.
+    if (traceFile && back)
+        traceFile->belongTo(belongedTo, true);
     if (result == RestoreResult::Restored) {
         document.setTraceState(TraceState::Tracing);
         ports.status.statusCaption("復旧しました・・・トレースを続けてください");
@@ -220,12 +227,15 @@ RestoreResult recoverAtStartUp(TraceDocument& document, const QString& programFo
     return result;
 }
 
-bool confirmExit(const TraceDocument& document, const QString& programFolder, ports::MessagePort& messages)
+bool confirmExit(const TraceDocument& document, const QString& programFolder, ports::MessagePort& messages,
+                 TraceFileCommand* traceFile)
 {
     std::string question = "終了しますか？";
     if (document.hasUnexportedElements())
         question += "\r\n" + std::string(trace::unexportedLine);
-    if (messages.showMessage(question, "確認", ports::Buttons::OkCancel) != ports::Answer::Ok)
+    const bool agreed = traceFile ? traceFile->agreedBeforeLeaving(question, "確認", ports::Buttons::OkCancel)
+                                  : messages.showMessage(question, "確認", ports::Buttons::OkCancel) == ports::Answer::Ok;
+    if (!agreed)
         return false;
     removeRecoveryFile(programFolder);
     return true;

@@ -6,6 +6,7 @@
 #include "ports/MessagePort.h"
 #include "ports/StatusPort.h"
 #include "workflows/imageLoader.h"
+#include "workflows/traceFileCommand.h"
 #include "document/traceDocument.h"
 
 namespace workflows {
@@ -45,12 +46,15 @@ RestoreResult restoreRecoveryFile(TraceDocument& document, const QString& progra
 // - Refused, Empty: NoImage with an empty trace.
 // The caller clears the picture and redraws it afterwards, whatever the
 // result; nothing else is needed. A file refused but left in place (it could
-// not be renamed) is not offered again in the same run.
+// not be renamed) is not offered again in the same run. Restored work that
+// belonged to a trace file belongs to it again; restored work is unsaved.
 RestoreResult recoverAtStartUp(TraceDocument& document, const QString& programFolder, ImageLoader& images,
-                               const RecoveryPorts& ports);
+                               const RecoveryPorts& ports, TraceFileCommand* traceFile = nullptr);
 
 // The closing question, which says so when elements are not exported yet;
-// OK removes the recovery file and returns true.
-bool confirmExit(const TraceDocument& document, const QString& programFolder, ports::MessagePort& messages);
+// OK removes the recovery file and returns true. Asked through the trace
+// file command when there is one, which offers to save unsaved changes.
+bool confirmExit(const TraceDocument& document, const QString& programFolder, ports::MessagePort& messages,
+                 TraceFileCommand* traceFile = nullptr);
 
 }  // namespace workflows

@@ -1,4 +1,5 @@
 #include "workflows/savedTrace.h"
+#include "workflows/traceFileScan.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "trace/safeSave.h"
 #include "view/viewState.h"
@@ -197,12 +199,15 @@ class Row {
 public:
     template <std::size_t count>
     Row(const QJsonValue& value, const char* list, qsizetype index, const std::array<const char*, count>& names)
-        : list_(list), index_(index), names_(names.data())
+        : Row(textOf(value, list, index), list, index, names)
+    { }
+
+    // The row's text in UTF-8, so that no character beyond ASCII passes for
+    // a plain one.
+    template <std::size_t count>
+    Row(QByteArray text, const char* list, qsizetype index, const std::array<const char*, count>& names)
+        : list_(list), index_(index), names_(names.data()), text_(std::move(text))
     {
-        if (!value.isString())
-            refuseAt(badList, {list, index, nullptr});
-        // UTF-8, so that no character beyond ASCII passes for a plain one.
-        text_ = value.toString().toUtf8();
         std::string_view rest(text_.constData(), static_cast<std::size_t>(text_.size()));
         std::size_t found = 0;
         for (;;) {
@@ -230,6 +235,13 @@ public:
     FixedText text(std::size_t field) const { return fixedTextIn(fields_[field], place(field)); }
 
 private:
+    static QByteArray textOf(const QJsonValue& value, const char* list, qsizetype index)
+    {
+        if (!value.isString())
+            refuseAt(badList, {list, index, nullptr});
+        return value.toString().toUtf8();
+    }
+
     Place place(std::size_t field) const { return {list_, index_, names_[field]}; }
 
     const char* list_;
@@ -298,9 +310,8 @@ QJsonArray storeRows(const QJsonValue& value, const char* list, std::size_t capa
     return rows;
 }
 
-TraceElement elementOf(const QJsonValue& value, const char* list, qsizetype index)
+TraceElement elementOf(const Row& row)
 {
-    const Row row(value, list, index, elementFields);
     TraceElement e;
     e.recNo = row.int16(0);
     e.groupNo = row.int16(1);
@@ -320,9 +331,30 @@ std::vector<TraceElement> elementsOf(const QJsonArray& rows, const char* list)
     std::vector<TraceElement> elements;
     elements.reserve(static_cast<std::size_t>(rows.size()));
     for (qsizetype i = 0; i < rows.size(); ++i)
-        elements.push_back(elementOf(rows[i], list, i));
+        elements.push_back(elementOf(Row(rows[i], list, i, elementFields)));
     return elements;
 }
+
+// The element rows as the scan of the text met them: decoded as far as the
+// store holds them and up to the first that is wrong, which is told only
+// after everything a file is refused for first.
+struct ScannedRows {
+    std::vector<TraceElement> elements;
+    qsizetype count = 0;
+    std::optional<Refusal> wrong;
+
+    void take(QByteArrayView text)
+    {
+        const qsizetype index = count++;
+        if (wrong || index >= static_cast<qsizetype>(trace::elementCapacity))
+            return;
+        try {
+            elements.push_back(elementOf(Row(text.toByteArray(), "elements", index, elementFields)));
+        } catch (const Refusal& refusal) {
+            wrong = refusal;
+        }
+    }
+};
 
 std::vector<TraceVertex> verticesOf(const QJsonArray& rows)
 {
@@ -358,12 +390,18 @@ void checkFormat(const QJsonObject& file)
         refuse(QStringLiteral("新しい版のトレースファイルです（版 %1）").arg(version));
 }
 
-SavedTrace decoded(const QJsonObject& file)
+constexpr char tooManyElements[] = "要素の数が多すぎます";
+
+// The trace of the file's object; its element rows read from the object, or
+// handed over by the scan, which left the object's list empty.
+SavedTrace decoded(const QJsonObject& file, ScannedRows* scanned = nullptr)
 {
     checkFormat(file);
     SavedTrace saved;
-    const QJsonArray elementRows =
-        storeRows(file.value("elements"), "elements", trace::elementCapacity, "要素の数が多すぎます");
+    const QJsonArray elementRows = storeRows(file.value("elements"), "elements", trace::elementCapacity, tooManyElements);
+    if (scanned && scanned->count > static_cast<qsizetype>(trace::elementCapacity))
+        refuse(QString::fromUtf8(tooManyElements) +
+               QStringLiteral("（%1 > %2）").arg(scanned->count).arg(trace::elementCapacity));
 
     const QJsonObject picture = sectionOf(file, "picture");
     saved.picture.absolutePath = textOf(picture.value("path"), {"picture", -1, "path"});
@@ -395,7 +433,9 @@ SavedTrace decoded(const QJsonObject& file)
     saved.dxfPath = textOf(dxf.value("path"), {"dxf", -1, "path"});
     saved.dxfForm = static_cast<trace::DxfForm>(intOf(dxf.value("form"), {"dxf", -1, "form"}, 0, 1));
 
-    saved.elements = elementsOf(elementRows, "elements");
+    if (scanned && scanned->wrong)
+        throw *scanned->wrong;
+    saved.elements = scanned ? std::move(scanned->elements) : elementsOf(elementRows, "elements");
     readPick(sectionOf(file, "pick"), saved);
     return saved;
 }
@@ -537,10 +577,26 @@ std::optional<SavedTrace> openTraceFile(const QString& path, QString& whatIsWron
         whatIsWrong = aboutFile(path, QString::fromUtf8(tooBig));
         return std::nullopt;
     }
-    // One byte more than the limit tells a file that grew since, or a device
-    // without a size, from one that fits.
-    QByteArray bytes = file.read(savedTraceLimits::fileBytes + 1);
     try {
+        // The rows go straight into the trace as the text is read. The store
+        // is reserved whole: only the part the rows fill takes memory.
+        ScannedRows rows;
+        rows.elements.reserve(trace::elementCapacity);
+        ScannedTraceText scanned = scanTraceText(file, savedTraceLimits::fileBytes, savedTraceLimits::values,
+                                                 [&rows](QByteArrayView row) { rows.take(row); });
+        // One byte more than the limit tells a file that grew since, or a
+        // device without a size, from one that fits.
+        if (scanned.outcome == ScannedTraceText::Outcome::TooManyValues ||
+            scanned.bytesRead > savedTraceLimits::fileBytes)
+            refuse(QString::fromUtf8(tooBig));
+        if (scanned.outcome == ScannedTraceText::Outcome::Scanned) {
+            const QJsonObject object = parsed(std::exchange(scanned.rest, {}));
+            return decoded(object, scanned.rowsFound ? &rows : nullptr);
+        }
+        // A shape the scan does not take: the whole text, parsed at once.
+        rows = {};
+        file.seek(0);
+        QByteArray bytes = file.read(savedTraceLimits::fileBytes + 1);
         const QJsonObject object = parsed(bytes);
         // The text is not needed once parsed; the trace is built without it.
         bytes = QByteArray();

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "interaction/calibration.h"
+#include "trace/recoveryFile.h"
 
 namespace workflows {
 
@@ -17,8 +19,9 @@ bool isTraceFile(const QString& path)
 }
 
 TraceFileCommand::TraceFileCommand(trace::TraceDocument& document, const view::View& view, trace::Settings& settings,
-                                   const TraceFilePorts& ports, std::function<void()> shown)
-    : document_(document), view_(view), settings_(settings), ports_(ports), shown_(std::move(shown))
+                                   const TraceFilePorts& ports, std::function<void()> shown, QString programFolder)
+    : document_(document), view_(view), settings_(settings), ports_(ports), shown_(std::move(shown)),
+      programFolder_(std::move(programFolder))
 {
     document.listen([this](trace::Change) {
         unsaved_ = true;
@@ -27,12 +30,23 @@ TraceFileCommand::TraceFileCommand(trace::TraceDocument& document, const view::V
     });
 }
 
-void TraceFileCommand::belongTo(const QString& path)
+void TraceFileCommand::belongTo(const QString& path, bool unsaved)
 {
     path_ = path;
-    unsaved_ = false;
+    unsaved_ = unsaved;
+    if (!programFolder_.isEmpty())
+        trace::writeTraceNote(path, programFolder_);
+    if (!path.isEmpty())
+        settings_.rememberFile(path);
     if (shown_)
         shown_();
+}
+
+void TraceFileCommand::keepPictureHash(const QString& picture, QString sha256)
+{
+    hashedPicture_ = QFileInfo(picture).absoluteFilePath();
+    pictureSize_ = QFileInfo(hashedPicture_).size();
+    pictureHash_ = sha256.isEmpty() ? pictureSha256(hashedPicture_) : std::move(sha256);
 }
 
 SavedTrace TraceFileCommand::current(const QString& traceFile) const
@@ -42,8 +56,10 @@ SavedTrace TraceFileCommand::current(const QString& traceFile) const
     const QString picture = QFileInfo(QString::fromStdString(trace.imagePath)).absoluteFilePath();
     saved.picture.absolutePath = picture;
     saved.picture.relativePath = pathFromTraceFile(traceFile, picture);
-    saved.picture.byteSize = QFileInfo(picture).size();
-    saved.picture.sha256 = pictureSha256(picture);
+    // The picture as it was loaded: its size and hash taken then.
+    const bool kept = picture == hashedPicture_;
+    saved.picture.byteSize = kept ? pictureSize_ : QFileInfo(picture).size();
+    saved.picture.sha256 = kept ? pictureHash_ : pictureSha256(picture);
     saved.pixel = settings_.pixel;
     saved.harftone = settings_.harftone;
     saved.autoturn = settings_.autoturn;
@@ -88,6 +104,33 @@ bool TraceFileCommand::saveAs()
                                     "名前を付けて保存", ports::Buttons::YesNo) != ports::Answer::Yes)
         return false;
     return write(path);
+}
+
+bool TraceFileCommand::agreedBeforeLeaving(std::string text, const std::string& title, ports::Buttons buttons)
+{
+    const bool yesNo = buttons == ports::Buttons::YesNo;
+    const ports::Answer go = yesNo ? ports::Answer::Yes : ports::Answer::Ok;
+    if (!unsaved_)
+        return ports_.messages.showMessage(text, title, buttons) == go;
+    text += "\r\n保存していない変更があります。";
+    const ports::Answer answer = ports_.messages.showMessage(
+        text, title, yesNo ? ports::Buttons::SaveYesNo : ports::Buttons::SaveOkCancel);
+    if (answer == ports::Answer::Save)
+        return save();
+    return answer == go;
+}
+
+bool TraceFileCommand::discardAgreed(bool pickCounts)
+{
+    const trace::Trace& trace = document_.trace();
+    const bool work =
+        trace.elementCount > 0 || (pickCounts && trace.pickedCount > 0) || (unsaved_ && !path_.isEmpty());
+    if (!work)
+        return true;
+    // The question stands in the title, "確認" in the text, as it always has.
+    const std::string text =
+        document_.hasUnexportedElements() ? "確認\r\n" + std::string(trace::unexportedLine) : "確認";
+    return agreedBeforeLeaving(text, "\r\nトレースしたデータを破棄しますか？", ports::Buttons::YesNo);
 }
 
 bool TraceFileCommand::write(const QString& path)

@@ -7,7 +7,12 @@
 #include "ports/MessagePort.h"
 
 // Records every box that was shown and answers from a script; when the script
-// runs out it answers OK (or Yes for a Yes/No question).
+// runs out it answers OK (or Yes for a question answered Yes or No).
+inline bool isYesNo(ports::Buttons buttons)
+{
+    return buttons == ports::Buttons::YesNo || buttons == ports::Buttons::SaveYesNo;
+}
+
 class ScriptedMessagePort : public ports::MessagePort {
 public:
     struct Shown {
@@ -27,6 +32,6 @@ public:
             answers.pop_front();
             return answer;
         }
-        return buttons == ports::Buttons::YesNo ? ports::Answer::Yes : ports::Answer::Ok;
+        return isYesNo(buttons) ? ports::Answer::Yes : ports::Answer::Ok;
     }
 };

@@ -23,6 +23,8 @@ inline std::string buttonsName(ports::Buttons buttons)
     switch (buttons) {
     case ports::Buttons::Ok: return "OK";
     case ports::Buttons::OkCancel: return "OK/Cancel";
+    case ports::Buttons::SaveOkCancel: return "Save/OK/Cancel";
+    case ports::Buttons::SaveYesNo: return "Save/Yes/No";
     default: return "Yes/No";
     }
 }
@@ -41,7 +43,8 @@ public:
             answers.pop_front();
             return answer;
         }
-        return buttons == ports::Buttons::YesNo ? ports::Answer::Yes : ports::Answer::Ok;
+        const bool yesNo = buttons == ports::Buttons::YesNo || buttons == ports::Buttons::SaveYesNo;
+        return yesNo ? ports::Answer::Yes : ports::Answer::Ok;
     }
 
 private:
