@@ -1,0 +1,187 @@
+#include "raster/vectoriseJoin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+#include "raster/snapFit.h"
+
+namespace raster::vectorising {
+
+namespace {
+
+using snap::Vec;
+
+constexpr double pi = std::numbers::pi;
+// A common point farther than this from the junction's middle is a misreading.
+constexpr double farthestFromMiddle = 25;
+constexpr double leastCrossingAngle = 0.05;
+
+Vec vec(SnapPoint p) { return {p.x, p.y}; }
+SnapPoint point(Vec v) { return {v.x, v.y}; }
+
+struct PieceEnd {
+    std::size_t stroke = 0;
+    std::size_t piece = 0;
+    bool start = false;
+};
+
+struct Curve {
+    bool circle = false;
+    Vec point;  // a line's
+    Vec direction;
+    Vec centre;
+    double radius = 0;
+};
+
+Curve curveOf(const StrokePiece& piece)
+{
+    if (piece.kind == PieceKind::Line)
+        return {false, vec(piece.from), snap::normalised(vec(piece.to) - vec(piece.from)), {}, 0};
+    return {true, {}, {}, vec(piece.centre), piece.radius};
+}
+
+Vec footOn(const Curve& c, Vec p)
+{
+    if (c.circle)
+        return c.centre + snap::normalised(p - c.centre) * c.radius;
+    return c.point + c.direction * snap::dot(p - c.point, c.direction);
+}
+
+Vec tangentOf(const Curve& c, Vec at) { return c.circle ? snap::perpendicular(snap::normalised(at - c.centre)) : c.direction; }
+
+std::vector<Vec> crossings(const Curve& a, const Curve& b)
+{
+    if (!a.circle && !b.circle) {
+        const snap::LineFit la{a.point, a.direction, 0, 0};
+        const snap::LineFit lb{b.point, b.direction, 0, 0};
+        if (const auto p = snap::intersection(la, lb, leastCrossingAngle))
+            return {*p};
+        return {};
+    }
+    if (a.circle && b.circle) {
+        const Vec between = b.centre - a.centre;
+        const double d = snap::length(between);
+        if (d == 0 || d > a.radius + b.radius || d < std::abs(a.radius - b.radius))
+            return {};
+        const double along = (d * d + a.radius * a.radius - b.radius * b.radius) / (2 * d);
+        const double half = std::sqrt(std::max(0.0, a.radius * a.radius - along * along));
+        const Vec u = between * (1 / d);
+        const Vec mid = a.centre + u * along;
+        return {mid + snap::perpendicular(u) * half, mid - snap::perpendicular(u) * half};
+    }
+    const Curve& line = a.circle ? b : a;
+    const Curve& circle = a.circle ? a : b;
+    const Vec foot = footOn(line, circle.centre);
+    const double away = snap::length(foot - circle.centre);
+    if (away > circle.radius)
+        return {};
+    const double half = std::sqrt(circle.radius * circle.radius - away * away);
+    return {foot + line.direction * half, foot - line.direction * half};
+}
+
+// The point nearest, in least squares, to the tangents of the curves at
+// their feet from `middle`.
+std::optional<Vec> nearestToAll(const std::vector<Curve>& curves, Vec middle)
+{
+    double a = 0, b = 0, c = 0, u = 0, v = 0;
+    for (const Curve& curve : curves) {
+        const Vec foot = footOn(curve, middle);
+        const Vec n = snap::perpendicular(tangentOf(curve, foot));
+        const double k = snap::dot(n, foot);
+        a += n.x * n.x;
+        b += n.x * n.y;
+        c += n.y * n.y;
+        u += n.x * k;
+        v += n.y * k;
+    }
+    const double det = a * c - b * b;
+    if (std::abs(det) < 1e-6)
+        return std::nullopt;
+    return Vec{(c * u - b * v) / det, (a * v - b * u) / det};
+}
+
+std::optional<Vec> commonPoint(const std::vector<Curve>& curves, Vec middle)
+{
+    std::optional<Vec> found;
+    if (curves.size() == 2) {
+        for (const Vec p : crossings(curves[0], curves[1]))
+            if (!found || snap::length(p - middle) < snap::length(*found - middle))
+                found = p;
+    } else if (curves.size() > 2) {
+        found = nearestToAll(curves, middle);
+    }
+    if (found && snap::length(*found - middle) > farthestFromMiddle)
+        return std::nullopt;
+    return found;
+}
+
+double angleOf(Vec v) { return std::atan2(v.y, v.x); }
+
+void moveEnd(StrokePiece& piece, bool start, Vec to)
+{
+    SnapPoint& end = start ? piece.from : piece.to;
+    if (piece.kind == PieceKind::Arc) {
+        const Vec c = vec(piece.centre);
+        const double turn = std::remainder(angleOf(to - c) - angleOf(vec(end) - c), 2 * pi);
+        piece.sweep += start ? -turn : turn;
+    }
+    end = point(to);
+}
+
+// The piece of a stroke passing through a junction: the one nearest its middle.
+std::size_t pieceNear(const FittedStroke& stroke, Vec middle)
+{
+    std::size_t best = 0;
+    double nearest = 1e300;
+    for (std::size_t i = 0; i < stroke.pieces.size(); ++i) {
+        const double d = snap::length(footOn(curveOf(stroke.pieces[i]), middle) - middle);
+        if (d < nearest) {
+            nearest = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+double pieceLength(const StrokePiece& piece)
+{
+    if (piece.kind == PieceKind::Line)
+        return snap::length(vec(piece.to) - vec(piece.from));
+    return piece.radius * std::abs(piece.sweep);
+}
+
+void joinAtJunctions(std::vector<FittedStroke>& strokes, const std::vector<Vec>& junctions)
+{
+    std::vector<std::vector<PieceEnd>> endsAt(junctions.size());
+    std::vector<std::vector<Curve>> curvesAt(junctions.size());
+    for (std::size_t s = 0; s < strokes.size(); ++s) {
+        const FittedStroke& stroke = strokes[s];
+        if (stroke.pieces.empty())
+            continue;
+        if (stroke.startJunction >= 0)
+            endsAt[static_cast<std::size_t>(stroke.startJunction)].push_back({s, 0, true});
+        if (stroke.endJunction >= 0)
+            endsAt[static_cast<std::size_t>(stroke.endJunction)].push_back({s, stroke.pieces.size() - 1, false});
+        for (const int j : stroke.through)
+            curvesAt[static_cast<std::size_t>(j)].push_back(
+                curveOf(stroke.pieces[pieceNear(stroke, junctions[static_cast<std::size_t>(j)])]));
+    }
+    for (std::size_t j = 0; j < junctions.size(); ++j) {
+        if (endsAt[j].empty())
+            continue;
+        std::vector<Curve> curves = curvesAt[j];
+        for (const PieceEnd& end : endsAt[j])
+            curves.push_back(curveOf(strokes[end.stroke].pieces[end.piece]));
+        const std::optional<Vec> common = commonPoint(curves, junctions[j]);
+        if (!common)
+            continue;
+        for (const PieceEnd& end : endsAt[j])
+            moveEnd(strokes[end.stroke].pieces[end.piece], end.start, *common);
+    }
+}
+
+}  // namespace raster::vectorising

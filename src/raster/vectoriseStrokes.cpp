@@ -1,0 +1,303 @@
+#include "raster/vectoriseStrokes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "raster/snapFit.h"
+#include "raster/vectoriseRuns.h"
+
+namespace raster::vectorising {
+
+namespace {
+
+using snap::Vec;
+
+// How far along each run its heading into a junction is read.
+double spanOf(double width) { return std::max(15.0, 4 * width); }
+constexpr double leastCornerAngle = 0.15;
+
+// One end of a run: end 2 r is run r's start, 2 r + 1 its end.
+int runOf(int end) { return end / 2; }
+bool atStart(int end) { return end % 2 == 0; }
+
+// The centres of a run nearest the end, the nearest first, up to `span` along.
+std::vector<Vec> nearEnd(const Run& run, bool start, double span)
+{
+    std::vector<Vec> near;
+    double along = 0;
+    const std::size_t n = run.points.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const Vec p = run.points[start ? k : n - 1 - k];
+        if (!near.empty())
+            along += snap::length(p - near.back());
+        if (along > span)
+            break;
+        near.push_back(p);
+    }
+    return near;
+}
+
+// The line or circle both runs follow through a junction.
+struct Through {
+    bool circle = false;
+    Vec point;  // on the line
+    Vec direction;
+    Vec centre;
+    double radius = 0;
+
+    Vec onto(Vec p) const
+    {
+        if (circle)
+            return centre + snap::normalised(p - centre) * radius;
+        return point + direction * snap::dot(p - point, direction);
+    }
+};
+
+struct Pairing {
+    int a = -1;
+    int b = -1;
+    double misfit = 0;
+    Through through;
+};
+
+std::optional<Pairing> pairOf(const RunGraph& graph, int a, int b, double tolerance)
+{
+    const Run& ra = graph.runs[static_cast<std::size_t>(runOf(a))];
+    const Run& rb = graph.runs[static_cast<std::size_t>(runOf(b))];
+    if (std::abs(ra.width - rb.width) > std::max(1.5, 0.3 * std::max(ra.width, rb.width)))
+        return std::nullopt;
+    const double width = std::max(ra.width, rb.width);
+    const std::vector<Vec> nearA = nearEnd(ra, atStart(a), spanOf(width));
+    const std::vector<Vec> nearB = nearEnd(rb, atStart(b), spanOf(width));
+    if (nearA.size() < 3 || nearB.size() < 3)
+        return std::nullopt;
+    const Vec outA = snap::normalised(nearA.back() - nearA.front());
+    const Vec outB = snap::normalised(nearB.back() - nearB.front());
+    if (snap::dot(outA, outB) > -0.3)
+        return std::nullopt;
+    std::vector<Vec> both = nearA;
+    both.insert(both.end(), nearB.begin(), nearB.end());
+    const double allowed = 1.5 * std::max(0.75, tolerance * width);
+    std::optional<Pairing> best;
+    auto consider = [&](const Through& through) {
+        double worst = 0;
+        double squares = 0;
+        for (const Vec p : both) {
+            const double d = snap::length(p - through.onto(p));
+            worst = std::max(worst, d);
+            squares += d * d;
+        }
+        const double misfit = std::sqrt(squares / static_cast<double>(both.size()));
+        if (worst <= allowed && (!best || misfit < best->misfit))
+            best = Pairing{a, b, misfit, through};
+    };
+    if (const auto line = snap::fitLine(both))
+        consider({false, line->point, line->direction, {}, 0});
+    if (const auto circle = snap::fitCircle(both))
+        consider({true, {}, {}, circle->centre, circle->radius});
+    return best;
+}
+
+class Joiner {
+public:
+    Joiner(const InkMap& ink, RunGraph graph, const StrokeSettings& settings)
+        : ink(ink), graph(std::move(graph)), settings(settings), partner(2 * this->graph.runs.size(), -1),
+          through(2 * this->graph.runs.size())
+    {
+    }
+
+    Strokes strokes()
+    {
+        pairAtJunctions();
+        Strokes result;
+        for (const Junction& j : graph.junctions)
+            result.junctions.push_back(j.middle);
+        std::vector<bool> used(graph.runs.size(), false);
+        for (std::size_t r = 0; r < graph.runs.size(); ++r) {
+            if (graph.runs[r].gone || used[r])
+                continue;
+            result.strokes.push_back(walk(firstEnd(static_cast<int>(r)), used));
+        }
+        return result;
+    }
+
+private:
+    int junctionAt(int end) const
+    {
+        const Run& run = graph.runs[static_cast<std::size_t>(runOf(end))];
+        return atStart(end) ? run.from : run.to;
+    }
+
+    void pairAtJunctions()
+    {
+        std::vector<std::vector<int>> endsAt(graph.junctions.size());
+        for (std::size_t r = 0; r < graph.runs.size(); ++r)
+            if (!graph.runs[r].gone)
+                for (const int end : {2 * static_cast<int>(r), 2 * static_cast<int>(r) + 1})
+                    if (junctionAt(end) >= 0)
+                        endsAt[static_cast<std::size_t>(junctionAt(end))].push_back(end);
+        for (const std::vector<int>& ends : endsAt) {
+            std::vector<Pairing> candidates;
+            for (std::size_t i = 0; i < ends.size(); ++i)
+                for (std::size_t k = i + 1; k < ends.size(); ++k)
+                    if (auto pairing = pairOf(graph, ends[i], ends[k], settings.tolerance))
+                        candidates.push_back(*pairing);
+            std::sort(candidates.begin(), candidates.end(),
+                      [](const Pairing& x, const Pairing& y) { return x.misfit < y.misfit; });
+            for (const Pairing& p : candidates)
+                if (partner[static_cast<std::size_t>(p.a)] < 0 && partner[static_cast<std::size_t>(p.b)] < 0)
+                    link(p.a, p.b, p.through);
+            // Two runs alone at a junction go on into each other, round a corner if not smoothly.
+            if (ends.size() == 2 && partner[static_cast<std::size_t>(ends[0])] < 0)
+                link(ends[0], ends[1], std::nullopt);
+        }
+    }
+
+    void link(int a, int b, std::optional<Through> way)
+    {
+        partner[static_cast<std::size_t>(a)] = b;
+        partner[static_cast<std::size_t>(b)] = a;
+        through[static_cast<std::size_t>(a)] = through[static_cast<std::size_t>(b)] = way;
+    }
+
+    // The end a stroke through run r starts at: back along the pairings to
+    // an unpaired end, or r's start when they come round to r again.
+    int firstEnd(int r) const
+    {
+        int end = 2 * r;
+        while (partner[static_cast<std::size_t>(end)] >= 0) {
+            const int before = partner[static_cast<std::size_t>(end)] ^ 1;
+            if (runOf(before) == r)
+                return 2 * r;
+            end = before;
+        }
+        return end;
+    }
+
+    JoinedStroke walk(int end, std::vector<bool>& used)
+    {
+        JoinedStroke joined;
+        auto& chain = joined.stroke.chain;
+        double widthSum = 0;
+        double lengthSum = 0;
+        const int first = end;
+        joined.startJunction = junctionAt(end);
+        while (true) {
+            const Run& run = graph.runs[static_cast<std::size_t>(runOf(end))];
+            used[static_cast<std::size_t>(runOf(end))] = true;
+            std::vector<Vec> points = run.points;
+            if (!atStart(end))
+                std::reverse(points.begin(), points.end());
+            for (const Vec p : points)
+                chain.push_back({p.x, p.y});
+            widthSum += run.width * static_cast<double>(points.size());
+            lengthSum += static_cast<double>(points.size());
+            const int out = end ^ 1;
+            const int next = partner[static_cast<std::size_t>(out)];
+            if (run.closed && next < 0) {
+                joined.stroke.closed = true;
+                break;
+            }
+            if (next < 0) {
+                joined.endJunction = junctionAt(out);
+                break;
+            }
+            joined.through.push_back(junctionAt(out));
+            const Run& onward = graph.runs[static_cast<std::size_t>(runOf(next))];
+            const Vec to = atStart(next) ? onward.points.front() : onward.points.back();
+            bridge(chain, points, to, through[static_cast<std::size_t>(out)], next);
+            if (next == first) {
+                joined.stroke.closed = true;
+                joined.startJunction = -1;
+                break;
+            }
+            end = next;
+        }
+        joined.stroke.width = lengthSum > 0 ? widthSum / lengthSum : 1;
+        finishEnds(joined);
+        return joined;
+    }
+
+    // Centres across a junction, from the end of `points` to `to`: on the
+    // line or circle both sides follow, else round the corner where their
+    // lines cross.
+    void bridge(std::vector<SnapPoint>& chain, const std::vector<Vec>& points, Vec to,
+                const std::optional<Through>& way, int next) const
+    {
+        const Vec from = points.back();
+        std::vector<Vec> corners{from};
+        if (!way) {
+            const Run& onward = graph.runs[static_cast<std::size_t>(runOf(next))];
+            const double span = spanOf(onward.width);
+            std::vector<Vec> before(points.end() - std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(points.size()),
+                                                                             static_cast<std::ptrdiff_t>(span)),
+                                    points.end());
+            const auto a = snap::fitLine(before);
+            const auto b = snap::fitLine(nearEnd(onward, atStart(next), span));
+            if (a && b)
+                if (const auto corner = snap::intersection(*a, *b, leastCornerAngle))
+                    if (snap::length(*corner - from) < 3 * span && snap::length(*corner - to) < 3 * span)
+                        corners.push_back(*corner);
+        }
+        corners.push_back(to);
+        for (std::size_t c = 1; c < corners.size(); ++c) {
+            const Vec a = corners[c - 1];
+            const Vec b = corners[c];
+            const int steps = static_cast<int>(std::floor(snap::length(b - a)));
+            for (int s = 1; s < steps; ++s) {
+                Vec p = a + (b - a) * (static_cast<double>(s) / steps);
+                if (way)
+                    p = way->onto(p);
+                chain.push_back({p.x, p.y});
+            }
+            if (c + 1 < corners.size())
+                chain.push_back({b.x, b.y});
+        }
+    }
+
+    // A free end reaches to where the ink ends; a junction's end at its middle.
+    void finishEnds(JoinedStroke& joined) const
+    {
+        FollowedStroke& stroke = joined.stroke;
+        if (stroke.closed || stroke.chain.size() < 2)
+            return;
+        auto endAt = [&](int junction, bool atFront) {
+            FollowEnd end;
+            if (junction >= 0) {
+                end.reason = FollowStop::Junction;
+                const Vec m = graph.junctions[static_cast<std::size_t>(junction)].middle;
+                end.at = {m.x, m.y};
+                return end;
+            }
+            std::vector<Vec> near;
+            const std::size_t n = stroke.chain.size();
+            for (std::size_t k = 0; k < std::min<std::size_t>(n, 8); ++k) {
+                const SnapPoint p = stroke.chain[atFront ? k : n - 1 - k];
+                near.push_back({p.x, p.y});
+            }
+            const Vec outward = snap::normalised(near.front() - near.back());
+            const Vec tip = inkEnd(ink, near.front(), outward, stroke.width);
+            end.reason = FollowStop::End;
+            end.at = {tip.x, tip.y};
+            return end;
+        };
+        stroke.start = endAt(joined.startJunction, true);
+        stroke.end = endAt(joined.endJunction, false);
+    }
+
+    const InkMap& ink;
+    RunGraph graph;
+    StrokeSettings settings;
+    std::vector<int> partner;
+    std::vector<std::optional<Through>> through;
+};
+
+}  // namespace
+
+Strokes strokesOf(const InkMap& ink, const Skeleton& skeleton, const StrokeSettings& settings)
+{
+    return Joiner(ink, measuredRuns(ink, skeleton, settings.widestStroke), settings).strokes();
+}
+
+}  // namespace raster::vectorising
