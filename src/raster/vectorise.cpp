@@ -73,6 +73,17 @@ void leaveOutHatching(std::vector<StrokePiece>& pieces, double spacing)
     pieces = std::move(kept);
 }
 
+// An arc bowing less than this from its chord is a line the centreline's
+// wander bent.
+constexpr double flattestBow = 0.6;
+
+void straightenFlatArcs(std::vector<StrokePiece>& pieces)
+{
+    for (StrokePiece& piece : pieces)
+        if (piece.kind == PieceKind::Arc && piece.radius * (1 - std::cos(piece.sweep / 2)) < flattestBow)
+            piece = {PieceKind::Line, piece.from, piece.to, {}, 0, 0};
+}
+
 double strokeLength(const FittedStroke& stroke)
 {
     double total = 0;
@@ -113,6 +124,7 @@ std::vector<StrokePiece> vectoriseRegion(const GreyView& picture, PixelBox box, 
     for (std::size_t i = 0; i < strokes.strokes.size(); ++i) {
         const vectorising::JoinedStroke& s = strokes.strokes[i];
         FittedStroke f{strokePieces(s.stroke, {options.tolerance}), s.startJunction, s.endJunction, s.through};
+        straightenFlatArcs(f.pieces);
         if (!f.pieces.empty() && strokeLength(f) >= options.shortestStroke)
             fitted.push_back(std::move(f));
         if (i % 256 == 255 && !goOn(0.7 + 0.25 * static_cast<double>(i) / static_cast<double>(strokes.strokes.size())))

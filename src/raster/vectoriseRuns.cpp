@@ -14,6 +14,7 @@ constexpr double sampleStep = 0.5;
 // Across a stroke, its ink ends where the darkness falls below this share of the ink's.
 constexpr double paperShare = 0.12;
 constexpr int tangentReach = 3;
+constexpr std::size_t fewestKept = 3;
 
 struct Across {
     double offset = 0;
@@ -146,8 +147,8 @@ std::vector<int> runEndsAt(const RunGraph& graph)
     return ends;
 }
 
-// Short runs from a junction to a free end, no longer than the other
-// strokes there are wide: the thinning's spurs into a corner of the ink.
+// Short runs from a junction to a free end that stay within the ink of the
+// other strokes there: the thinning's spurs into a corner of the ink.
 void pruneSpurs(RunGraph& graph)
 {
     const std::vector<double> widest = widestAt(graph);
@@ -156,7 +157,7 @@ void pruneSpurs(RunGraph& graph)
         if (run.gone || (run.from >= 0) == (run.to >= 0))
             continue;
         const auto j = static_cast<std::size_t>(std::max(run.from, run.to));
-        if (ends[j] >= 3 && runLength(run) <= 1.5 * widest[j] + 3)
+        if (ends[j] >= 3 && runLength(run) <= 0.8 * widest[j] + 2)
             run.gone = true;
     }
 }
@@ -175,7 +176,7 @@ void trimAtJunctions(RunGraph& graph)
             const Junction& junction = graph.junctions[static_cast<std::size_t>(j)];
             const double reach = junction.reach + 0.75 * widest[static_cast<std::size_t>(j)] + 2;
             const double away = snap::length(run.points[k] - junction.middle);
-            return away < reach || (away < 3 * reach && run.widths[k] > widened);
+            return away < reach || (away < 2 * reach && run.widths[k] > widened);
         };
         std::size_t first = 0;
         std::size_t last = run.points.size();
@@ -185,6 +186,12 @@ void trimAtJunctions(RunGraph& graph)
         if (run.to >= 0)
             while (last > first && disturbed(run.to, last - 1))
                 --last;
+        // A short run between junctions keeps its middle centres, so that
+        // a stroke crossed many times close together goes on through it.
+        if (run.from >= 0 && run.to >= 0 && last < first + fewestKept && run.points.size() >= fewestKept) {
+            first = std::min((run.points.size() - fewestKept) / 2, run.points.size() - fewestKept);
+            last = first + fewestKept;
+        }
         run.points = std::vector<Vec>(run.points.begin() + static_cast<std::ptrdiff_t>(first),
                                       run.points.begin() + static_cast<std::ptrdiff_t>(last));
         run.widths = std::vector<double>(run.widths.begin() + static_cast<std::ptrdiff_t>(first),
