@@ -40,6 +40,14 @@ Across inkAcross(const InkMap& ink, Vec p, Vec normal, double reach)
     return {moment / sum, sum * sampleStep};
 }
 
+double medianOf(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
 void measure(const InkMap& ink, const SkeletonRun& from, Run& run, double reach)
 {
     const auto& pixels = from.pixels;
@@ -64,10 +72,7 @@ void measure(const InkMap& ink, const SkeletonRun& from, Run& run, double reach)
         run.widths.push_back(across.width);
         widths.push_back(across.width);
     }
-    if (!widths.empty()) {
-        std::nth_element(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2), widths.end());
-        run.width = widths[widths.size() / 2];
-    }
+    run.width = medianOf(widths);
 }
 
 double runLength(const Run& run)
@@ -198,6 +203,8 @@ void trimAtJunctions(RunGraph& graph)
                                          run.widths.begin() + static_cast<std::ptrdiff_t>(last));
         if (run.points.size() < 2)
             run.gone = true;
+        else
+            run.width = medianOf(run.widths);
     }
 }
 

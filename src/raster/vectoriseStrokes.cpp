@@ -16,6 +16,7 @@ using snap::Vec;
 // How far along each run its heading into a junction is read.
 double spanOf(double width) { return std::max(15.0, 4 * width); }
 constexpr double leastCornerAngle = 0.15;
+constexpr std::size_t fewestForWidth = 8;
 
 // One end of a run: end 2 r is run r's start, 2 r + 1 its end.
 int runOf(int end) { return end / 2; }
@@ -65,7 +66,9 @@ std::optional<Pairing> pairOf(const RunGraph& graph, int a, int b, double tolera
 {
     const Run& ra = graph.runs[static_cast<std::size_t>(runOf(a))];
     const Run& rb = graph.runs[static_cast<std::size_t>(runOf(b))];
-    if (std::abs(ra.width - rb.width) > std::max(1.5, 0.3 * std::max(ra.width, rb.width)))
+    // A short run's width is read where the other strokes' ink disturbs it.
+    const bool widthsKnown = ra.points.size() >= fewestForWidth && rb.points.size() >= fewestForWidth;
+    if (widthsKnown && std::abs(ra.width - rb.width) > std::max(1.5, 0.3 * std::max(ra.width, rb.width)))
         return std::nullopt;
     const double width = std::max(ra.width, rb.width);
     const std::vector<Vec> nearA = nearEnd(ra, atStart(a), spanOf(width));
