@@ -15,6 +15,9 @@ constexpr double sampleStep = 0.5;
 constexpr double paperShare = 0.12;
 constexpr int tangentReach = 3;
 constexpr std::size_t fewestKept = 3;
+// Fewer centres than this read the width where other strokes widen it.
+constexpr std::size_t fewestForWidth = 8;
+constexpr double spurWidth = 0.7;
 
 struct Across {
     double offset = 0;
@@ -40,13 +43,16 @@ Across inkAcross(const InkMap& ink, Vec p, Vec normal, double reach)
     return {moment / sum, sum * sampleStep};
 }
 
-double medianOf(std::vector<double> values)
+double quantileOf(std::vector<double> values, double share)
 {
     if (values.empty())
         return 0;
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
-    return values[values.size() / 2];
+    const auto at = static_cast<std::ptrdiff_t>(share * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + at, values.end());
+    return values[static_cast<std::size_t>(at)];
 }
+
+double medianOf(const std::vector<double>& values) { return quantileOf(values, 0.5); }
 
 void measure(const InkMap& ink, const SkeletonRun& from, Run& run, double reach)
 {
@@ -90,14 +96,22 @@ int findRoot(std::vector<int>& parent, int j)
     return j;
 }
 
+// The widest stroke at each junction; a short run's width counts only
+// where no longer run meets there, as the other strokes' ink widens it.
 std::vector<double> widestAt(const RunGraph& graph)
 {
     std::vector<double> widest(graph.junctions.size(), 0);
+    std::vector<double> widestShort(graph.junctions.size(), 0);
     for (const Run& run : graph.runs)
         if (!run.gone)
             for (const int j : {run.from, run.to})
-                if (j >= 0)
-                    widest[static_cast<std::size_t>(j)] = std::max(widest[static_cast<std::size_t>(j)], run.width);
+                if (j >= 0) {
+                    auto& w = run.points.size() >= fewestForWidth ? widest : widestShort;
+                    w[static_cast<std::size_t>(j)] = std::max(w[static_cast<std::size_t>(j)], run.width);
+                }
+    for (std::size_t j = 0; j < widest.size(); ++j)
+        if (widest[j] == 0)
+            widest[j] = widestShort[j];
     return widest;
 }
 
@@ -153,7 +167,8 @@ std::vector<int> runEndsAt(const RunGraph& graph)
 }
 
 // Short runs from a junction to a free end that stay within the ink of the
-// other strokes there: the thinning's spurs into a corner of the ink.
+// widest stroke there and read about as wide: the thinning's spurs into a
+// corner of that ink.
 void pruneSpurs(RunGraph& graph)
 {
     const std::vector<double> widest = widestAt(graph);
@@ -162,7 +177,7 @@ void pruneSpurs(RunGraph& graph)
         if (run.gone || (run.from >= 0) == (run.to >= 0))
             continue;
         const auto j = static_cast<std::size_t>(std::max(run.from, run.to));
-        if (ends[j] >= 3 && runLength(run) <= 0.8 * widest[j] + 2)
+        if (ends[j] >= 3 && runLength(run) <= 0.8 * widest[j] + 2 && run.width > spurWidth * widest[j])
             run.gone = true;
     }
 }
@@ -176,10 +191,11 @@ void trimAtJunctions(RunGraph& graph)
     for (Run& run : graph.runs) {
         if (run.gone)
             continue;
-        const double widened = 1.4 * run.width + 1;
+        // Most of a short run may be disturbed: its own width is read from its narrower centres.
+        const double widened = 1.4 * quantileOf(run.widths, 0.25) + 1;
         auto disturbed = [&](int j, std::size_t k) {
             const Junction& junction = graph.junctions[static_cast<std::size_t>(j)];
-            const double reach = junction.reach + 0.75 * widest[static_cast<std::size_t>(j)] + 2;
+            const double reach = junction.reach + 0.5 * widest[static_cast<std::size_t>(j)] + 2;
             const double away = snap::length(run.points[k] - junction.middle);
             return away < reach || (away < 2 * reach && run.widths[k] > widened);
         };

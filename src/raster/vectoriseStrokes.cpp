@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <cstdio>
+#include <cstdlib>
 
 #include "raster/snapFit.h"
 #include "raster/vectoriseRuns.h"
@@ -73,7 +75,8 @@ std::optional<Pairing> pairOf(const RunGraph& graph, int a, int b, double tolera
     const double width = std::max(ra.width, rb.width);
     const std::vector<Vec> nearA = nearEnd(ra, atStart(a), spanOf(width));
     const std::vector<Vec> nearB = nearEnd(rb, atStart(b), spanOf(width));
-    if (nearA.size() < 3 || nearB.size() < 3)
+    if (getenv("VDBG")) fprintf(stderr, "pair? %d %d near %zu %zu w %.2f %.2f at (%.1f,%.1f) (%.1f,%.1f)\n", a, b, nearA.size(), nearB.size(), ra.width, rb.width, nearA.empty()?0:nearA[0].x, nearA.empty()?0:nearA[0].y, nearB.empty()?0:nearB[0].x, nearB.empty()?0:nearB[0].y);
+    if (nearA.size() < 2 || nearB.size() < 2 || nearA.size() + nearB.size() < 6)
         return std::nullopt;
     const Vec outA = snap::normalised(nearA.back() - nearA.front());
     const Vec outB = snap::normalised(nearB.back() - nearB.front());
@@ -92,6 +95,7 @@ std::optional<Pairing> pairOf(const RunGraph& graph, int a, int b, double tolera
             squares += d * d;
         }
         const double misfit = std::sqrt(squares / static_cast<double>(both.size()));
+        if (getenv("VDBG")) fprintf(stderr, "   worst %.2f allowed %.2f circle %d\n", worst, allowed, (int)through.circle);
         if (worst <= allowed && (!best || misfit < best->misfit))
             best = Pairing{a, b, misfit, through};
     };
