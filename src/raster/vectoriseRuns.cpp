@@ -115,8 +115,9 @@ std::vector<double> widestAt(const RunGraph& graph)
     return widest;
 }
 
-// Junctions joined by a run shorter than the strokes there are wide are one
-// junction: two strokes crossing thin out to two forks a short run apart.
+// Junctions joined by a run shorter than twice the width of the strokes
+// there are one junction: strokes crossing thin out to forks a short run
+// apart.
 void mergeNearJunctions(RunGraph& graph)
 {
     const std::vector<double> widest = widestAt(graph);
@@ -126,7 +127,7 @@ void mergeNearJunctions(RunGraph& graph)
         if (run.gone || run.from < 0 || run.to < 0)
             continue;
         const double wide = std::max(widest[static_cast<std::size_t>(run.from)], widest[static_cast<std::size_t>(run.to)]);
-        if (runLength(run) <= wide + 2) {
+        if (runLength(run) <= 2 * wide + 2) {
             parent[static_cast<std::size_t>(findRoot(parent, run.from))] = findRoot(parent, run.to);
             run.gone = true;
         }
