@@ -115,19 +115,35 @@ std::vector<double> widestAt(const RunGraph& graph)
     return widest;
 }
 
-// Junctions joined by a run shorter than twice the width of the strokes
-// there are one junction: strokes crossing thin out to forks a short run
-// apart.
+// Junctions joined by a run shorter than the strokes there are wide are one
+// junction: strokes crossing thin out to forks a short run apart.
 void mergeNearJunctions(RunGraph& graph)
 {
-    const std::vector<double> widest = widestAt(graph);
+    // The widest of the other runs at either end, each read over enough centres.
+    std::vector<std::vector<std::size_t>> runsAt(graph.junctions.size());
+    for (std::size_t r = 0; r < graph.runs.size(); ++r)
+        for (const int j : {graph.runs[r].from, graph.runs[r].to})
+            if (j >= 0 && !graph.runs[r].gone)
+                runsAt[static_cast<std::size_t>(j)].push_back(r);
+    auto othersWidest = [&](std::size_t r) {
+        double wide = 0;
+        for (const int j : {graph.runs[r].from, graph.runs[r].to})
+            for (const std::size_t other : runsAt[static_cast<std::size_t>(j)])
+                if (other != r && graph.runs[other].points.size() >= fewestForWidth)
+                    wide = std::max(wide, graph.runs[other].width);
+        return wide;
+    };
     std::vector<int> parent(graph.junctions.size());
     std::iota(parent.begin(), parent.end(), 0);
-    for (Run& run : graph.runs) {
+    for (std::size_t r = 0; r < graph.runs.size(); ++r) {
+        Run& run = graph.runs[r];
         if (run.gone || run.from < 0 || run.to < 0)
             continue;
-        const double wide = std::max(widest[static_cast<std::size_t>(run.from)], widest[static_cast<std::size_t>(run.to)]);
-        if (runLength(run) <= 2 * wide + 2) {
+        const double wide = othersWidest(r);
+        const double length = runLength(run);
+        // Up to twice as long where the ink between reads wider than any stroke there: one crossing's middle.
+        const bool inCrossing = quantileOf(run.widths, 0.25) > 1.3 * wide;
+        if (length <= wide + 2 || (inCrossing && length <= 2 * wide + 2)) {
             parent[static_cast<std::size_t>(findRoot(parent, run.from))] = findRoot(parent, run.to);
             run.gone = true;
         }
