@@ -123,7 +123,8 @@ std::vector<StrokePiece> vectoriseRegion(const GreyView& picture, PixelBox box, 
     std::vector<FittedStroke> fitted;
     for (std::size_t i = 0; i < strokes.strokes.size(); ++i) {
         const vectorising::JoinedStroke& s = strokes.strokes[i];
-        FittedStroke f{strokePieces(s.stroke, {options.tolerance}), s.startJunction, s.endJunction, s.through};
+        FittedStroke f{strokePieces(s.stroke, {options.tolerance}), s.startJunction, s.endJunction,
+                       s.through};
         straightenFlatArcs(f.pieces);
         if (!f.pieces.empty() && strokeLength(f) >= options.shortestStroke)
             fitted.push_back(std::move(f));

@@ -106,6 +106,35 @@ std::optional<Pairing> pairOf(const RunGraph& graph, int a, int b, double tolera
     return best;
 }
 
+// The fits' cost grows faster than a stroke's length: where the centres run
+// on smoothly, every other one still leaves many to each piece; about a
+// turn all are kept, so that a corner stays as sharp as it was read.
+constexpr double smoothTurn = 0.26;
+constexpr std::size_t turnReach = 3;
+
+std::vector<Vec> everyOther(const std::vector<Vec>& points)
+{
+    const std::size_t n = points.size();
+    std::vector<bool> keep(n, false);
+    for (std::size_t i = 0; i < n; i += 2)
+        keep[i] = true;
+    if (n > 0)
+        keep[n - 1] = true;
+    for (std::size_t i = 2; i + 2 < n; ++i) {
+        const Vec before = points[i] - points[i - 2];
+        const Vec after = points[i + 2] - points[i];
+        const double turn = std::atan2(std::abs(snap::cross(before, after)), snap::dot(before, after));
+        if (turn > smoothTurn)
+            for (std::size_t k = i - std::min(i, turnReach); k <= std::min(n - 1, i + turnReach); ++k)
+                keep[k] = true;
+    }
+    std::vector<Vec> fewer;
+    for (std::size_t i = 0; i < n; ++i)
+        if (keep[i])
+            fewer.push_back(points[i]);
+    return fewer;
+}
+
 class Joiner {
 public:
     Joiner(const InkMap& ink, RunGraph graph, const StrokeSettings& settings)
@@ -193,7 +222,7 @@ private:
         while (true) {
             const Run& run = graph.runs[static_cast<std::size_t>(runOf(end))];
             used[static_cast<std::size_t>(runOf(end))] = true;
-            std::vector<Vec> points = run.points;
+            std::vector<Vec> points = everyOther(run.points);
             if (!atStart(end))
                 std::reverse(points.begin(), points.end());
             for (const Vec p : points)
