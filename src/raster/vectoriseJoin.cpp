@@ -147,6 +147,48 @@ std::size_t pieceNear(const FittedStroke& stroke, Vec middle)
 
 }  // namespace
 
+void mergeAlikeArcs(FittedStroke& stroke, double within)
+{
+    auto alike = [&](const StrokePiece& a, const StrokePiece& b) {
+        return a.kind == PieceKind::Arc && b.kind == PieceKind::Arc &&
+               snap::length(vec(a.centre) - vec(b.centre)) <= within && std::abs(a.radius - b.radius) <= within &&
+               a.sweep * b.sweep > 0;
+    };
+    std::vector<StrokePiece>& pieces = stroke.pieces;
+    std::vector<StrokePiece> merged;
+    for (const StrokePiece& piece : pieces) {
+        if (!merged.empty() && alike(merged.back(), piece)) {
+            StrokePiece& last = merged.back();
+            const double a = pieceLength(last);
+            const double b = pieceLength(piece);
+            last.centre = point((vec(last.centre) * a + vec(piece.centre) * b) * (1 / (a + b)));
+            last.radius = (last.radius * a + piece.radius * b) / (a + b);
+            last.to = piece.to;
+            last.sweep += piece.sweep;
+            continue;
+        }
+        merged.push_back(piece);
+    }
+    if (stroke.closed && merged.size() > 1 && alike(merged.back(), merged.front())) {
+        StrokePiece& first = merged.front();
+        const StrokePiece last = merged.back();
+        merged.pop_back();
+        const double a = pieceLength(first);
+        const double b = pieceLength(last);
+        first.centre = point((vec(first.centre) * a + vec(last.centre) * b) * (1 / (a + b)));
+        first.radius = (first.radius * a + last.radius * b) / (a + b);
+        first.from = last.from;
+        first.sweep += last.sweep;
+    }
+    if (stroke.closed && merged.size() == 1 && merged[0].kind == PieceKind::Arc) {
+        StrokePiece& circle = merged[0];
+        circle.kind = PieceKind::Circle;
+        circle.from = circle.to = point(footOn(curveOf(circle), vec(circle.from)));
+        circle.sweep = 2 * pi;
+    }
+    pieces = std::move(merged);
+}
+
 double pieceLength(const StrokePiece& piece)
 {
     if (piece.kind == PieceKind::Line)

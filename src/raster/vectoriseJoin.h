@@ -14,7 +14,13 @@ struct FittedStroke {
     int startJunction = -1;  // -1 for a free end
     int endJunction = -1;
     std::vector<int> through;  // junctions the stroke passes
+    bool closed = false;
 };
+
+// Neighbouring arcs of one circle as one arc, and a closed stroke of such
+// arcs as the circle: the fits split a stroke where the centres crossing
+// strokes left stray off it.
+void mergeAlikeArcs(FittedStroke& stroke, double within);
 
 void joinAtJunctions(std::vector<FittedStroke>& strokes, const std::vector<snap::Vec>& junctions);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace raster::vectorising {
@@ -18,6 +19,7 @@ constexpr std::size_t fewestKept = 3;
 // Fewer centres than this read the width where other strokes widen it.
 constexpr std::size_t fewestForWidth = 8;
 constexpr double spurWidth = 0.7;
+constexpr double widerThanCrossing = 1.3;
 
 struct Across {
     double offset = 0;
@@ -115,23 +117,45 @@ std::vector<double> widestAt(const RunGraph& graph)
     return widest;
 }
 
-// Junctions joined by a run shorter than the strokes there are wide are one
-// junction: strokes crossing thin out to forks a short run apart.
-void mergeNearJunctions(RunGraph& graph)
+std::vector<std::vector<std::size_t>> runsAtJunctions(const RunGraph& graph)
 {
-    // The widest of the other runs at either end, each read over enough centres.
     std::vector<std::vector<std::size_t>> runsAt(graph.junctions.size());
     for (std::size_t r = 0; r < graph.runs.size(); ++r)
         for (const int j : {graph.runs[r].from, graph.runs[r].to})
             if (j >= 0 && !graph.runs[r].gone)
                 runsAt[static_cast<std::size_t>(j)].push_back(r);
+    return runsAt;
+}
+
+// The widest of the runs other than r at junction j, read over enough
+// centres where there are such runs.
+double widestOther(const RunGraph& graph, const std::vector<std::vector<std::size_t>>& runsAt, int j, std::size_t r)
+{
+    double wide = 0;
+    double wideShort = 0;
+    for (const std::size_t other : runsAt[static_cast<std::size_t>(j)])
+        if (other != r)
+            (graph.runs[other].points.size() >= fewestForWidth ? wide : wideShort) =
+                std::max(graph.runs[other].points.size() >= fewestForWidth ? wide : wideShort, graph.runs[other].width);
+    return wide > 0 ? wide : wideShort;
+}
+
+double narrowestOther(const RunGraph& graph, const std::vector<std::vector<std::size_t>>& runsAt, int j, std::size_t r)
+{
+    double narrow = std::numeric_limits<double>::infinity();
+    for (const std::size_t other : runsAt[static_cast<std::size_t>(j)])
+        if (other != r)
+            narrow = std::min(narrow, graph.runs[other].width);
+    return narrow;
+}
+
+// Junctions joined by a run shorter than the strokes there are wide are one
+// junction: strokes crossing thin out to forks a short run apart.
+void mergeNearJunctions(RunGraph& graph)
+{
+    const auto runsAt = runsAtJunctions(graph);
     auto othersWidest = [&](std::size_t r) {
-        double wide = 0;
-        for (const int j : {graph.runs[r].from, graph.runs[r].to})
-            for (const std::size_t other : runsAt[static_cast<std::size_t>(j)])
-                if (other != r && graph.runs[other].points.size() >= fewestForWidth)
-                    wide = std::max(wide, graph.runs[other].width);
-        return wide;
+        return std::max(widestOther(graph, runsAt, graph.runs[r].from, r), widestOther(graph, runsAt, graph.runs[r].to, r));
     };
     std::vector<int> parent(graph.junctions.size());
     std::iota(parent.begin(), parent.end(), 0);
@@ -204,15 +228,17 @@ void pruneSpurs(RunGraph& graph)
 // strokes and so reads wider.
 void trimAtJunctions(RunGraph& graph)
 {
-    const std::vector<double> widest = widestAt(graph);
-    for (Run& run : graph.runs) {
+    const auto runsAt = runsAtJunctions(graph);
+    for (std::size_t r = 0; r < graph.runs.size(); ++r) {
+        Run& run = graph.runs[r];
         if (run.gone)
             continue;
         // Most of a short run may be disturbed: its own width is read from its narrower centres.
         const double widened = 1.4 * quantileOf(run.widths, 0.25) + 1;
         auto disturbed = [&](int j, std::size_t k) {
             const Junction& junction = graph.junctions[static_cast<std::size_t>(j)];
-            const double reach = junction.reach + 0.5 * widest[static_cast<std::size_t>(j)] + 2;
+            // The other strokes' ink reaches half their width from the middle, and the blur a little farther.
+            const double reach = junction.reach + 0.5 * widestOther(graph, runsAt, j, r) + 2;
             const double away = snap::length(run.points[k] - junction.middle);
             return away < reach || (away < 2 * reach && run.widths[k] > widened);
         };
@@ -224,16 +250,25 @@ void trimAtJunctions(RunGraph& graph)
         if (run.to >= 0)
             while (last > first && disturbed(run.to, last - 1))
                 --last;
-        // A short run between junctions keeps its middle centres, so that
-        // a stroke crossed many times close together goes on through it.
-        if (run.from >= 0 && run.to >= 0 && last < first + fewestKept && run.points.size() >= fewestKept) {
-            first = std::min((run.points.size() - fewestKept) / 2, run.points.size() - fewestKept);
-            last = first + fewestKept;
+        // A stroke crossed many times close together: one wider than the
+        // strokes crossing it keeps its middle centres, which they hardly
+        // disturb; another goes on through the junctions' middles.
+        if (run.from >= 0 && run.to >= 0 && last < first + fewestKept) {
+            const double crossing = std::max(narrowestOther(graph, runsAt, run.from, r), narrowestOther(graph, runsAt, run.to, r));
+            if (quantileOf(run.widths, 0.25) > widerThanCrossing * crossing && run.points.size() >= fewestKept) {
+                first = (run.points.size() - fewestKept) / 2;
+                last = first + fewestKept;
+            } else {
+                run.hollow = true;
+                first = last;
+            }
         }
         run.points = std::vector<Vec>(run.points.begin() + static_cast<std::ptrdiff_t>(first),
                                       run.points.begin() + static_cast<std::ptrdiff_t>(last));
         run.widths = std::vector<double>(run.widths.begin() + static_cast<std::ptrdiff_t>(first),
                                          run.widths.begin() + static_cast<std::ptrdiff_t>(last));
+        if (run.hollow)
+            continue;
         if (run.points.size() < 2)
             run.gone = true;
         else

@@ -16,6 +16,9 @@ struct Run {
     int from = -1;  // junctions; -1 for a free end
     int to = -1;
     bool closed = false;
+    // Between two junctions so close that the other strokes disturb all its
+    // centres: it has none, and runs from one junction's middle to the other's.
+    bool hollow = false;
     bool gone = false;  // left out
 };
 

@@ -24,9 +24,14 @@ constexpr std::size_t fewestForWidth = 8;
 int runOf(int end) { return end / 2; }
 bool atStart(int end) { return end % 2 == 0; }
 
-// The centres of a run nearest the end, the nearest first, up to `span` along.
-std::vector<Vec> nearEnd(const Run& run, bool start, double span)
+// The centres of a run nearest the end, the nearest first, up to `span`
+// along; of a hollow run, the middle of the junction at its other end.
+std::vector<Vec> nearEnd(const RunGraph& graph, int end, double span)
 {
+    const Run& run = graph.runs[static_cast<std::size_t>(runOf(end))];
+    const bool start = atStart(end);
+    if (run.hollow)
+        return {graph.junctions[static_cast<std::size_t>(start ? run.to : run.from)].middle};
     std::vector<Vec> near;
     double along = 0;
     const std::size_t n = run.points.size();
@@ -73,14 +78,15 @@ std::optional<Pairing> pairOf(const RunGraph& graph, int a, int b, double tolera
     if (widthsKnown && std::abs(ra.width - rb.width) > std::max(1.5, 0.3 * std::max(ra.width, rb.width)))
         return std::nullopt;
     const double width = std::max(ra.width, rb.width);
-    const std::vector<Vec> nearA = nearEnd(ra, atStart(a), spanOf(width));
-    const std::vector<Vec> nearB = nearEnd(rb, atStart(b), spanOf(width));
+    const std::vector<Vec> nearA = nearEnd(graph, a, spanOf(width));
+    const std::vector<Vec> nearB = nearEnd(graph, b, spanOf(width));
     if (getenv("VDBG")) fprintf(stderr, "pair? %d %d near %zu %zu w %.2f %.2f at (%.1f,%.1f) (%.1f,%.1f)\n", a, b, nearA.size(), nearB.size(), ra.width, rb.width, nearA.empty()?0:nearA[0].x, nearA.empty()?0:nearA[0].y, nearB.empty()?0:nearB[0].x, nearB.empty()?0:nearB[0].y);
-    if (nearA.size() < 2 || nearB.size() < 2 || nearA.size() + nearB.size() < 6)
-        return std::nullopt;
-    const Vec outA = snap::normalised(nearA.back() - nearA.front());
-    const Vec outB = snap::normalised(nearB.back() - nearB.front());
-    if (snap::dot(outA, outB) > -0.3)
+    // Few centres fit anything: then only a stroke going on nearly straight.
+    const bool fewCentres = nearA.size() + nearB.size() < 4;
+    const Vec middle = graph.junctions[static_cast<std::size_t>(a % 2 == 0 ? ra.from : ra.to)].middle;
+    const Vec outA = snap::normalised(nearA.back() - (nearA.size() > 1 ? nearA.front() : middle));
+    const Vec outB = snap::normalised(nearB.back() - (nearB.size() > 1 ? nearB.front() : middle));
+    if (snap::dot(outA, outB) > (fewCentres ? -0.9 : -0.3))
         return std::nullopt;
     std::vector<Vec> both = nearA;
     both.insert(both.end(), nearB.begin(), nearB.end());
@@ -225,6 +231,11 @@ private:
             std::vector<Vec> points = everyOther(run.points);
             if (!atStart(end))
                 std::reverse(points.begin(), points.end());
+            if (run.hollow) {
+                const auto& way = through[static_cast<std::size_t>(end)];
+                const Vec far = nearEnd(graph, end, 0).front();
+                points = {way ? way->onto(far) : far};
+            }
             for (const Vec p : points)
                 chain.push_back({p.x, p.y});
             widthSum += run.width * static_cast<double>(points.size());
@@ -241,8 +252,10 @@ private:
             }
             joined.through.push_back(junctionAt(out));
             const Run& onward = graph.runs[static_cast<std::size_t>(runOf(next))];
-            const Vec to = atStart(next) ? onward.points.front() : onward.points.back();
-            bridge(chain, points, to, through[static_cast<std::size_t>(out)], next);
+            const Vec to = onward.hollow ? nearEnd(graph, next, 0).front()
+                           : atStart(next) ? onward.points.front()
+                                           : onward.points.back();
+            bridge(chain, out, to, through[static_cast<std::size_t>(out)], next);
             if (next == first) {
                 joined.stroke.closed = true;
                 joined.startJunction = -1;
@@ -258,19 +271,14 @@ private:
     // Centres across a junction, from the end of `points` to `to`: on the
     // line or circle both sides follow, else round the corner where their
     // lines cross.
-    void bridge(std::vector<SnapPoint>& chain, const std::vector<Vec>& points, Vec to,
-                const std::optional<Through>& way, int next) const
+    void bridge(std::vector<SnapPoint>& chain, int out, Vec to, const std::optional<Through>& way, int next) const
     {
-        const Vec from = points.back();
+        const Vec from{chain.back().x, chain.back().y};
         std::vector<Vec> corners{from};
         if (!way) {
-            const Run& onward = graph.runs[static_cast<std::size_t>(runOf(next))];
-            const double span = spanOf(onward.width);
-            std::vector<Vec> before(points.end() - std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(points.size()),
-                                                                             static_cast<std::ptrdiff_t>(span)),
-                                    points.end());
-            const auto a = snap::fitLine(before);
-            const auto b = snap::fitLine(nearEnd(onward, atStart(next), span));
+            const double span = spanOf(graph.runs[static_cast<std::size_t>(runOf(next))].width);
+            const auto a = snap::fitLine(nearEnd(graph, out, span));
+            const auto b = snap::fitLine(nearEnd(graph, next, span));
             if (a && b)
                 if (const auto corner = snap::intersection(*a, *b, leastCornerAngle))
                     if (snap::length(*corner - from) < 3 * span && snap::length(*corner - to) < 3 * span)
