@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <cstdio>
-#include <cstdlib>
 
 #include "raster/snapFit.h"
 #include "raster/vectoriseRuns.h"
@@ -62,36 +60,21 @@ struct Through {
     }
 };
 
+// Ends to link: a and b at one junction, or a at one end of a hollow run
+// and b at its other end, through it.
 struct Pairing {
     int a = -1;
     int b = -1;
+    int hollow = -1;  // the hollow run's end at a's junction
     double misfit = 0;
     Through through;
 };
 
-std::optional<Pairing> pairOf(const RunGraph& graph, int a, int b, double tolerance)
+// The line or circle through both sets of centres, where it fits them all
+// within the tolerance; the smaller misfit of the two.
+std::optional<std::pair<double, Through>> fitThrough(const std::vector<Vec>& both, double allowed)
 {
-    const Run& ra = graph.runs[static_cast<std::size_t>(runOf(a))];
-    const Run& rb = graph.runs[static_cast<std::size_t>(runOf(b))];
-    // A short run's width is read where the other strokes' ink disturbs it.
-    const bool widthsKnown = ra.points.size() >= fewestForWidth && rb.points.size() >= fewestForWidth;
-    if (widthsKnown && std::abs(ra.width - rb.width) > std::max(1.5, 0.3 * std::max(ra.width, rb.width)))
-        return std::nullopt;
-    const double width = std::max(ra.width, rb.width);
-    const std::vector<Vec> nearA = nearEnd(graph, a, spanOf(width));
-    const std::vector<Vec> nearB = nearEnd(graph, b, spanOf(width));
-    if (getenv("VDBG")) fprintf(stderr, "pair? %d %d near %zu %zu w %.2f %.2f at (%.1f,%.1f) (%.1f,%.1f)\n", a, b, nearA.size(), nearB.size(), ra.width, rb.width, nearA.empty()?0:nearA[0].x, nearA.empty()?0:nearA[0].y, nearB.empty()?0:nearB[0].x, nearB.empty()?0:nearB[0].y);
-    // Few centres fit anything: then only a stroke going on nearly straight.
-    const bool fewCentres = nearA.size() + nearB.size() < 4;
-    const Vec middle = graph.junctions[static_cast<std::size_t>(a % 2 == 0 ? ra.from : ra.to)].middle;
-    const Vec outA = snap::normalised(nearA.back() - (nearA.size() > 1 ? nearA.front() : middle));
-    const Vec outB = snap::normalised(nearB.back() - (nearB.size() > 1 ? nearB.front() : middle));
-    if (snap::dot(outA, outB) > (fewCentres ? -0.9 : -0.3))
-        return std::nullopt;
-    std::vector<Vec> both = nearA;
-    both.insert(both.end(), nearB.begin(), nearB.end());
-    const double allowed = 1.5 * std::max(0.75, tolerance * width);
-    std::optional<Pairing> best;
+    std::optional<std::pair<double, Through>> best;
     auto consider = [&](const Through& through) {
         double worst = 0;
         double squares = 0;
@@ -101,15 +84,68 @@ std::optional<Pairing> pairOf(const RunGraph& graph, int a, int b, double tolera
             squares += d * d;
         }
         const double misfit = std::sqrt(squares / static_cast<double>(both.size()));
-        if (getenv("VDBG")) fprintf(stderr, "   worst %.2f allowed %.2f circle %d\n", worst, allowed, (int)through.circle);
-        if (worst <= allowed && (!best || misfit < best->misfit))
-            best = Pairing{a, b, misfit, through};
+        if (worst <= allowed && (!best || misfit < best->first))
+            best = std::make_pair(misfit, through);
     };
     if (const auto line = snap::fitLine(both))
         consider({false, line->point, line->direction, {}, 0});
     if (const auto circle = snap::fitCircle(both))
         consider({true, {}, {}, circle->centre, circle->radius});
     return best;
+}
+
+// Whether runs a and b may be one stroke: about as wide, where both widths are known.
+bool widthsAlike(const Run& ra, const Run& rb)
+{
+    const bool known = ra.points.size() >= fewestForWidth && rb.points.size() >= fewestForWidth;
+    return !known || std::abs(ra.width - rb.width) <= std::max(1.5, 0.3 * std::max(ra.width, rb.width));
+}
+
+std::optional<Pairing> pairOf(const RunGraph& graph, int a, int b, double tolerance)
+{
+    const Run& ra = graph.runs[static_cast<std::size_t>(runOf(a))];
+    const Run& rb = graph.runs[static_cast<std::size_t>(runOf(b))];
+    if (!widthsAlike(ra, rb))
+        return std::nullopt;
+    const double width = std::max(ra.width, rb.width);
+    const std::vector<Vec> nearA = nearEnd(graph, a, spanOf(width));
+    const std::vector<Vec> nearB = nearEnd(graph, b, spanOf(width));
+    // Few centres fit anything: then only a stroke going on nearly straight.
+    const bool fewCentres = nearA.size() + nearB.size() < 4;
+    const Vec middle = graph.junctions[static_cast<std::size_t>(a % 2 == 0 ? ra.from : ra.to)].middle;
+    const Vec outA = snap::normalised(nearA.back() - (nearA.size() > 1 ? nearA.front() : middle));
+    const Vec outB = snap::normalised(nearB.back() - (nearB.size() > 1 ? nearB.front() : middle));
+    if (snap::dot(outA, outB) > (fewCentres ? -0.9 : -0.3))
+        return std::nullopt;
+    std::vector<Vec> both = nearA;
+    both.insert(both.end(), nearB.begin(), nearB.end());
+    const auto fit = fitThrough(both, 1.5 * std::max(0.75, tolerance * width));
+    if (!fit)
+        return std::nullopt;
+    return Pairing{a, b, -1, fit->first, fit->second};
+}
+
+// Run a going on through the hollow run whose end `hollow` lies at a's
+// junction into run b at the hollow run's other junction: judged on a's
+// and b's centres, the hollow run's far junction lying on the way.
+std::optional<Pairing> pairThrough(const RunGraph& graph, int a, int hollow, int b, double tolerance)
+{
+    const Run& ra = graph.runs[static_cast<std::size_t>(runOf(a))];
+    const Run& rb = graph.runs[static_cast<std::size_t>(runOf(b))];
+    if (rb.hollow || !widthsAlike(ra, rb))
+        return std::nullopt;
+    const double width = std::max(ra.width, rb.width);
+    std::vector<Vec> both = nearEnd(graph, a, spanOf(width));
+    const std::vector<Vec> nearB = nearEnd(graph, b, spanOf(width));
+    if (both.size() < 2 || nearB.size() < 2)
+        return std::nullopt;
+    both.insert(both.end(), nearB.begin(), nearB.end());
+    const double allowed = 1.5 * std::max(0.75, tolerance * width);
+    const auto fit = fitThrough(both, allowed);
+    const Vec far = nearEnd(graph, hollow, 0).front();
+    if (!fit || snap::length(fit->second.onto(far) - far) > 2 * allowed)
+        return std::nullopt;
+    return Pairing{a, b, hollow, fit->first, fit->second};
 }
 
 // The fits' cost grows faster than a stroke's length: where the centres run
@@ -179,21 +215,40 @@ private:
                 for (const int end : {2 * static_cast<int>(r), 2 * static_cast<int>(r) + 1})
                     if (junctionAt(end) >= 0)
                         endsAt[static_cast<std::size_t>(junctionAt(end))].push_back(end);
-        for (const std::vector<int>& ends : endsAt) {
-            std::vector<Pairing> candidates;
-            for (std::size_t i = 0; i < ends.size(); ++i)
-                for (std::size_t k = i + 1; k < ends.size(); ++k)
-                    if (auto pairing = pairOf(graph, ends[i], ends[k], settings.tolerance))
-                        candidates.push_back(*pairing);
-            std::sort(candidates.begin(), candidates.end(),
-                      [](const Pairing& x, const Pairing& y) { return x.misfit < y.misfit; });
-            for (const Pairing& p : candidates)
-                if (partner[static_cast<std::size_t>(p.a)] < 0 && partner[static_cast<std::size_t>(p.b)] < 0)
-                    link(p.a, p.b, p.through);
-            // Two runs alone at a junction go on into each other, round a corner if not smoothly.
-            if (ends.size() == 2 && partner[static_cast<std::size_t>(ends[0])] < 0)
-                link(ends[0], ends[1], std::nullopt);
+        std::vector<Pairing> candidates;
+        for (const std::vector<int>& ends : endsAt)
+            for (const int a : ends)
+                for (const int b : ends) {
+                    if (a < b)
+                        if (auto pairing = pairOf(graph, a, b, settings.tolerance))
+                            candidates.push_back(*pairing);
+                    const Run& through = graph.runs[static_cast<std::size_t>(runOf(b))];
+                    const int beyond = junctionAt(b ^ 1);
+                    if (a == b || graph.runs[static_cast<std::size_t>(runOf(a))].hollow || !through.hollow ||
+                        beyond == junctionAt(b))
+                        continue;
+                    for (const int c : endsAt[static_cast<std::size_t>(beyond)])
+                        if (c != (b ^ 1) && runOf(c) != runOf(a))
+                            if (auto pairing = pairThrough(graph, a, b, c, settings.tolerance))
+                                candidates.push_back(*pairing);
+                }
+        std::sort(candidates.begin(), candidates.end(),
+                  [](const Pairing& x, const Pairing& y) { return x.misfit < y.misfit; });
+        auto free = [&](int end) { return end < 0 || partner[static_cast<std::size_t>(end)] < 0; };
+        for (const Pairing& p : candidates) {
+            if (!free(p.a) || !free(p.b) || !free(p.hollow) || (p.hollow >= 0 && !free(p.hollow ^ 1)))
+                continue;
+            if (p.hollow < 0) {
+                link(p.a, p.b, p.through);
+            } else {
+                link(p.a, p.hollow, p.through);
+                link(p.hollow ^ 1, p.b, p.through);
+            }
         }
+        // Two runs alone at a junction go on into each other, round a corner if not smoothly.
+        for (const std::vector<int>& ends : endsAt)
+            if (ends.size() == 2 && free(ends[0]) && free(ends[1]))
+                link(ends[0], ends[1], std::nullopt);
     }
 
     void link(int a, int b, std::optional<Through> way)
