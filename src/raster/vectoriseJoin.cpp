@@ -169,7 +169,9 @@ void mergeAlikeArcs(FittedStroke& stroke, double within)
         }
         merged.push_back(piece);
     }
-    if (stroke.closed && merged.size() > 1 && alike(merged.back(), merged.front())) {
+    // A stroke leaving a junction and coming back to it closes there too.
+    const bool closed = stroke.closed || (stroke.startJunction >= 0 && stroke.startJunction == stroke.endJunction);
+    if (closed && merged.size() > 1 && alike(merged.back(), merged.front())) {
         StrokePiece& first = merged.front();
         const StrokePiece last = merged.back();
         merged.pop_back();
@@ -180,11 +182,14 @@ void mergeAlikeArcs(FittedStroke& stroke, double within)
         first.from = last.from;
         first.sweep += last.sweep;
     }
-    if (stroke.closed && merged.size() == 1 && merged[0].kind == PieceKind::Arc) {
+    if (closed && merged.size() == 1 && merged[0].kind == PieceKind::Arc && std::abs(merged[0].sweep) > pi) {
         StrokePiece& circle = merged[0];
         circle.kind = PieceKind::Circle;
         circle.from = circle.to = point(footOn(curveOf(circle), vec(circle.from)));
         circle.sweep = 2 * pi;
+        if (stroke.startJunction >= 0)
+            stroke.through.push_back(stroke.startJunction);
+        stroke.startJunction = stroke.endJunction = -1;
     }
     pieces = std::move(merged);
 }

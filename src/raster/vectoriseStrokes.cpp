@@ -17,6 +17,8 @@ using snap::Vec;
 double spanOf(double width) { return std::max(15.0, 4 * width); }
 constexpr double leastCornerAngle = 0.15;
 constexpr std::size_t fewestForWidth = 8;
+// Centres near a junction stray farther than the fit's tolerance.
+constexpr double pairingSlack = 2;
 
 // One end of a run: end 2 r is run r's start, 2 r + 1 its end.
 int runOf(int end) { return end / 2; }
@@ -119,7 +121,7 @@ std::optional<Pairing> pairOf(const RunGraph& graph, int a, int b, double tolera
         return std::nullopt;
     std::vector<Vec> both = nearA;
     both.insert(both.end(), nearB.begin(), nearB.end());
-    const auto fit = fitThrough(both, 1.5 * std::max(0.75, tolerance * width));
+    const auto fit = fitThrough(both, pairingSlack * std::max(0.75, tolerance * width));
     if (!fit)
         return std::nullopt;
     return Pairing{a, b, -1, fit->first, fit->second};
@@ -140,7 +142,7 @@ std::optional<Pairing> pairThrough(const RunGraph& graph, int a, int hollow, int
     if (both.size() < 2 || nearB.size() < 2)
         return std::nullopt;
     both.insert(both.end(), nearB.begin(), nearB.end());
-    const double allowed = 1.5 * std::max(0.75, tolerance * width);
+    const double allowed = pairingSlack * std::max(0.75, tolerance * width);
     const auto fit = fitThrough(both, allowed);
     const Vec far = nearEnd(graph, hollow, 0).front();
     if (!fit || snap::length(fit->second.onto(far) - far) > 2 * allowed)
