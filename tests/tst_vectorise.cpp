@@ -166,6 +166,23 @@ std::vector<Case> cases()
          },
          {line({30, 100}, {100, 130}), line({123, 139.857}, {210, 177.143})}},
         {"line with text beside it", 3, textBeside, {line({30, 120}, {210, 120})}},
+        // Thin centre lines cross the holes and the pitch circle at the holes' middles.
+        {"holes on a pitch circle", 5,
+         [](QPainter& p) {
+             p.drawEllipse(QPointF(120, 120), 22, 22);
+             p.setPen(QPen(Qt::black, 2.5, Qt::SolidLine, Qt::FlatCap));
+             p.drawEllipse(QPointF(120, 120), 85, 85);
+             for (const QPointF c : {QPointF(180.1, 179.9), QPointF(59.9, 60.1)}) {
+                 p.setPen(QPen(Qt::black, 5));
+                 p.drawEllipse(c, 20, 20);
+                 p.setPen(QPen(Qt::black, 2.5, Qt::SolidLine, Qt::FlatCap));
+                 p.drawLine(c - QPointF(32, 0), c + QPointF(32, 0));
+                 p.drawLine(c - QPointF(0, 32), c + QPointF(0, 32));
+             }
+         },
+         {circle({120, 120}, 22), circle({120, 120}, 85), circle({180.1, 179.9}, 20), circle({59.9, 60.1}, 20),
+          line({148.1, 179.9}, {212.1, 179.9}), line({180.1, 147.9}, {180.1, 211.9}), line({27.9, 60.1}, {91.9, 60.1}),
+          line({59.9, 28.1}, {59.9, 92.1})}},
     };
 }
 
@@ -210,6 +227,27 @@ private slots:
         raster::VectoriseOptions options;
         options.leaveOutText = false;
         QVERIFY(raster::vectoriseRegion(viewOf(scan), {0, 0, side, side}, options).size() > 1);
+    }
+
+    // Parallel lines closer than the finest hatching are left out; the
+    // outline round them and lines farther apart stay.
+    void hatching()
+    {
+        const QImage scan = scanOf(2, [](QPainter& p) {
+            p.setPen(QPen(Qt::black, 4));
+            p.drawRect(QRectF(30, 30, 180, 90));
+            p.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::FlatCap));
+            for (int k = 0; k < 9; ++k)
+                p.drawLine(QPointF(50 + 16 * k, 50), QPointF(60 + 16 * k, 100));
+            p.drawLine(QPointF(40, 160), QPointF(200, 160));
+            p.drawLine(QPointF(40, 200), QPointF(200, 200));
+        });
+        raster::VectoriseOptions options;
+        options.finestHatching = 20;
+        const auto found = raster::vectoriseRegion(viewOf(scan), {0, 0, side, side}, options);
+        QCOMPARE(found.size(), std::size_t(6));
+        options.finestHatching = 0;
+        QCOMPARE(raster::vectoriseRegion(viewOf(scan), {0, 0, side, side}, options).size(), std::size_t(15));
     }
 
     // Only the box is read; a box beyond the picture is cut to it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 
 #include "raster/vectoriseInk.h"
 #include "raster/vectoriseJoin.h"
@@ -19,7 +20,7 @@ using vectorising::FittedStroke;
 constexpr double pi = std::numbers::pi;
 // Hatching: lines within this angle of each other, at least this many side by side.
 constexpr double hatchingAngle = 3 * pi / 180;
-constexpr int hatchingNeighbours = 2;
+constexpr int fewestHatchingLines = 3;
 
 Vec vec(SnapPoint p) { return {p.x, p.y}; }
 
@@ -42,7 +43,8 @@ bool sideBySide(const StrokePiece& a, const StrokePiece& b, double spacing)
     return std::max(s0, s1) > 0 && std::min(s0, s1) < la;
 }
 
-// Leaves out the lines with at least two parallel neighbours closer than `spacing`.
+// Leaves out the lines that lie side by side closer than `spacing` in
+// groups of three or more.
 void leaveOutHatching(std::vector<StrokePiece>& pieces, double spacing)
 {
     std::vector<std::size_t> lines;
@@ -54,21 +56,27 @@ void leaveOutHatching(std::vector<StrokePiece>& pieces, double spacing)
         return std::fmod(std::atan2(d.y, d.x) + 2 * pi, pi);
     };
     std::sort(lines.begin(), lines.end(), [&](std::size_t a, std::size_t b) { return angleOf(a) < angleOf(b); });
-    std::vector<int> neighbours(pieces.size(), 0);
+    std::vector<std::size_t> group(pieces.size());
+    std::iota(group.begin(), group.end(), 0);
+    auto root = [&](std::size_t i) {
+        while (group[i] != i)
+            i = group[i] = group[group[i]];
+        return i;
+    };
     for (std::size_t i = 0; i < lines.size(); ++i)
         for (std::size_t k = i + 1; k < lines.size() + i; ++k) {
             const std::size_t other = lines[k % lines.size()];
-            const double apart = std::remainder(angleOf(other) - angleOf(lines[i]), pi);
-            if (std::abs(apart) > hatchingAngle)
+            if (std::abs(std::remainder(angleOf(other) - angleOf(lines[i]), pi)) > hatchingAngle)
                 break;
-            if (sideBySide(pieces[lines[i]], pieces[other], spacing)) {
-                ++neighbours[lines[i]];
-                ++neighbours[other];
-            }
+            if (sideBySide(pieces[lines[i]], pieces[other], spacing))
+                group[root(lines[i])] = root(other);
         }
+    std::vector<int> members(pieces.size(), 0);
+    for (const std::size_t i : lines)
+        ++members[root(i)];
     std::vector<StrokePiece> kept;
     for (std::size_t i = 0; i < pieces.size(); ++i)
-        if (pieces[i].kind != PieceKind::Line || neighbours[i] < hatchingNeighbours)
+        if (pieces[i].kind != PieceKind::Line || members[root(i)] < fewestHatchingLines)
             kept.push_back(pieces[i]);
     pieces = std::move(kept);
 }
