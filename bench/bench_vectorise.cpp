@@ -150,7 +150,11 @@ public:
         pen(thin);
         const P corners[6] = {{0, 0}, {14, 0}, {0, 13}, {14, 13}, {0, 26}, {14, 26}};
         const int segments[7][2] = {{0, 1}, {1, 3}, {3, 5}, {4, 5}, {2, 4}, {0, 2}, {2, 3}};
-        const int shapes[5][5] = {{0, 1, 2, 3, -1}, {0, 1, 6, 4, 3}, {0, 1, 2, -1, -1}, {5, 6, 1, 2, -1}, {0, 5, 6, 2, 3}};
+        const int shapes[5][5] = {{0, 1, 2, 3, -1},
+                                  {0, 1, 6, 4, 3},
+                                  {0, 1, 2, -1, -1},
+                                  {5, 6, 1, 2, -1},
+                                  {0, 5, 6, 2, 3}};
         const int* shape = shapes[std::uniform_int_distribution<int>(0, 4)(randomness)];
         for (int k = 0; k < 5 && shape[k] >= 0; ++k) {
             const P a = at + corners[segments[shape[k]][0]];
@@ -288,10 +292,7 @@ Scanned scanned(const QImage& drawing)
 
 constexpr double matchReach = 4;
 
-double lengthOf(const TrueEntity& e)
-{
-    return norm(e.b - e.a);
-}
+double lengthOf(const TrueEntity& e) { return norm(e.b - e.a); }
 
 bool endsNear(const StrokePiece& f, const TrueEntity& t)
 {
@@ -369,8 +370,8 @@ bool listMisses = false;
 void describe(const char* what, PieceKind kind, P a, P b, P centre, double radius)
 {
     const char* kinds[] = {"line", "arc", "circle"};
-    std::printf("  %s %s (%.1f, %.1f)-(%.1f, %.1f) c (%.1f, %.1f) r %.1f\n", what, kinds[static_cast<int>(kind)], a.x, a.y,
-                b.x, b.y, centre.x, centre.y, radius);
+    std::printf("  %s %s (%.1f, %.1f)-(%.1f, %.1f) c (%.1f, %.1f) r %.1f\n", what, kinds[static_cast<int>(kind)], a.x,
+                a.y, b.x, b.y, centre.x, centre.y, radius);
 }
 
 // A missed true entity and what was found near it.
@@ -379,7 +380,8 @@ void listMiss(const TrueEntity& t, const std::vector<StrokePiece>& found)
     describe("missed", t.kind, t.a, t.b, t.centre, t.radius);
     const P at = t.kind == PieceKind::Circle ? t.centre + P{t.radius, 0} : t.a;
     for (const StrokePiece& f : found)
-        if (distanceFrom(f, at) < 5 && (norm(pointOf(f.from) - at) < 60 || norm(pointOf(f.to) - at) < 60 || f.kind == PieceKind::Circle))
+        if (distanceFrom(f, at) < 5 &&
+            (norm(pointOf(f.from) - at) < 60 || norm(pointOf(f.to) - at) < 60 || f.kind == PieceKind::Circle))
             describe("  near", f.kind, pointOf(f.from), pointOf(f.to), pointOf(f.centre), f.radius);
 }
 
@@ -450,21 +452,8 @@ std::optional<double> tracerMilliseconds(const Scanned& s)
     });
 }
 
-void run(const char* name, int width, int height, bool leaveOutText)
+void printRow(const char* name, bool leaveOutText, const Figures& f, double ms, std::optional<double> tracer)
 {
-    const Sheet sheet = drawSheet(width, height);
-    const Scanned s = scanned(sheet.drawing);
-    if (listMisses)
-        s.grey.save(QString("/tmp/bench_vectorise_%1.png").arg(leaveOutText ? "out" : "kept"));
-    const raster::GreyView view{s.grey.constBits(), s.grey.width(), s.grey.height(), s.grey.bytesPerLine()};
-    raster::VectoriseOptions options;
-    options.leaveOutText = leaveOutText;
-    std::vector<StrokePiece> found;
-    const double ms = bestMilliseconds(3, [&](int) {
-        found = raster::vectoriseRegion(view, {0, 0, view.width, view.height}, options);
-    });
-    const Figures f = compare(sheet, found);
-    const std::optional<double> tracer = tracerMilliseconds(s);
     auto share = [](int a, int b) { return b > 0 ? 100.0 * a / b : 100.0; };
     const int truthCount = f.truth[0] + f.truth[1] + f.truth[2];
     std::printf("%-4s %-5s %5d %5d | %5.1f %5.1f %5.1f | %6.2f %6.2f %6.2f | %5.1f | %4d %5.1f | %7.0f | %s\n", name,
@@ -473,6 +462,28 @@ void run(const char* name, int width, int height, bool leaveOutText)
                 percentile95(f.radiusErrors), percentile95(f.centreErrors), share(f.jointsHeld, f.joints), f.extras,
                 share(f.extras, truthCount), ms,
                 tracer ? std::to_string(static_cast<long>(*tracer)).c_str() : "no potrace installed");
+}
+
+// One sheet, vectorised with text left out and, when asked, with it kept.
+void run(const char* name, int width, int height, bool alsoKeepText)
+{
+    const Sheet sheet = drawSheet(width, height);
+    const Scanned s = scanned(sheet.drawing);
+    if (listMisses)
+        s.grey.save(QString("/tmp/bench_vectorise_%1.png").arg(name));
+    const raster::GreyView view{s.grey.constBits(), s.grey.width(), s.grey.height(), s.grey.bytesPerLine()};
+    const std::optional<double> tracer = tracerMilliseconds(s);
+    for (const bool leaveOutText : {true, false}) {
+        if (!leaveOutText && !alsoKeepText)
+            break;
+        raster::VectoriseOptions options;
+        options.leaveOutText = leaveOutText;
+        std::vector<StrokePiece> found;
+        const double ms = bestMilliseconds(3, [&](int) {
+            found = raster::vectoriseRegion(view, {0, 0, view.width, view.height}, options);
+        });
+        printRow(name, leaveOutText, compare(sheet, found), ms, tracer);
+    }
 }
 
 }  // namespace
@@ -485,12 +496,13 @@ int main(int argc, char** argv)
         large = large || std::string(argv[i]) == "--a1";
         listMisses = listMisses || std::string(argv[i]) == "--misses";
     }
-    std::printf("sheet text  truth found | lines%% arcs%% circ%% | len95  rad95  cen95  | joint%% | extras %%    | ms      | "
-                "potrace ms\n");
+    std::printf(
+        "sheet text  truth found | lines%% arcs%% circ%% | len95  rad95  cen95  | joint%% | extras %%    | ms      | "
+        "potrace ms\n");
     run("A3", 4961, 3508, true);
-    run("A3", 4961, 3508, false);
+    run("A3b", 4961, 3508, false);
     if (large)
-        run("A1", 9933, 7016, true);
+        run("A1", 9933, 7016, false);
     else
         std::printf("(A1 with --a1)\n");
     return 0;

@@ -72,7 +72,10 @@ struct Expected {
 };
 
 Expected line(SnapPoint a, SnapPoint b) { return {PieceKind::Line, a, b, {}, 0}; }
-Expected arc(SnapPoint centre, double radius, SnapPoint a, SnapPoint b) { return {PieceKind::Arc, a, b, centre, radius}; }
+Expected arc(SnapPoint centre, double radius, SnapPoint a, SnapPoint b)
+{
+    return {PieceKind::Arc, a, b, centre, radius};
+}
 Expected circle(SnapPoint centre, double radius) { return {PieceKind::Circle, {}, {}, centre, radius}; }
 
 constexpr double within = 1.5;
@@ -87,7 +90,8 @@ bool matches(const StrokePiece& piece, const Expected& e)
 {
     if (piece.kind != e.kind)
         return false;
-    if (e.kind != PieceKind::Line && (distance(piece.centre, e.centre) > within || std::abs(piece.radius - e.radius) > within))
+    if (e.kind != PieceKind::Line &&
+        (distance(piece.centre, e.centre) > within || std::abs(piece.radius - e.radius) > within))
         return false;
     return e.kind == PieceKind::Circle || endsMatch(piece, e);
 }
@@ -134,12 +138,15 @@ std::vector<Case> cases()
         letters(p, {70, 90});
     };
     return {
-        {"rectangle with fillets", 3, [](QPainter& p) { p.drawRoundedRect(QRectF(40, 50, 160, 130), 30, 30); },
+        {"rectangle with fillets",
+         3,
+         [](QPainter& p) { p.drawRoundedRect(QRectF(40, 50, 160, 130), 30, 30); },
          {line({70, 50}, {170, 50}), line({200, 80}, {200, 150}), line({170, 180}, {70, 180}),
           line({40, 150}, {40, 80}), arc({170, 80}, 30, {170, 50}, {200, 80}),
           arc({170, 150}, 30, {200, 150}, {170, 180}), arc({70, 150}, 30, {70, 180}, {40, 150}),
           arc({70, 80}, 30, {40, 80}, {70, 50})}},
-        {"circle with a centre cross", 3,
+        {"circle with a centre cross",
+         3,
          [](QPainter& p) {
              p.drawEllipse(QPointF(120, 120), 70, 70);
              p.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::FlatCap));
@@ -147,19 +154,22 @@ std::vector<Case> cases()
              p.drawLine(QPointF(120, 30), QPointF(120, 210));
          },
          {circle({120, 120}, 70), line({30, 120}, {210, 120}), line({120, 30}, {120, 210})}},
-        {"T", 3,
+        {"T",
+         3,
          [](QPainter& p) {
              p.drawLine(QPointF(30, 60), QPointF(210, 60));
              p.drawLine(QPointF(120, 60), QPointF(120, 200));
          },
          {line({30, 60}, {210, 60}), line({120, 60}, {120, 200})}},
-        {"L of two lines", 4,
+        {"L of two lines",
+         4,
          [](QPainter& p) {
              p.drawLine(QPointF(50, 40), QPointF(50, 190));
              p.drawLine(QPointF(48, 190), QPointF(200, 190));
          },
          {line({50, 40}, {50, 190}), line({50, 190}, {200, 190})}},
-        {"line with a gap", 3,
+        {"line with a gap",
+         3,
          [](QPainter& p) {
              p.drawLine(QPointF(30, 100), QPointF(100, 130));
              p.drawLine(QPointF(123, 139.857), QPointF(210, 177.143));
@@ -167,7 +177,8 @@ std::vector<Case> cases()
          {line({30, 100}, {100, 130}), line({123, 139.857}, {210, 177.143})}},
         {"line with text beside it", 3, textBeside, {line({30, 120}, {210, 120})}},
         // Thin centre lines cross the holes and the pitch circle at the holes' middles.
-        {"holes on a pitch circle", 5,
+        {"holes on a pitch circle",
+         5,
          [](QPainter& p) {
              p.drawEllipse(QPointF(120, 120), 22, 22);
              p.setPen(QPen(Qt::black, 2.5, Qt::SolidLine, Qt::FlatCap));
@@ -211,7 +222,8 @@ private slots:
         for (const StrokePiece& p : found)
             listed << describe(p);
         for (const Expected& e : c.truth) {
-            const auto n = std::count_if(found.begin(), found.end(), [&](const StrokePiece& p) { return matches(p, e); });
+            const auto n =
+                std::count_if(found.begin(), found.end(), [&](const StrokePiece& p) { return matches(p, e); });
             QVERIFY2(n == 1, qPrintable(listed.join("; ")));
         }
         QVERIFY2(found.size() == c.truth.size(), qPrintable(listed.join("; ")));
@@ -264,7 +276,10 @@ private slots:
     }
 
     // Plain paper gives nothing.
-    void blank() { QVERIFY(raster::vectoriseRegion(viewOf(scanOf(3, [](QPainter&) {})), {0, 0, side, side}).empty()); }
+    void blank()
+    {
+        QVERIFY(raster::vectoriseRegion(viewOf(scanOf(3, [](QPainter&) {})), {0, 0, side, side}).empty());
+    }
 
     // Progress rises to 1; a run stopped part way gives nothing.
     void progressAndCancel()

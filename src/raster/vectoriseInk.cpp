@@ -140,7 +140,8 @@ double InkMap::inkShare(snap::Vec p) const
 {
     const int tx = std::clamp(static_cast<int>(p.x) - region.left, 0, region.width - 1) / tile;
     const int ty = std::clamp(static_cast<int>(p.y) - region.top, 0, region.height - 1) / tile;
-    const double paperHere = paper[static_cast<std::size_t>(ty) * static_cast<std::size_t>(tilesX) + static_cast<std::size_t>(tx)];
+    const double paperHere =
+        paper[static_cast<std::size_t>(ty) * static_cast<std::size_t>(tilesX) + static_cast<std::size_t>(tx)];
     return (darkness(p) - paperHere) / std::max(leastContrast, inkLevel - paperHere);
 }
 

@@ -22,7 +22,8 @@ public:
     int rowLength() const { return region.width + 2; }
     std::size_t indexOf(int x, int y) const
     {
-        return static_cast<std::size_t>(y + 1) * static_cast<std::size_t>(rowLength()) + static_cast<std::size_t>(x + 1);
+        return static_cast<std::size_t>(y + 1) * static_cast<std::size_t>(rowLength()) +
+               static_cast<std::size_t>(x + 1);
     }
     // Picture coordinates of the centre of a map pixel.
     snap::Vec centreOf(std::size_t index) const;

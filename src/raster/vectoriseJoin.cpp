@@ -49,7 +49,10 @@ Vec footOn(const Curve& c, Vec p)
     return c.point + c.direction * snap::dot(p - c.point, c.direction);
 }
 
-Vec tangentOf(const Curve& c, Vec at) { return c.circle ? snap::perpendicular(snap::normalised(at - c.centre)) : c.direction; }
+Vec tangentOf(const Curve& c, Vec at)
+{
+    return c.circle ? snap::perpendicular(snap::normalised(at - c.centre)) : c.direction;
+}
 
 std::vector<Vec> crossings(const Curve& a, const Curve& b)
 {

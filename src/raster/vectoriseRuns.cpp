@@ -16,8 +16,6 @@ constexpr double sampleStep = 0.5;
 constexpr double paperShare = 0.12;
 constexpr int tangentReach = 3;
 constexpr std::size_t fewestKept = 3;
-// Fewer centres than this read the width where other strokes widen it.
-constexpr std::size_t fewestForWidth = 8;
 constexpr double spurWidth = 0.7;
 constexpr double widerThanCrossing = 1.3;
 
@@ -155,7 +153,8 @@ void mergeNearJunctions(RunGraph& graph)
 {
     const auto runsAt = runsAtJunctions(graph);
     auto othersWidest = [&](std::size_t r) {
-        return std::max(widestOther(graph, runsAt, graph.runs[r].from, r), widestOther(graph, runsAt, graph.runs[r].to, r));
+        return std::max(widestOther(graph, runsAt, graph.runs[r].from, r),
+                        widestOther(graph, runsAt, graph.runs[r].to, r));
     };
     std::vector<int> parent(graph.junctions.size());
     std::iota(parent.begin(), parent.end(), 0);
@@ -254,7 +253,8 @@ void trimAtJunctions(RunGraph& graph)
         // strokes crossing it keeps its middle centres, which they hardly
         // disturb; another goes on through the junctions' middles.
         if (run.from >= 0 && run.to >= 0 && last < first + fewestKept) {
-            const double crossing = std::max(narrowestOther(graph, runsAt, run.from, r), narrowestOther(graph, runsAt, run.to, r));
+            const double crossing =
+                std::max(narrowestOther(graph, runsAt, run.from, r), narrowestOther(graph, runsAt, run.to, r));
             if (quantileOf(run.widths, 0.25) > widerThanCrossing * crossing && run.points.size() >= fewestKept) {
                 first = (run.points.size() - fewestKept) / 2;
                 last = first + fewestKept;

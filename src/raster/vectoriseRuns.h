@@ -9,6 +9,9 @@
 // runs and junctions tidied of what the thinning adds.
 namespace raster::vectorising {
 
+// Fewer centres than this read a run's width where the other strokes' ink widens it.
+constexpr std::size_t fewestForWidth = 8;
+
 struct Run {
     std::vector<snap::Vec> points;  // centres in order, those inside a junction left out
     std::vector<double> widths;  // of the ink across, at each centre

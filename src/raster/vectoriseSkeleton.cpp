@@ -14,7 +14,10 @@ namespace {
 
 // Neighbours around a cell, clockwise from north; bit k of a cell's code is
 // neighbour k.
-std::array<std::ptrdiff_t, 8> ring(std::ptrdiff_t row) { return {-row, -row + 1, 1, row + 1, row, row - 1, -1, -row - 1}; }
+std::array<std::ptrdiff_t, 8> ring(std::ptrdiff_t row)
+{
+    return {-row, -row + 1, 1, row + 1, row, row - 1, -1, -row - 1};
+}
 
 int codeOf(const std::uint8_t* cells, std::size_t at, const std::array<std::ptrdiff_t, 8>& around)
 {

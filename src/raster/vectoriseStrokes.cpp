@@ -16,7 +16,6 @@ using snap::Vec;
 // How far along each run its heading into a junction is read.
 double spanOf(double width) { return std::max(15.0, 4 * width); }
 constexpr double leastCornerAngle = 0.15;
-constexpr std::size_t fewestForWidth = 8;
 // Centres near a junction stray farther than the fit's tolerance.
 constexpr double pairingSlack = 2;
 
@@ -184,8 +183,7 @@ public:
     Joiner(const InkMap& ink, RunGraph graph, const StrokeSettings& settings)
         : ink(ink), graph(std::move(graph)), settings(settings), partner(2 * this->graph.runs.size(), -1),
           through(2 * this->graph.runs.size())
-    {
-    }
+    { }
 
     Strokes strokes()
     {
@@ -309,7 +307,7 @@ private:
             }
             joined.through.push_back(junctionAt(out));
             const Run& onward = graph.runs[static_cast<std::size_t>(runOf(next))];
-            const Vec to = onward.hollow ? nearEnd(graph, next, 0).front()
+            const Vec to = onward.hollow   ? nearEnd(graph, next, 0).front()
                            : atStart(next) ? onward.points.front()
                                            : onward.points.back();
             bridge(chain, out, to, through[static_cast<std::size_t>(out)], next);
