@@ -10,6 +10,7 @@
 // tracer's time on the same sheet thresholded.
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -491,6 +492,8 @@ void run(const char* name, int width, int height, bool alsoKeepText)
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    // An A1 sheet read back from its JPEG is larger than Qt reads by default.
+    QImageReader::setAllocationLimit(0);
     bool large = false;
     for (int i = 1; i < argc; ++i) {
         large = large || std::string(argv[i]) == "--a1";
