@@ -17,6 +17,8 @@ constexpr double pi = std::numbers::pi;
 // A common point farther than this from the junction's middle is a misreading.
 constexpr double farthestFromMiddle = 25;
 constexpr double leastCrossingAngle = 0.05;
+// Lines meeting at a smaller angle than this are one line the fits split.
+constexpr double straightJoint = 3 * pi / 180;
 
 Vec vec(SnapPoint p) { return {p.x, p.y}; }
 SnapPoint point(Vec v) { return {v.x, v.y}; }
@@ -157,9 +159,23 @@ void mergeAlikeArcs(FittedStroke& stroke, double within)
                snap::length(vec(a.centre) - vec(b.centre)) <= within && std::abs(a.radius - b.radius) <= within &&
                a.sweep * b.sweep > 0;
     };
+    // Two lines nearly in line, their joint close to the line through their far ends.
+    auto inLine = [&](const StrokePiece& a, const StrokePiece& b) {
+        if (a.kind != PieceKind::Line || b.kind != PieceKind::Line)
+            return false;
+        const Vec da = snap::normalised(vec(a.to) - vec(a.from));
+        const Vec db = snap::normalised(vec(b.to) - vec(b.from));
+        const Vec chord = snap::normalised(vec(b.to) - vec(a.from));
+        return snap::dot(da, db) > std::cos(straightJoint) &&
+               std::abs(snap::cross(vec(a.to) - vec(a.from), chord)) <= within;
+    };
     std::vector<StrokePiece>& pieces = stroke.pieces;
     std::vector<StrokePiece> merged;
     for (const StrokePiece& piece : pieces) {
+        if (!merged.empty() && inLine(merged.back(), piece)) {
+            merged.back().to = piece.to;
+            continue;
+        }
         if (!merged.empty() && alike(merged.back(), piece)) {
             StrokePiece& last = merged.back();
             const double a = pieceLength(last);

@@ -17,9 +17,10 @@ struct FittedStroke {
     bool closed = false;
 };
 
-// Neighbouring arcs of one circle as one arc, and a closed stroke of such
-// arcs as the circle: the fits split a stroke where the centres crossing
-// strokes left stray off it.
+// Neighbouring lines in line as one line, neighbouring arcs of one circle
+// as one arc, and a closed stroke of such arcs as the circle: the fits
+// split a stroke where crossing strokes or an arrowhead left its centres
+// stray.
 void mergeAlikeArcs(FittedStroke& stroke, double within);
 
 void joinAtJunctions(std::vector<FittedStroke>& strokes, const std::vector<snap::Vec>& junctions);

@@ -319,6 +319,12 @@ private:
             end = next;
         }
         joined.stroke.width = lengthSum > 0 ? widthSum / lengthSum : 1;
+        // Back at the junction it left: a closed stroke passing it.
+        if (joined.startJunction >= 0 && joined.startJunction == joined.endJunction) {
+            joined.stroke.closed = true;
+            joined.through.push_back(joined.startJunction);
+            joined.startJunction = joined.endJunction = -1;
+        }
         finishEnds(joined);
         return joined;
     }
