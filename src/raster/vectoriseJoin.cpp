@@ -19,6 +19,7 @@ constexpr double farthestFromMiddle = 25;
 constexpr double leastCrossingAngle = 0.05;
 // Lines meeting at a smaller angle than this are one line the fits split.
 constexpr double straightJoint = 3 * pi / 180;
+constexpr double nearlyRound = 1.8 * pi;
 
 Vec vec(SnapPoint p) { return {p.x, p.y}; }
 SnapPoint point(Vec v) { return {v.x, v.y}; }
@@ -200,6 +201,15 @@ void mergeAlikeArcs(FittedStroke& stroke, double within)
         first.radius = (first.radius * a + last.radius * b) / (a + b);
         first.from = last.from;
         first.sweep += last.sweep;
+    }
+    // A closed stroke nearly all on one arc is its circle; the rest is the
+    // stray of a junction where it closes.
+    if (closed && merged.size() > 1) {
+        const auto longest = std::max_element(merged.begin(), merged.end(), [](const StrokePiece& a, const StrokePiece& b) {
+            return std::abs(a.kind == PieceKind::Arc ? a.sweep : 0) < std::abs(b.kind == PieceKind::Arc ? b.sweep : 0);
+        });
+        if (longest->kind == PieceKind::Arc && std::abs(longest->sweep) > nearlyRound)
+            merged = {*longest};
     }
     if (closed && merged.size() == 1 && merged[0].kind == PieceKind::Arc && std::abs(merged[0].sweep) > pi) {
         StrokePiece& circle = merged[0];
