@@ -84,8 +84,9 @@ void leaveOutHatching(std::vector<StrokePiece>& pieces, double spacing)
 // An arc bowing less than this from its chord is a line the centreline's
 // wander bent.
 constexpr double flattestBow = 0.6;
-// Arcs whose centres and radii differ by no more than this, or the fit's tolerance, are one.
-constexpr double alikeArcs = 1.5;
+// Arcs whose centres and radii, or lines whose joints, differ by no more than
+// this or the fit's tolerance are one.
+constexpr double alikePieces = 1.5;
 
 void straightenFlatArcs(std::vector<StrokePiece>& pieces)
 {
@@ -136,7 +137,7 @@ std::vector<StrokePiece> vectoriseRegion(const GreyView& picture, PixelBox box, 
         FittedStroke f{strokePieces(s.stroke, {options.tolerance}), s.startJunction, s.endJunction, s.through,
                        s.stroke.closed};
         straightenFlatArcs(f.pieces);
-        vectorising::mergeAlikeArcs(f, std::max(alikeArcs, options.tolerance * s.stroke.width));
+        vectorising::mergeAlikePieces(f, std::max(alikePieces, options.tolerance * s.stroke.width));
         if (!f.pieces.empty() && strokeLength(f) >= options.shortestStroke)
             fitted.push_back(std::move(f));
         if (i % 256 == 255 && !goOn(0.7 + 0.25 * static_cast<double>(i) / static_cast<double>(strokes.strokes.size())))

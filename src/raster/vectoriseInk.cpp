@@ -123,8 +123,8 @@ double InkMap::darkness(snap::Vec p) const
 {
     const double u = std::clamp(p.x - 0.5, 0.0, picture.width - 1.0);
     const double v = std::clamp(p.y - 0.5, 0.0, picture.height - 1.0);
-    const int x = std::min(static_cast<int>(u), picture.width - 2 < 0 ? 0 : picture.width - 2);
-    const int y = std::min(static_cast<int>(v), picture.height - 2 < 0 ? 0 : picture.height - 2);
+    const int x = std::min(static_cast<int>(u), std::max(0, picture.width - 2));
+    const int y = std::min(static_cast<int>(v), std::max(0, picture.height - 2));
     const int x1 = std::min(x + 1, picture.width - 1);
     const int y1 = std::min(y + 1, picture.height - 1);
     const std::uint8_t* upper = picture.pixels + y * picture.stride;

@@ -153,7 +153,7 @@ std::size_t pieceNear(const FittedStroke& stroke, Vec middle)
 
 }  // namespace
 
-void mergeAlikeArcs(FittedStroke& stroke, double within)
+void mergeAlikePieces(FittedStroke& stroke, double within)
 {
     auto alike = [&](const StrokePiece& a, const StrokePiece& b) {
         return a.kind == PieceKind::Arc && b.kind == PieceKind::Arc &&
@@ -205,9 +205,11 @@ void mergeAlikeArcs(FittedStroke& stroke, double within)
     // A closed stroke nearly all on one arc is its circle; the rest is the
     // stray of a junction where it closes.
     if (closed && merged.size() > 1) {
-        const auto longest = std::max_element(merged.begin(), merged.end(), [](const StrokePiece& a, const StrokePiece& b) {
-            return std::abs(a.kind == PieceKind::Arc ? a.sweep : 0) < std::abs(b.kind == PieceKind::Arc ? b.sweep : 0);
-        });
+        const auto longest =
+            std::max_element(merged.begin(), merged.end(), [](const StrokePiece& a, const StrokePiece& b) {
+                return std::abs(a.kind == PieceKind::Arc ? a.sweep : 0) <
+                       std::abs(b.kind == PieceKind::Arc ? b.sweep : 0);
+            });
         if (longest->kind == PieceKind::Arc && std::abs(longest->sweep) > nearlyRound)
             merged = {*longest};
     }

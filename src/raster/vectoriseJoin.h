@@ -21,7 +21,7 @@ struct FittedStroke {
 // as one arc, and a closed stroke of such arcs as the circle: the fits
 // split a stroke where crossing strokes or an arrowhead left its centres
 // stray.
-void mergeAlikeArcs(FittedStroke& stroke, double within);
+void mergeAlikePieces(FittedStroke& stroke, double within);
 
 void joinAtJunctions(std::vector<FittedStroke>& strokes, const std::vector<snap::Vec>& junctions);
 
