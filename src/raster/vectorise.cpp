@@ -7,6 +7,7 @@
 
 #include "raster/vectoriseInk.h"
 #include "raster/vectoriseJoin.h"
+#include "raster/vectoriseMerge.h"
 #include "raster/vectoriseSkeleton.h"
 #include "raster/vectoriseStrokes.h"
 
@@ -147,6 +148,7 @@ std::vector<StrokePiece> vectoriseRegion(const GreyView& picture, PixelBox box, 
     std::vector<StrokePiece> pieces;
     for (const FittedStroke& f : fitted)
         pieces.insert(pieces.end(), f.pieces.begin(), f.pieces.end());
+    vectorising::mergeContinuations(pieces, alikePieces);
     if (options.finestHatching > 0)
         leaveOutHatching(pieces, options.finestHatching);
     if (!goOn(1))
