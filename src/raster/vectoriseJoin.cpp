@@ -20,6 +20,8 @@ constexpr double leastCrossingAngle = 0.05;
 // Lines meeting at a smaller angle than this are one line the fits split.
 constexpr double straightJoint = 3 * pi / 180;
 constexpr double nearlyRound = 1.8 * pi;
+// Curves this close are one.
+constexpr double alikeWithin = 1.5;
 
 Vec vec(SnapPoint p) { return {p.x, p.y}; }
 SnapPoint point(Vec v) { return {v.x, v.y}; }
@@ -151,6 +153,40 @@ std::size_t pieceNear(const FittedStroke& stroke, Vec middle)
     return best;
 }
 
+bool alikeCurves(const Curve& a, const Curve& b)
+{
+    if (a.circle != b.circle)
+        return false;
+    if (a.circle)
+        return snap::length(a.centre - b.centre) <= alikeWithin && std::abs(a.radius - b.radius) <= alikeWithin;
+    return std::abs(snap::cross(a.direction, b.direction)) < std::sin(straightJoint) &&
+           std::abs(snap::cross(a.direction, b.point - a.point)) <= alikeWithin;
+}
+
+// Two ends at a junction on one line or circle are one stroke cut there:
+// both move to the foot of the junction's middle on it, and it goes on
+// through the junction for the other ends.
+void meetInLine(std::vector<FittedStroke>& strokes, std::vector<PieceEnd>& ends, std::vector<Curve>& through,
+                Vec middle)
+{
+    for (std::size_t i = 0; i < ends.size(); ++i)
+        for (std::size_t k = i + 1; k < ends.size(); ++k) {
+            StrokePiece& a = strokes[ends[i].stroke].pieces[ends[i].piece];
+            StrokePiece& b = strokes[ends[k].stroke].pieces[ends[k].piece];
+            const Curve ca = curveOf(a);
+            if (&a == &b || !alikeCurves(ca, curveOf(b)))
+                continue;
+            const Vec foot = footOn(ca, middle);
+            moveEnd(a, ends[i].start, foot);
+            moveEnd(b, ends[k].start, foot);
+            through.push_back(ca);
+            ends.erase(ends.begin() + static_cast<std::ptrdiff_t>(k));
+            ends.erase(ends.begin() + static_cast<std::ptrdiff_t>(i));
+            --i;
+            break;
+        }
+}
+
 }  // namespace
 
 void mergeAlikePieces(FittedStroke& stroke, double within)
@@ -249,9 +285,10 @@ void joinAtJunctions(std::vector<FittedStroke>& strokes, const std::vector<Vec>&
                 curveOf(stroke.pieces[pieceNear(stroke, junctions[static_cast<std::size_t>(j)])]));
     }
     for (std::size_t j = 0; j < junctions.size(); ++j) {
+        std::vector<Curve> curves = curvesAt[j];
+        meetInLine(strokes, endsAt[j], curves, junctions[j]);
         if (endsAt[j].empty())
             continue;
-        std::vector<Curve> curves = curvesAt[j];
         for (const PieceEnd& end : endsAt[j])
             curves.push_back(curveOf(strokes[end.stroke].pieces[end.piece]));
         const std::optional<Vec> common = commonPoint(curves, junctions[j]);
