@@ -18,7 +18,7 @@ constexpr double pi = std::numbers::pi;
 constexpr double farthestFromMiddle = 25;
 constexpr double leastCrossingAngle = 0.05;
 // Lines meeting at a smaller angle than this are one line the fits split.
-constexpr double straightJoint = 3 * pi / 180;
+constexpr double straightJoint = 5 * pi / 180;
 constexpr double nearlyRound = 1.8 * pi;
 // Curves this close are one.
 constexpr double alikeWithin = 1.5;
