@@ -1,4 +1,4 @@
-// Vectorising whole sheets: synthetic part drawings of known geometry
+// Vectorising whole sheets: synthetic drawings of machined plates, of known geometry
 // (plates with fillets, chamfers and a step, holes on a pitch circle with
 // their centre lines, slots, dimensions with arrowheads, extension lines and
 // marks the size of text) at 300 dpi, blurred, toned, noisy and passed
@@ -171,7 +171,7 @@ public:
 // A plate of random size with a fillet, chamfer or sharp corner at each
 // corner, a step across it, holes on a pitch circle, a slot, and its width
 // and height dimensioned.
-void drawPart(Drafter& d, P origin)
+void drawPlate(Drafter& d, P origin)
 {
     const double h = uniform(420, 520);
     const double w = h + uniform(230, 300);
@@ -261,7 +261,7 @@ Sheet drawSheet(int width, int height)
     const double cellW = 1180, cellH = 820;
     for (double y = 60; y + cellH <= height; y += cellH)
         for (double x = 60; x + cellW <= width; x += cellW)
-            drawPart(d, {x + uniform(0, 40), y + uniform(0, 40)});
+            drawPlate(d, {x + uniform(0, 40), y + uniform(0, 40)});
     return sheet;
 }
 

@@ -281,7 +281,7 @@ private slots:
         QVERIFY(raster::vectoriseRegion(viewOf(scanOf(3, [](QPainter&) {})), {0, 0, side, side}).empty());
     }
 
-    // Progress rises to 1; a run stopped part way gives nothing.
+    // Progress rises to 1; a run stopped before the end gives nothing.
     void progressAndCancel()
     {
         const QImage scan = scanOf(3, [](QPainter& p) { p.drawEllipse(QPointF(120, 120), 70, 70); });
