@@ -17,6 +17,8 @@ packages+=(qt6-svg-dev xauth xdotool desktop-file-utils appstream shared-mime-in
 packages+=(libeigen3-dev)
 # The readers' fuzz target (fuzz/) is built with clang and its libFuzzer.
 packages+=(clang libclang-rt-dev)
+# The vectorising benchmark times a bitmap tracer on the same sheet.
+packages+=(potrace)
 
 missing=()
 for p in "${packages[@]}"; do

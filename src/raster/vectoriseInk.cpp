@@ -1,0 +1,194 @@
+#include "raster/vectoriseInk.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace raster::vectorising {
+
+namespace {
+
+// Paper and ink closer than this in darkness are the paper's noise.
+constexpr double leastContrast = 40;
+constexpr int fewestInkPixels = 6;
+
+struct Split {
+    double low = 0;  // mean darkness below the threshold
+    double high = 0;  // and above it
+    std::size_t highCount = 0;
+};
+
+// Otsu's split of a histogram of darkness.
+Split otsu(const std::array<std::size_t, 256>& histogram)
+{
+    double total = 0;
+    double sum = 0;
+    for (int i = 0; i < 256; ++i) {
+        total += static_cast<double>(histogram[static_cast<std::size_t>(i)]);
+        sum += i * static_cast<double>(histogram[static_cast<std::size_t>(i)]);
+    }
+    double below = 0;
+    double belowSum = 0;
+    double best = -1;
+    Split split;
+    for (int t = 0; t < 255; ++t) {
+        below += static_cast<double>(histogram[static_cast<std::size_t>(t)]);
+        belowSum += t * static_cast<double>(histogram[static_cast<std::size_t>(t)]);
+        const double above = total - below;
+        if (below == 0 || above == 0)
+            continue;
+        const double low = belowSum / below;
+        const double high = (sum - belowSum) / above;
+        const double between = below * above * (high - low) * (high - low);
+        if (between > best) {
+            best = between;
+            split = {low, high, static_cast<std::size_t>(above)};
+        }
+    }
+    if (best < 0)
+        split.low = split.high = total > 0 ? sum / total : 0;
+    return split;
+}
+
+}  // namespace
+
+InkMap::InkMap(const GreyView& picture, PixelBox box) : picture(picture)
+{
+    const int left = std::clamp(box.left, 0, picture.width);
+    const int top = std::clamp(box.top, 0, picture.height);
+    const int right = std::clamp(box.left + box.width, left, picture.width);
+    const int bottom = std::clamp(box.top + box.height, top, picture.height);
+    region = {left, top, right - left, bottom - top};
+    cells.assign(static_cast<std::size_t>(region.width + 2) * static_cast<std::size_t>(region.height + 2), 0);
+    if (region.width == 0 || region.height == 0)
+        return;
+    findLevels();
+    if (found)
+        threshold();
+}
+
+void InkMap::findLevels()
+{
+    tilesX = (region.width + tile - 1) / tile;
+    tilesY = (region.height + tile - 1) / tile;
+    std::vector<std::array<std::size_t, 256>> histograms(static_cast<std::size_t>(tilesX) *
+                                                         static_cast<std::size_t>(tilesY));
+    for (auto& h : histograms)
+        h.fill(0);
+    std::array<std::size_t, 256> whole{};
+    for (int y = 0; y < region.height; ++y) {
+        const std::uint8_t* row = picture.pixels + (region.top + y) * picture.stride + region.left;
+        auto* tileRow = &histograms[static_cast<std::size_t>(y / tile) * static_cast<std::size_t>(tilesX)];
+        for (int x = 0; x < region.width; ++x)
+            ++tileRow[x / tile][255 - row[x]];
+    }
+    for (const auto& h : histograms)
+        for (std::size_t i = 0; i < 256; ++i)
+            whole[i] += h[i];
+    const Split overall = otsu(whole);
+    found = overall.high - overall.low >= leastContrast && overall.highCount >= fewestInkPixels;
+    // Solid ink; a thin stroke's blurred middle stays lighter.
+    inkLevel = overall.high;
+    paper.resize(histograms.size());
+    cut.resize(histograms.size());
+    for (std::size_t i = 0; i < histograms.size(); ++i) {
+        const Split local = otsu(histograms[i]);
+        const bool inked = local.high - local.low >= leastContrast && local.highCount >= fewestInkPixels;
+        // A tile of paper alone: its noise lies below the threshold midway to the region's ink.
+        paper[i] = static_cast<float>(inked ? local.low : std::min(local.low, overall.low));
+        const double ink = inked ? local.high : overall.high;
+        cut[i] = static_cast<float>(std::max(paper[i] + leastContrast / 2, (paper[i] + ink) / 2));
+    }
+}
+
+void InkMap::threshold()
+{
+    for (int y = 0; y < region.height; ++y) {
+        const std::uint8_t* row = picture.pixels + (region.top + y) * picture.stride + region.left;
+        const float* cuts = &cut[static_cast<std::size_t>(y / tile) * static_cast<std::size_t>(tilesX)];
+        std::uint8_t* out = &cells[indexOf(0, y)];
+        for (int x = 0; x < region.width; ++x)
+            out[x] = 255 - row[x] > cuts[x / tile] ? 1 : 0;
+    }
+}
+
+snap::Vec InkMap::centreOf(std::size_t index) const
+{
+    const auto length = static_cast<std::size_t>(rowLength());
+    return {static_cast<double>(index % length) - 1 + region.left + 0.5,
+            static_cast<double>(index / length) - 1 + region.top + 0.5};
+}
+
+double InkMap::darkness(snap::Vec p) const
+{
+    const double u = std::clamp(p.x - 0.5, 0.0, picture.width - 1.0);
+    const double v = std::clamp(p.y - 0.5, 0.0, picture.height - 1.0);
+    const int x = std::min(static_cast<int>(u), std::max(0, picture.width - 2));
+    const int y = std::min(static_cast<int>(v), std::max(0, picture.height - 2));
+    const int x1 = std::min(x + 1, picture.width - 1);
+    const int y1 = std::min(y + 1, picture.height - 1);
+    const std::uint8_t* upper = picture.pixels + y * picture.stride;
+    const std::uint8_t* lower = picture.pixels + y1 * picture.stride;
+    const double du = u - x;
+    const double dv = v - y;
+    const double above = upper[x] + (upper[x1] - upper[x]) * du;
+    const double below = lower[x] + (lower[x1] - lower[x]) * du;
+    return 255 - (above + (below - above) * dv);
+}
+
+double InkMap::inkShare(snap::Vec p) const
+{
+    const int tx = std::clamp(static_cast<int>(p.x) - region.left, 0, region.width - 1) / tile;
+    const int ty = std::clamp(static_cast<int>(p.y) - region.top, 0, region.height - 1) / tile;
+    const double paperHere =
+        paper[static_cast<std::size_t>(ty) * static_cast<std::size_t>(tilesX) + static_cast<std::size_t>(tx)];
+    return (darkness(p) - paperHere) / std::max(leastContrast, inkLevel - paperHere);
+}
+
+std::vector<std::size_t> keptMarks(InkMap& ink, double smallest, double largestText)
+{
+    const std::ptrdiff_t row = ink.rowLength();
+    const std::array<std::ptrdiff_t, 8> around{-row - 1, -row, -row + 1, -1, 1, row - 1, row, row + 1};
+    std::vector<std::size_t> kept;
+    std::vector<std::size_t> mark;
+    std::vector<std::size_t> stack;
+    const double largest = std::max(smallest, largestText);
+    const auto length = static_cast<std::size_t>(row);
+    for (std::size_t start = 0; start < ink.cells.size(); ++start) {
+        if (ink.cells[start] != 1)
+            continue;
+        mark.clear();
+        stack.assign(1, start);
+        ink.cells[start] = 2;
+        std::size_t left = start % length, right = left, top = start / length, bottom = top;
+        while (!stack.empty()) {
+            const std::size_t at = stack.back();
+            stack.pop_back();
+            mark.push_back(at);
+            left = std::min(left, at % length);
+            right = std::max(right, at % length);
+            top = std::min(top, at / length);
+            bottom = std::max(bottom, at / length);
+            for (const std::ptrdiff_t step : around) {
+                const std::size_t next = at + static_cast<std::size_t>(step);
+                if (ink.cells[next] == 1) {
+                    ink.cells[next] = 2;
+                    stack.push_back(next);
+                }
+            }
+        }
+        const double size = static_cast<double>(std::max(right - left, bottom - top) + 1);
+        if (size <= largest) {
+            for (const std::size_t at : mark)
+                ink.cells[at] = 0;
+            continue;
+        }
+        kept.insert(kept.end(), mark.begin(), mark.end());
+    }
+    for (const std::size_t at : kept)
+        ink.cells[at] = 1;
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
+}  // namespace raster::vectorising

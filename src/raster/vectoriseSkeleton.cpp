@@ -1,0 +1,241 @@
+#include "raster/vectoriseSkeleton.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <unordered_map>
+
+namespace raster::vectorising {
+
+namespace {
+
+// Neighbours around a cell, clockwise from north; bit k of a cell's code is
+// neighbour k.
+std::array<std::ptrdiff_t, 8> ring(std::ptrdiff_t row)
+{
+    return {-row, -row + 1, 1, row + 1, row, row - 1, -1, -row - 1};
+}
+
+int codeOf(const std::uint8_t* cells, std::size_t at, const std::array<std::ptrdiff_t, 8>& around)
+{
+    int code = 0;
+    for (int k = 0; k < 8; ++k)
+        code |= (cells[at + static_cast<std::size_t>(around[static_cast<std::size_t>(k)])] != 0 ? 1 : 0) << k;
+    return code;
+}
+
+bool bit(int code, int k) { return ((code >> (k & 7)) & 1) != 0; }
+
+// Zhang and Suen's two sub-passes: which neighbourhoods lose their middle cell.
+std::array<std::array<bool, 256>, 2> thinningTable()
+{
+    std::array<std::array<bool, 256>, 2> table{};
+    for (int code = 0; code < 256; ++code) {
+        const int count = std::popcount(static_cast<unsigned>(code));
+        int rises = 0;
+        for (int k = 0; k < 8; ++k)
+            rises += !bit(code, k) && bit(code, k + 1) ? 1 : 0;
+        const bool n = bit(code, 0), e = bit(code, 2), s = bit(code, 4), w = bit(code, 6);
+        const bool common = count >= 2 && count <= 6 && rises == 1;
+        table[0][static_cast<std::size_t>(code)] = common && !(n && e && s) && !(e && s && w);
+        table[1][static_cast<std::size_t>(code)] = common && !(n && e && w) && !(n && s && w);
+    }
+    return table;
+}
+
+// A cell whose removal keeps its neighbours connected and that is no end:
+// the corners of a staircase the thinning leaves two cells thick.
+std::array<bool, 256> needlessTable()
+{
+    std::array<bool, 256> table{};
+    for (int code = 0; code < 256; ++code) {
+        int connectivity = 0;
+        for (int k = 0; k < 8; k += 2) {
+            const bool a = !bit(code, k), b = !bit(code, k + 1), c = !bit(code, k + 2);
+            connectivity += (a ? 1 : 0) - (a && b && c ? 1 : 0);
+        }
+        table[static_cast<std::size_t>(code)] = connectivity == 1 && std::popcount(static_cast<unsigned>(code)) >= 2;
+    }
+    return table;
+}
+
+}  // namespace
+
+bool thin(InkMap& ink, std::vector<std::size_t> inked, const std::function<bool()>& keepGoing)
+{
+    static const auto table = thinningTable();
+    static const auto needless = needlessTable();
+    const auto around = ring(ink.rowLength());
+    std::uint8_t* cells = ink.cells.data();
+    std::vector<std::size_t> doomed;
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (std::size_t pass = 0; pass < 2; ++pass) {
+            doomed.clear();
+            for (const std::size_t at : inked)
+                if (table[pass][static_cast<std::size_t>(codeOf(cells, at, around))])
+                    doomed.push_back(at);
+            for (const std::size_t at : doomed)
+                cells[at] = 0;
+            changed = changed || !doomed.empty();
+        }
+        // Cells deep inside stay listed until they reach the border.
+        std::erase_if(inked, [&](std::size_t at) { return cells[at] == 0; });
+        if (keepGoing && !keepGoing())
+            return false;
+    }
+    for (const std::size_t at : inked)
+        if (needless[static_cast<std::size_t>(codeOf(cells, at, around))])
+            cells[at] = 0;
+    return true;
+}
+
+namespace {
+
+constexpr std::uint8_t path = 1;
+constexpr std::uint8_t junction = 3;
+constexpr std::uint8_t visited = 4;
+
+class Tracer {
+public:
+    Tracer(InkMap& ink, const std::vector<std::size_t>& cells) : ink(ink), around(ring(ink.rowLength()))
+    {
+        for (const std::size_t at : cells)
+            if (ink.cells[at] != 0)
+                skeleton.push_back(at);
+        for (const std::size_t at : skeleton)
+            if (std::popcount(static_cast<unsigned>(codeOf(ink.cells.data(), at, around))) >= 3)
+                ink.cells[at] = junction;
+        for (const std::size_t at : skeleton)
+            if (ink.cells[at] == junction && !junctionOf.contains(at))
+                groupJunction(at);
+    }
+
+    Skeleton trace()
+    {
+        // From every junction, then from free ends, then the loops left.
+        for (const std::size_t at : skeleton)
+            if (ink.cells[at] == junction)
+                for (const std::ptrdiff_t step : around)
+                    if (ink.cells[at + static_cast<std::size_t>(step)] == path)
+                        follow(at, at + static_cast<std::size_t>(step));
+        for (const std::size_t at : skeleton)
+            if (ink.cells[at] == path && neighbours(at) <= 1)
+                startAtEnd(at);
+        for (const std::size_t at : skeleton)
+            if (ink.cells[at] == path)
+                startAtEnd(at);
+        return std::move(result);
+    }
+
+private:
+    int neighbours(std::size_t at) const
+    {
+        int count = 0;
+        for (const std::ptrdiff_t step : around)
+            count += ink.cells[at + static_cast<std::size_t>(step)] != 0 ? 1 : 0;
+        return count;
+    }
+
+    void groupJunction(std::size_t start)
+    {
+        const int id = static_cast<int>(result.junctions.size());
+        snap::Vec sum{};
+        int count = 0;
+        std::vector<std::size_t> stack{start};
+        junctionOf[start] = id;
+        while (!stack.empty()) {
+            const std::size_t at = stack.back();
+            stack.pop_back();
+            sum = sum + ink.centreOf(at);
+            ++count;
+            for (const std::ptrdiff_t step : around) {
+                const std::size_t next = at + static_cast<std::size_t>(step);
+                if (ink.cells[next] == junction && !junctionOf.contains(next)) {
+                    junctionOf[next] = id;
+                    stack.push_back(next);
+                }
+            }
+        }
+        result.junctions.push_back(sum * (1.0 / count));
+    }
+
+    // The next unvisited path cell or junction after `at`, coming from `before`.
+    std::optional<std::size_t> nextOf(std::size_t at, std::size_t before, std::size_t first) const
+    {
+        std::optional<std::size_t> junctionNext;
+        for (int pass = 0; pass < 2; ++pass)
+            for (std::size_t k = static_cast<std::size_t>(pass); k < 8; k += 2) {
+                const std::size_t next = at + static_cast<std::size_t>(around[k]);
+                if (next == before)
+                    continue;
+                if (ink.cells[next] == path)
+                    return next;
+                if (ink.cells[next] == junction && !junctionNext)
+                    junctionNext = next;
+                if (next == first && ink.cells[next] == visited && !junctionNext)
+                    junctionNext = next;
+            }
+        return junctionNext;
+    }
+
+    void follow(std::size_t from, std::size_t first)
+    {
+        SkeletonRun run;
+        run.from = junctionOf.count(from) ? junctionOf.at(from) : -1;
+        if (run.from >= 0)
+            run.pixels.push_back(ink.centreOf(from));
+        std::size_t before = from;
+        std::size_t at = first;
+        const std::size_t start = run.from >= 0 ? first : from;
+        while (true) {
+            run.pixels.push_back(ink.centreOf(at));
+            if (ink.cells[at] == junction) {
+                run.to = junctionOf.at(at);
+                break;
+            }
+            ink.cells[at] = visited;
+            const std::optional<std::size_t> next = nextOf(at, before, start);
+            if (!next)
+                break;
+            if (*next == start && run.from < 0 && run.pixels.size() > 2) {
+                run.closed = true;
+                break;
+            }
+            if (ink.cells[*next] == visited)
+                break;
+            before = at;
+            at = *next;
+        }
+        result.runs.push_back(std::move(run));
+    }
+
+    void startAtEnd(std::size_t at)
+    {
+        ink.cells[at] = visited;
+        std::optional<std::size_t> next = nextOf(at, at, at);
+        if (!next) {
+            result.runs.push_back({{ink.centreOf(at)}, -1, -1, false});
+            return;
+        }
+        follow(at, *next);
+        std::vector<snap::Vec>& pixels = result.runs.back().pixels;
+        pixels.insert(pixels.begin(), ink.centreOf(at));
+    }
+
+    InkMap& ink;
+    std::array<std::ptrdiff_t, 8> around;
+    std::vector<std::size_t> skeleton;
+    std::unordered_map<std::size_t, int> junctionOf;
+    Skeleton result;
+};
+
+}  // namespace
+
+Skeleton skeletonRuns(InkMap& ink, const std::vector<std::size_t>& cells) { return Tracer(ink, cells).trace(); }
+
+}  // namespace raster::vectorising

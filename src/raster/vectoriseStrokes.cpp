@@ -1,0 +1,408 @@
+#include "raster/vectoriseStrokes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "raster/snapFit.h"
+#include "raster/vectoriseRuns.h"
+
+namespace raster::vectorising {
+
+namespace {
+
+using snap::Vec;
+
+// How far along each run its heading into a junction is read.
+double spanOf(double width) { return std::max(15.0, 4 * width); }
+constexpr double leastCornerAngle = 0.15;
+// Centres near a junction stray farther than the fit's tolerance.
+constexpr double pairingSlack = 2;
+
+// One end of a run: end 2 r is run r's start, 2 r + 1 its end.
+int runOf(int end) { return end / 2; }
+bool atStart(int end) { return end % 2 == 0; }
+
+// The centres of a run nearest the end, the nearest first, up to `span`
+// along; of a hollow run, the middle of the junction at its other end.
+std::vector<Vec> nearEnd(const RunGraph& graph, int end, double span)
+{
+    const Run& run = graph.runs[static_cast<std::size_t>(runOf(end))];
+    const bool start = atStart(end);
+    if (run.hollow)
+        return {graph.junctions[static_cast<std::size_t>(start ? run.to : run.from)].middle};
+    std::vector<Vec> near;
+    double along = 0;
+    const std::size_t n = run.points.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const Vec p = run.points[start ? k : n - 1 - k];
+        if (!near.empty())
+            along += snap::length(p - near.back());
+        if (along > span)
+            break;
+        near.push_back(p);
+    }
+    return near;
+}
+
+// The line or circle both runs follow through a junction.
+struct Through {
+    bool circle = false;
+    Vec point;  // on the line
+    Vec direction;
+    Vec centre;
+    double radius = 0;
+
+    Vec onto(Vec p) const
+    {
+        if (circle)
+            return centre + snap::normalised(p - centre) * radius;
+        return point + direction * snap::dot(p - point, direction);
+    }
+};
+
+// Ends to link: a and b at one junction, or a at one end of a hollow run
+// and b at its other end, through it.
+struct Pairing {
+    int a = -1;
+    int b = -1;
+    int hollow = -1;  // the hollow run's end at a's junction
+    double misfit = 0;
+    Through through;
+};
+
+// The line or circle through both sets of centres, where it fits them all
+// within the tolerance; the smaller misfit of the two.
+std::optional<std::pair<double, Through>> fitThrough(const std::vector<Vec>& both, double allowed)
+{
+    std::optional<std::pair<double, Through>> best;
+    auto consider = [&](const Through& through) {
+        double worst = 0;
+        double squares = 0;
+        for (const Vec p : both) {
+            const double d = snap::length(p - through.onto(p));
+            worst = std::max(worst, d);
+            squares += d * d;
+        }
+        const double misfit = std::sqrt(squares / static_cast<double>(both.size()));
+        if (worst <= allowed && (!best || misfit < best->first))
+            best = std::make_pair(misfit, through);
+    };
+    if (const auto line = snap::fitLine(both))
+        consider({false, line->point, line->direction, {}, 0});
+    if (const auto circle = snap::fitCircle(both))
+        consider({true, {}, {}, circle->centre, circle->radius});
+    return best;
+}
+
+// Whether runs a and b may be one stroke: about as wide, where both widths are known.
+bool widthsAlike(const Run& ra, const Run& rb)
+{
+    const bool known = ra.points.size() >= fewestForWidth && rb.points.size() >= fewestForWidth;
+    return !known || std::abs(ra.width - rb.width) <= std::max(1.5, 0.3 * std::max(ra.width, rb.width));
+}
+
+std::optional<Pairing> pairOf(const RunGraph& graph, int a, int b, double tolerance)
+{
+    const Run& ra = graph.runs[static_cast<std::size_t>(runOf(a))];
+    const Run& rb = graph.runs[static_cast<std::size_t>(runOf(b))];
+    if (!widthsAlike(ra, rb))
+        return std::nullopt;
+    const double width = std::max(ra.width, rb.width);
+    const std::vector<Vec> nearA = nearEnd(graph, a, spanOf(width));
+    const std::vector<Vec> nearB = nearEnd(graph, b, spanOf(width));
+    // Few centres fit anything: then only a stroke going on nearly straight.
+    const bool fewCentres = nearA.size() + nearB.size() < 4;
+    const Vec middle = graph.junctions[static_cast<std::size_t>(a % 2 == 0 ? ra.from : ra.to)].middle;
+    const Vec outA = snap::normalised(nearA.back() - (nearA.size() > 1 ? nearA.front() : middle));
+    const Vec outB = snap::normalised(nearB.back() - (nearB.size() > 1 ? nearB.front() : middle));
+    if (snap::dot(outA, outB) > (fewCentres ? -0.9 : -0.3))
+        return std::nullopt;
+    std::vector<Vec> both = nearA;
+    both.insert(both.end(), nearB.begin(), nearB.end());
+    const auto fit = fitThrough(both, pairingSlack * std::max(0.75, tolerance * width));
+    if (!fit)
+        return std::nullopt;
+    return Pairing{a, b, -1, fit->first, fit->second};
+}
+
+// Run a going on through the hollow run whose end `hollow` lies at a's
+// junction into run b at the hollow run's other junction: judged on a's
+// and b's centres, the hollow run's far junction lying on the way.
+std::optional<Pairing> pairThrough(const RunGraph& graph, int a, int hollow, int b, double tolerance)
+{
+    const Run& ra = graph.runs[static_cast<std::size_t>(runOf(a))];
+    const Run& rb = graph.runs[static_cast<std::size_t>(runOf(b))];
+    if (rb.hollow || !widthsAlike(ra, rb))
+        return std::nullopt;
+    const double width = std::max(ra.width, rb.width);
+    std::vector<Vec> both = nearEnd(graph, a, spanOf(width));
+    const std::vector<Vec> nearB = nearEnd(graph, b, spanOf(width));
+    if (both.size() < 2 || nearB.size() < 2)
+        return std::nullopt;
+    both.insert(both.end(), nearB.begin(), nearB.end());
+    const double allowed = pairingSlack * std::max(0.75, tolerance * width);
+    const auto fit = fitThrough(both, allowed);
+    const Vec far = nearEnd(graph, hollow, 0).front();
+    if (!fit || snap::length(fit->second.onto(far) - far) > 2 * allowed)
+        return std::nullopt;
+    return Pairing{a, b, hollow, fit->first, fit->second};
+}
+
+// The fits' cost grows faster than a stroke's length: where the centres run
+// on smoothly, every other one still leaves many to each piece; about a
+// turn all are kept, so that a corner stays as sharp as it was read.
+constexpr double smoothTurn = 0.26;
+constexpr std::size_t turnReach = 3;
+
+std::vector<Vec> everyOther(const std::vector<Vec>& points)
+{
+    const std::size_t n = points.size();
+    std::vector<bool> keep(n, false);
+    for (std::size_t i = 0; i < n; i += 2)
+        keep[i] = true;
+    if (n > 0)
+        keep[n - 1] = true;
+    for (std::size_t i = 2; i + 2 < n; ++i) {
+        const Vec before = points[i] - points[i - 2];
+        const Vec after = points[i + 2] - points[i];
+        const double turn = std::atan2(std::abs(snap::cross(before, after)), snap::dot(before, after));
+        if (turn > smoothTurn)
+            for (std::size_t k = i - std::min(i, turnReach); k <= std::min(n - 1, i + turnReach); ++k)
+                keep[k] = true;
+    }
+    std::vector<Vec> fewer;
+    for (std::size_t i = 0; i < n; ++i)
+        if (keep[i])
+            fewer.push_back(points[i]);
+    return fewer;
+}
+
+class Joiner {
+public:
+    Joiner(const InkMap& ink, RunGraph graph, const StrokeSettings& settings)
+        : ink(ink), graph(std::move(graph)), settings(settings), partner(2 * this->graph.runs.size(), -1),
+          through(2 * this->graph.runs.size())
+    { }
+
+    Strokes strokes()
+    {
+        pairAtJunctions();
+        Strokes result;
+        for (const Junction& j : graph.junctions)
+            result.junctions.push_back(j.middle);
+        std::vector<bool> used(graph.runs.size(), false);
+        for (std::size_t r = 0; r < graph.runs.size(); ++r) {
+            if (graph.runs[r].gone || used[r])
+                continue;
+            result.strokes.push_back(walk(firstEnd(static_cast<int>(r)), used));
+        }
+        return result;
+    }
+
+private:
+    int junctionAt(int end) const
+    {
+        const Run& run = graph.runs[static_cast<std::size_t>(runOf(end))];
+        return atStart(end) ? run.from : run.to;
+    }
+
+    void pairAtJunctions()
+    {
+        std::vector<std::vector<int>> endsAt(graph.junctions.size());
+        for (std::size_t r = 0; r < graph.runs.size(); ++r)
+            if (!graph.runs[r].gone)
+                for (const int end : {2 * static_cast<int>(r), 2 * static_cast<int>(r) + 1})
+                    if (junctionAt(end) >= 0)
+                        endsAt[static_cast<std::size_t>(junctionAt(end))].push_back(end);
+        std::vector<Pairing> candidates;
+        for (const std::vector<int>& ends : endsAt)
+            for (const int a : ends)
+                for (const int b : ends) {
+                    if (a < b)
+                        if (auto pairing = pairOf(graph, a, b, settings.tolerance))
+                            candidates.push_back(*pairing);
+                    const Run& through = graph.runs[static_cast<std::size_t>(runOf(b))];
+                    const int beyond = junctionAt(b ^ 1);
+                    if (a == b || graph.runs[static_cast<std::size_t>(runOf(a))].hollow || !through.hollow ||
+                        beyond == junctionAt(b))
+                        continue;
+                    for (const int c : endsAt[static_cast<std::size_t>(beyond)])
+                        if (c != (b ^ 1) && runOf(c) != runOf(a))
+                            if (auto pairing = pairThrough(graph, a, b, c, settings.tolerance))
+                                candidates.push_back(*pairing);
+                }
+        std::sort(candidates.begin(), candidates.end(),
+                  [](const Pairing& x, const Pairing& y) { return x.misfit < y.misfit; });
+        auto free = [&](int end) { return end < 0 || partner[static_cast<std::size_t>(end)] < 0; };
+        for (const Pairing& p : candidates) {
+            if (!free(p.a) || !free(p.b) || !free(p.hollow) || (p.hollow >= 0 && !free(p.hollow ^ 1)))
+                continue;
+            if (p.hollow < 0) {
+                link(p.a, p.b, p.through);
+            } else {
+                link(p.a, p.hollow, p.through);
+                link(p.hollow ^ 1, p.b, p.through);
+            }
+        }
+        // Two runs alone at a junction go on into each other, round a corner if not smoothly.
+        for (const std::vector<int>& ends : endsAt)
+            if (ends.size() == 2 && free(ends[0]) && free(ends[1]))
+                link(ends[0], ends[1], std::nullopt);
+    }
+
+    void link(int a, int b, std::optional<Through> way)
+    {
+        partner[static_cast<std::size_t>(a)] = b;
+        partner[static_cast<std::size_t>(b)] = a;
+        through[static_cast<std::size_t>(a)] = through[static_cast<std::size_t>(b)] = way;
+    }
+
+    // The end a stroke through run r starts at: back along the pairings to
+    // an unpaired end, or r's start when they come round to r again.
+    int firstEnd(int r) const
+    {
+        int end = 2 * r;
+        while (partner[static_cast<std::size_t>(end)] >= 0) {
+            const int before = partner[static_cast<std::size_t>(end)] ^ 1;
+            if (runOf(before) == r)
+                return 2 * r;
+            end = before;
+        }
+        return end;
+    }
+
+    JoinedStroke walk(int end, std::vector<bool>& used)
+    {
+        JoinedStroke joined;
+        auto& chain = joined.stroke.chain;
+        double widthSum = 0;
+        double lengthSum = 0;
+        const int first = end;
+        joined.startJunction = junctionAt(end);
+        while (true) {
+            const Run& run = graph.runs[static_cast<std::size_t>(runOf(end))];
+            used[static_cast<std::size_t>(runOf(end))] = true;
+            std::vector<Vec> points = everyOther(run.points);
+            if (!atStart(end))
+                std::reverse(points.begin(), points.end());
+            if (run.hollow) {
+                const auto& way = through[static_cast<std::size_t>(end)];
+                const Vec far = nearEnd(graph, end, 0).front();
+                points = {way ? way->onto(far) : far};
+            }
+            for (const Vec p : points)
+                chain.push_back({p.x, p.y});
+            widthSum += run.width * static_cast<double>(points.size());
+            lengthSum += static_cast<double>(points.size());
+            const int out = end ^ 1;
+            const int next = partner[static_cast<std::size_t>(out)];
+            if (run.closed && next < 0) {
+                joined.stroke.closed = true;
+                break;
+            }
+            if (next < 0) {
+                joined.endJunction = junctionAt(out);
+                break;
+            }
+            joined.through.push_back(junctionAt(out));
+            const Run& onward = graph.runs[static_cast<std::size_t>(runOf(next))];
+            const Vec to = onward.hollow   ? nearEnd(graph, next, 0).front()
+                           : atStart(next) ? onward.points.front()
+                                           : onward.points.back();
+            bridge(chain, out, to, through[static_cast<std::size_t>(out)], next);
+            if (next == first) {
+                joined.stroke.closed = true;
+                joined.startJunction = -1;
+                break;
+            }
+            end = next;
+        }
+        joined.stroke.width = lengthSum > 0 ? widthSum / lengthSum : 1;
+        // Back at the junction it left: a closed stroke passing it.
+        if (joined.startJunction >= 0 && joined.startJunction == joined.endJunction) {
+            joined.stroke.closed = true;
+            joined.through.push_back(joined.startJunction);
+            joined.startJunction = joined.endJunction = -1;
+        }
+        finishEnds(joined);
+        return joined;
+    }
+
+    // Centres across a junction, from the end of `points` to `to`: on the
+    // line or circle both sides follow, else round the corner where their
+    // lines cross.
+    void bridge(std::vector<SnapPoint>& chain, int out, Vec to, const std::optional<Through>& way, int next) const
+    {
+        const Vec from{chain.back().x, chain.back().y};
+        std::vector<Vec> corners{from};
+        if (!way) {
+            const double span = spanOf(graph.runs[static_cast<std::size_t>(runOf(next))].width);
+            const auto a = snap::fitLine(nearEnd(graph, out, span));
+            const auto b = snap::fitLine(nearEnd(graph, next, span));
+            if (a && b)
+                if (const auto corner = snap::intersection(*a, *b, leastCornerAngle))
+                    if (snap::length(*corner - from) < 3 * span && snap::length(*corner - to) < 3 * span)
+                        corners.push_back(*corner);
+        }
+        corners.push_back(to);
+        for (std::size_t c = 1; c < corners.size(); ++c) {
+            const Vec a = corners[c - 1];
+            const Vec b = corners[c];
+            const int steps = static_cast<int>(std::floor(snap::length(b - a)));
+            for (int s = 1; s < steps; ++s) {
+                Vec p = a + (b - a) * (static_cast<double>(s) / steps);
+                if (way)
+                    p = way->onto(p);
+                chain.push_back({p.x, p.y});
+            }
+            if (c + 1 < corners.size())
+                chain.push_back({b.x, b.y});
+        }
+    }
+
+    // A free end reaches to where the ink ends; a junction's end at its middle.
+    void finishEnds(JoinedStroke& joined) const
+    {
+        FollowedStroke& stroke = joined.stroke;
+        if (stroke.closed || stroke.chain.size() < 2)
+            return;
+        auto endAt = [&](int junction, bool atFront) {
+            FollowEnd end;
+            if (junction >= 0) {
+                end.reason = FollowStop::Junction;
+                const Vec m = graph.junctions[static_cast<std::size_t>(junction)].middle;
+                end.at = {m.x, m.y};
+                return end;
+            }
+            std::vector<Vec> near;
+            const std::size_t n = stroke.chain.size();
+            for (std::size_t k = 0; k < std::min<std::size_t>(n, 8); ++k) {
+                const SnapPoint p = stroke.chain[atFront ? k : n - 1 - k];
+                near.push_back({p.x, p.y});
+            }
+            const Vec outward = snap::normalised(near.front() - near.back());
+            const Vec tip = inkEnd(ink, near.front(), outward, stroke.width);
+            end.reason = FollowStop::End;
+            end.at = {tip.x, tip.y};
+            return end;
+        };
+        stroke.start = endAt(joined.startJunction, true);
+        stroke.end = endAt(joined.endJunction, false);
+    }
+
+    const InkMap& ink;
+    RunGraph graph;
+    StrokeSettings settings;
+    std::vector<int> partner;
+    std::vector<std::optional<Through>> through;
+};
+
+}  // namespace
+
+Strokes strokesOf(const InkMap& ink, const Skeleton& skeleton, const StrokeSettings& settings)
+{
+    return Joiner(ink, measuredRuns(ink, skeleton, settings.widestStroke), settings).strokes();
+}
+
+}  // namespace raster::vectorising
