@@ -106,6 +106,8 @@ Form5::Form5(QSettings& store, workflows::ProgramFiles files, WindowPorts handed
         document_, settings_, *session_, *view_,
         workflows::ImageCommandPorts{*messages_, *status_, *files_, *progress_, *this, *input_}, programFiles_);
     images_ = handed.images ? handed.images : imageCommand_.get();
+    vectorise_ = std::make_unique<workflows::VectoriseCommand>(
+        document_, *session_, *view_, workflows::VectorisePorts{*messages_, *status_, *progress_, *this});
     // The title names the trace file the work belongs to, marked while the
     // work has changes it does not hold.
     traceFile_ = std::make_unique<workflows::TraceFileCommand>(
@@ -284,6 +286,13 @@ void Form5::buildMenu()
     draw->setObjectName("mnuWrite2");
     addCommand(draw, QStringLiteral("確定(&S)"), "mnuKaku", "icon211");
     addCommand(draw, QStringLiteral("削除(&D)"), "mnuDelete", "削除");
+    draw->addSeparator();
+    QAction* region = draw->addAction(QStringLiteral("領域をベクトル化(&V)"));
+    region->setObjectName("mnuVectoriseRegion");
+    connect(region, &QAction::triggered, this, [this] { vectorise_->chooseRegion(); });
+    QAction* whole = draw->addAction(QStringLiteral("全体をベクトル化(&A)"));
+    whole->setObjectName("mnuVectoriseWhole");
+    connect(whole, &QAction::triggered, this, [this] { vectorise_->wholePicture(); });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
     help->setObjectName("mnuSoft");

@@ -16,6 +16,7 @@
 #include "ports/ViewPort.h"
 #include "workflows/imageLoader.h"
 #include "workflows/programFiles.h"
+#include "workflows/vectoriseCommand.h"
 #include "trace/settings.h"
 #include "document/traceDocument.h"
 #include "interaction/traceSession.h"
@@ -195,5 +196,6 @@ private:
     std::unique_ptr<trace::ToolContext> tools_;
     std::unique_ptr<workflows::ImageCommand> imageCommand_;
     std::unique_ptr<workflows::TraceFileCommand> traceFile_;
+    std::unique_ptr<workflows::VectoriseCommand> vectorise_;
     bool sizeLocked_ = false;
 };

@@ -6,6 +6,7 @@
 #include <QStatusBar>
 
 #include "Form5.h"
+
 #include "drawingSurface.h"
 #include "units.h"
 
@@ -82,6 +83,11 @@ void Form5::keyPressEvent(QKeyEvent* event)
     if (imageCommand_->isLoading()) {
         if (event->key() == Qt::Key_Escape)
             imageCommand_->cancelLoad();
+        return;
+    }
+    if (vectorise_->running()) {
+        if (event->key() == Qt::Key_Escape)
+            vectorise_->cancel();
         return;
     }
     if (event->key() == Qt::Key_Space) {

@@ -54,6 +54,8 @@ conversion::ConversionResult TraceSession::convertPick(TraceMode mode, std::vect
     return converter_.convertPolyline(pick, settings_.conversionSettings(), room, made, ports_.messages);
 }
 
+void TraceSession::tellNoRoom() { ports_.messages.showMessage(noRoomMessage, noRoomTitle, ports::Buttons::Ok); }
+
 void TraceSession::munRedraw() { clearAndRedraw(); }
 
 void TraceSession::mnuKaku()
@@ -70,7 +72,7 @@ void TraceSession::mnuKaku()
         ports_.messages.showMessage(" 線は２点以上で指示してください。", "要素が足りません", ports::Buttons::Ok);
         return;
     case conversion::ConversionResult::NoRoom:
-        ports_.messages.showMessage(noRoomMessage, noRoomTitle, ports::Buttons::Ok);
+        tellNoRoom();
         return;
     case conversion::ConversionResult::FlowError: return;  // reported by the conversion
     }

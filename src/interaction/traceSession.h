@@ -82,6 +82,18 @@ public:
     void placeControlPointAgain(std::size_t i);
     std::string fitSummary() const;
 
+    // The pieces vectorising a region found, in picture pixels (`toSurface`
+    // maps them to twips of the zoomed picture), added as one group of
+    // elements: one step of the history, which delete takes away whole. What
+    // was added by kind; nothing when the store has no room (said so).
+    struct Vectorised {
+        int lines = 0;
+        int arcs = 0;
+        int circles = 0;
+    };
+    std::optional<Vectorised> addVectorised(const std::vector<raster::StrokePiece>& pieces,
+                                            const raster::AxisMap& toSurface);
+
     // Events on the picture; positions in twips of the zoomed picture. The
     // window hands presses to the area zoom while it is armed (counting them
     // here first) and the keys that scroll to the view.
@@ -159,6 +171,7 @@ private:
     void dropLastPoint();
     conversion::ConversionResult convertPick(TraceMode mode, std::vector<TraceElement>& made);
     void highlightLastGroup();
+    void tellNoRoom();
 
     struct Pointer {
         double x = 0;

@@ -37,6 +37,15 @@ void AreaZoom::mnuArea()
     view_.ports_.status.statusCaption("拡大する領域を指定してください");
 }
 
+void AreaZoom::armForBox(TakeBox take, const std::string& status)
+{
+    if (view_.needsImage() || armed_)
+        return;
+    arm();
+    takeBox_ = std::move(take);
+    view_.ports_.status.statusCaption(status);
+}
+
 void AreaZoom::toggleAreaZoom()
 {
     if (!armed_) {
@@ -52,6 +61,12 @@ void AreaZoom::toggleAreaZoom()
 
 void AreaZoom::rightClick()
 {
+    if (takeBox_) {
+        disarm();
+        view_.ports_.widgets.setCrossPointer(true);
+        view_.ports_.status.statusCaption("");
+        return;
+    }
     unhookDragRect();
     armed_ = false;
     view_.ports_.widgets.setCrossPointer(true);
@@ -65,6 +80,7 @@ void AreaZoom::disarm()
     armed_ = false;
     dragStartX_ = 0;
     dragStartY_ = 0;
+    takeBox_ = {};
 }
 
 void AreaZoom::hookDragRect()
@@ -124,8 +140,12 @@ bool AreaZoom::releaseArmed(double x, double y)
     unhookDragRect();
     view_.ports_.widgets.setCrossPointer(true);
     view_.ports_.status.statusCaption("");
-    if (x == dragStartX_ && y == dragStartY_)
-        return true;
+    if (x == dragStartX_ && y == dragStartY_) {
+        if (!takeBox_)
+            return true;
+        disarm();
+        return false;
+    }
     release(x, y);
     return false;
 }
@@ -139,12 +159,20 @@ void AreaZoom::release(double x, double y)
     armed_ = false;
     for (Bar bar : {Bar::Horizontal, Bar::Vertical})
         view_.setScrollBar(bar, view_.scrollBar(bar), true);
-    if (x == dragStartX_ || y == dragStartY_)
+    if (x == dragStartX_ || y == dragStartY_) {
+        takeBox_ = {};
         return;
+    }
     const double startX = dragStartX_;
     const double startY = dragStartY_;
     dragStartX_ = 0;
     dragStartY_ = 0;
+    if (takeBox_) {
+        const TakeBox take = std::move(takeBox_);
+        takeBox_ = {};
+        take(std::min(x, startX), std::min(y, startY), std::max(x, startX), std::max(y, startY));
+        return;
+    }
     zoomToRectangle(std::min(x, startX), std::min(y, startY), std::max(x, startX), std::max(y, startY));
 }
 

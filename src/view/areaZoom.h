@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "view/viewState.h"
 #include "view/widgetsPort.h"
@@ -25,6 +27,12 @@ public:
 
     // "枠拡大".
     void mnuArea();
+    // The same band for another command: the rectangle dragged (twips of the
+    // surface, left < right, top < bottom) goes to `take` instead of being
+    // enlarged. A click on one spot, a right click or disarm gives nothing.
+    using TakeBox = std::function<void(double left, double top, double right, double bottom)>;
+    void armForBox(TakeBox take, const std::string& status);
+    bool boxWanted() const { return static_cast<bool>(takeBox_); }
     // Arms the mode when it is not armed; otherwise leaves it and returns the
     // surface to zoom 1 (the caller draws the image again).
     void toggleAreaZoom();
@@ -66,6 +74,7 @@ private:
     void arm();
 
     View& view_;
+    TakeBox takeBox_;
     bool armed_ = false;
     std::int32_t dragStartX_ = 0;
     std::int32_t dragStartY_ = 0;

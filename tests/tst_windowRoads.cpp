@@ -1,0 +1,255 @@
+// Whole roads in the real window (xcb under Xvfb with a window manager) on a
+// sheet scanned askew, stretched and in perspective, calibrated by its
+// border's four corners: traced by following, or a part vectorised, and
+// exported, it comes out square to the axes and true to its sizes.
+
+#include <QtTest>
+
+#include <QAction>
+#include <QDockWidget>
+#include <QPainter>
+#include <QTableWidget>
+#include <cmath>
+
+#include "drawingSurface.h"
+#include "fakes/AppFixture.h"
+#include "fakes/ExportedDxf.h"
+#include "image/imageDrawing.h"
+
+namespace {
+
+// The sheet, in millimetres, y up: its border, a free circle, a long
+// horizontal line and a short vertical one.
+constexpr double sheetWidth = 400, sheetHeight = 280;
+const QPointF circleCentre(200, 140);
+constexpr double circleRadius = 60;
+const QPointF horizontalFrom(40, 240), horizontalTo(360, 240);
+const QPointF verticalFrom(60, 30), verticalTo(60, 130);
+// A base plate with rounded corners and two holes.
+const QRectF plate(270, 20, 110, 50);
+constexpr double filletRadius = 8;
+const QPointF holes[] = {{300, 45}, {350, 45}};
+constexpr double holeRadius = 10;
+
+// Sheet millimetres to picture pixels: 5 pixels a millimetre, turned 1.5°,
+// 0.7 % longer along X, a keystone of 0.5 % across the sheet, y down.
+QTransform sheetToPicture()
+{
+    const QTransform keystone(1, 0, 0.005 / sheetWidth, 0, 1, 0.002 / sheetHeight, 0, 0, 1);
+    QTransform place;
+    place.translate(200, 1540).rotate(-1.5).scale(5 * 1.007, -5);
+    return keystone * place;
+}
+
+QString makeSkewedSheet(const QString& path)
+{
+    QImage sheet(2400, 1680, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setTransform(sheetToPicture());
+    painter.setPen(QPen(Qt::black, 0.6, Qt::SolidLine, Qt::FlatCap));
+    painter.drawRect(QRectF(0, 0, sheetWidth, sheetHeight));
+    painter.drawEllipse(circleCentre, circleRadius, circleRadius);
+    painter.drawLine(horizontalFrom, horizontalTo);
+    painter.drawLine(verticalFrom, verticalTo);
+    painter.drawRoundedRect(plate, filletRadius, filletRadius);
+    for (const QPointF hole : holes)
+        painter.drawEllipse(hole, holeRadius, holeRadius);
+    painter.end();
+    sheet.save(path, "PNG");
+    return path;
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QTest::qWait(10);
+}
+
+struct Window : App {
+    Form5& w() { return *window; }
+
+    // Where a sheet point is drawn now, in the surface widget's pixels.
+    QPointF shownAt(QPointF mm)
+    {
+        const QSize prepared = w().trace().picture.size();
+        const QPointF picture = sheetToPicture().map(mm);
+        const QPointF inPrepared(picture.x() * prepared.width() / 2400, picture.y() * prepared.height() / 1680);
+        const auto drawn = image::imageDrawing(prepared, w().view().fitRatio(), w().view().transform().zoom);
+        return drawn.transform.map(inPrepared) + QPointF(w().surface().origin());
+    }
+
+    void click(QPointF mm) { QTest::mouseClick(&w().surface(), Qt::LeftButton, {}, shownAt(mm).toPoint()); }
+    void key(Qt::Key k) { QTest::keyClick(&w().surface(), k); }
+
+    // A box dragged round the sheet point, then a click on it at that zoom.
+    void clickZoomedIn(QPointF mm)
+    {
+        w().runToolbarKey("PARTINFO");
+        const QPoint from = shownAt(mm - QPointF(8, -8)).toPoint();
+        const QPoint to = shownAt(mm + QPointF(8, -8)).toPoint();
+        QTest::mousePress(&w().surface(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(&w().surface(), to);
+        QTest::mouseRelease(&w().surface(), Qt::LeftButton, {}, to);
+        settle();
+        QVERIFY(w().view().transform().zoom > 4);
+        click(mm);
+        settle();
+        w().runToolbarKey("元に戻す");
+        settle();
+    }
+
+    // The skewed sheet loaded and calibrated by its border's corners, each
+    // clicked zoomed in; tracing then goes on through the projective map.
+    void openAndCalibrateByCorners(int preparedWidth = 1200)
+    {
+        store.setValue("jouken/pixel", preparedWidth);
+        store.setValue("Set/needCalc", "False");
+        store.setValue("Graph/Limit", "12");
+        open();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), 20000));
+        settle();
+        files.answers = {makeSkewedSheet(path("skewed.png")).toStdString()};
+        find<QAction>("mnuImage")->trigger();
+        settle();
+
+        find<QAction>("mnuControlPoints")->trigger();
+        settle();
+        QCOMPARE(w().trace().traceState, trace::TraceState::PlacingControlPoints);
+        QVERIFY(find<QDockWidget>("controlPointDock")->isVisible());
+        for (const QPointF corner : {QPointF(0, 0), QPointF(sheetWidth, 0), QPointF(sheetWidth, sheetHeight),
+                                     QPointF(0, sheetHeight)}) {
+            input.answers = {QString("%1, %2").arg(corner.x()).arg(corner.y()).toStdString()};
+            clickZoomedIn(corner);
+        }
+        QCOMPARE(w().trace().controlPoints.size(), std::size_t(4));
+        QCOMPARE(find<QTableWidget>("controlPointTable")->rowCount(), 4);
+        const geometry::ControlPointFit* map = w().trace().drawingMap();
+        QVERIFY(map != nullptr);
+        QCOMPARE(map->model, geometry::FitModel::Projective);
+        key(Qt::Key_Return);
+        settle();
+        QCOMPARE(w().trace().traceState, trace::TraceState::Tracing);
+    }
+};
+
+double degreesOffAxis(const DxfEntity& line)
+{
+    const double dx = std::abs(line.values.at(11) - line.values.at(10));
+    const double dy = std::abs(line.values.at(21) - line.values.at(20));
+    return std::atan2(std::min(dx, dy), std::max(dx, dy)) * 180 / M_PI;
+}
+
+}  // namespace
+
+class WindowRoadsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void wholeRoad_skewedSheetByItsCorners_dxfSquareAndTrue();
+    void wholeRoad_vectorisedPlate_dxfSquareAndTrue();
+};
+
+void WindowRoadsTest::wholeRoad_skewedSheetByItsCorners_dxfSquareAndTrue()
+{
+    Window app;
+    app.openAndCalibrateByCorners();
+    if (QTest::currentTestFailed())
+        return;
+
+    // Each stroke followed by one click and confirmed.
+    app.key(Qt::Key_F);
+    for (const QPointF on : {QPointF(200, sheetHeight), circleCentre + QPointF(circleRadius, 0),
+                             QPointF(200, horizontalFrom.y()), QPointF(verticalFrom.x(), 80)}) {
+        app.click(on);
+        settle();
+        app.key(Qt::Key_Return);
+        settle();
+    }
+
+    app.files.answers = {app.path("skewed.dxf").toStdString()};
+    app.w().runToolbarKey("上書き保存");
+    std::vector<double> lengths;
+    std::vector<DxfEntity> circles;
+    for (const DxfEntity& e : entitiesOf(app.path("skewed.dxf"))) {
+        if (e.kind == "LINE") {
+            lengths.push_back(length(e));
+            QVERIFY2(degreesOffAxis(e) <= 0.02, qPrintable(QString::number(degreesOffAxis(e), 'f', 4)));
+        } else if (e.kind == "CIRCLE") {
+            circles.push_back(e);
+        }
+    }
+    std::sort(lengths.begin(), lengths.end());
+    const std::vector<double> truth = {100, 280, 280, 320, 400, 400};
+    QCOMPARE(lengths.size(), truth.size());
+    for (std::size_t i = 0; i < truth.size(); ++i)
+        QVERIFY2(std::abs(lengths[i] - truth[i]) <= truth[i] * 0.0005,
+                 qPrintable(QString("line %1: %2 against %3").arg(i).arg(lengths[i], 0, 'f', 4).arg(truth[i])));
+    QCOMPARE(circles.size(), std::size_t(1));
+    const DxfEntity& circle = circles.front();
+    QVERIFY2(std::abs(circle.values.at(40) - circleRadius) <= circleRadius * 0.0005,
+             qPrintable(QString::number(circle.values.at(40), 'f', 4)));
+    QVERIFY2(std::hypot(circle.values.at(10) - circleCentre.x(), circle.values.at(20) - circleCentre.y()) <=
+                 circleRadius * 0.0005,
+             qPrintable(QString("%1 %2").arg(circle.values.at(10), 0, 'f', 4).arg(circle.values.at(20), 0, 'f', 4)));
+}
+
+// A box dragged round the base plate, the sheet prepared at its own 5 pixels
+// a millimetre: its edges, fillets and holes become one group of lines, arcs
+// and circles, each within 0.1 % of the plate's width of the truth; delete
+// takes the group away whole.
+void WindowRoadsTest::wholeRoad_vectorisedPlate_dxfSquareAndTrue()
+{
+    Window app;
+    app.openAndCalibrateByCorners(2400);
+    if (QTest::currentTestFailed())
+        return;
+    const std::int32_t before = app.w().trace().elementCount;
+    app.find<QAction>("mnuVectoriseRegion")->trigger();
+    const QPoint from = app.shownAt(plate.topLeft() + QPointF(-6, -6)).toPoint();
+    const QPoint to = app.shownAt(plate.bottomRight() + QPointF(6, 6)).toPoint();
+    QTest::mousePress(&app.w().surface(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(&app.w().surface(), to);
+    QTest::mouseRelease(&app.w().surface(), Qt::LeftButton, {}, to);
+    settle();
+    QCOMPARE(app.w().trace().elementCount - before, 10);
+
+    app.files.answers = {app.path("plate.dxf").toStdString()};
+    app.w().runToolbarKey("上書き保存");
+    const double tolerance = plate.width() / 1000;
+    std::vector<double> lengths;
+    int fillets = 0;
+    std::vector<QPointF> holeCentres;
+    for (const DxfEntity& e : entitiesOf(app.path("plate.dxf"))) {
+        if (e.kind == "LINE") {
+            lengths.push_back(length(e));
+            QVERIFY2(degreesOffAxis(e) <= 0.02, qPrintable(QString::number(degreesOffAxis(e), 'f', 4)));
+        } else if (e.kind == "ARC") {
+            QVERIFY2(std::abs(e.values.at(40) - filletRadius) <= tolerance, qPrintable(QString::number(e.values.at(40))));
+            ++fillets;
+        } else if (e.kind == "CIRCLE") {
+            QVERIFY2(std::abs(e.values.at(40) - holeRadius) <= tolerance, qPrintable(QString::number(e.values.at(40))));
+            holeCentres.push_back({e.values.at(10), e.values.at(20)});
+        }
+    }
+    std::sort(lengths.begin(), lengths.end());
+    const std::vector<double> truth = {plate.height() - 2 * filletRadius, plate.height() - 2 * filletRadius,
+                                       plate.width() - 2 * filletRadius, plate.width() - 2 * filletRadius};
+    QCOMPARE(lengths.size(), truth.size());
+    for (std::size_t i = 0; i < truth.size(); ++i)
+        QVERIFY2(std::abs(lengths[i] - truth[i]) <= tolerance,
+                 qPrintable(QString("line %1: %2 against %3").arg(i).arg(lengths[i], 0, 'f', 4).arg(truth[i])));
+    QCOMPARE(fillets, 4);
+    QCOMPARE(holeCentres.size(), std::size_t(2));
+    std::sort(holeCentres.begin(), holeCentres.end(), [](QPointF a, QPointF b) { return a.x() < b.x(); });
+    for (std::size_t i = 0; i < 2; ++i)
+        QVERIFY2(QLineF(holeCentres[i], holes[i]).length() <= tolerance,
+                 qPrintable(QString("%1 %2").arg(holeCentres[i].x()).arg(holeCentres[i].y())));
+
+    app.w().session().mnuDelete();
+    settle();
+    QCOMPARE(app.w().trace().elementCount, before);
+}
+
+QTEST_MAIN(WindowRoadsTest)
+#include "tst_windowRoads.moc"
