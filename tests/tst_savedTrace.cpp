@@ -91,6 +91,10 @@ QStringList traceText(const SavedTrace& s)
         lines << "marker " + elementText(e);
     for (const TraceVertex& v : s.vertices)
         lines << "vertex " + bits(v.x) + " " + bits(v.y);
+    lines << "model " + QString::number(s.controlModel ? static_cast<int>(*s.controlModel) : -1);
+    for (const geometry::ControlPoint& p : s.controlPoints)
+        lines << "control point " + bits(p.picture.x) + " " + bits(p.picture.y) + " " + bits(p.drawing.x) + " " +
+                     bits(p.drawing.y) + (p.checkPoint ? " check" : "");
     return lines;
 }
 
@@ -185,6 +189,14 @@ private slots:
         unmeasured.scaleX = unmeasured.scaleY = 0;
         unmeasured.fittedPicture = QSize(0, 0);
         QTest::newRow("scales not yet measured") << unmeasured;
+        SavedTrace controlled = sampleTrace();
+        controlled.controlPoints = {{{awkward[0], awkward[1]}, {0, -0.0}},
+                                    {{812.5, 31.25}, {420, 0}, true},
+                                    {{800.125, 590.5}, {420, 297}},
+                                    {{awkward[2], awkward[3]}, {-1e-300, 297}}};
+        QTest::newRow("control points, model by their count") << controlled;
+        controlled.controlModel = geometry::FitModel::Affine;
+        QTest::newRow("control points, affine chosen") << controlled;
         SavedTrace full = sampleTrace();
         full.elements.resize(elementCapacity, element(ElementKind::Arc, 5));
         addPick(full, static_cast<int>(pickedCapacity));
@@ -364,6 +376,24 @@ private slots:
         QTest::newRow("unknown DXF form") << editedSection("dxf", "form", 2) << "数値が正しくありません（dxf.form）";
         QTest::newRow("pixel 0") << editedSection("preparation", "pixel", 0)
                                  << "数値が正しくありません（preparation.pixel）";
+        QTest::newRow("unknown control model") << editedSection("calibration", "controlModel", "conformal")
+                                               << "文字列が正しくありません（calibration.controlModel）";
+        QTest::newRow("control point short of a field")
+            << editedSection("calibration", "controlPoints", QJsonArray{"1,2,3,4"})
+            << "並びが正しくありません（calibration.controlPoints[0]）";
+        QTest::newRow("check point flag of 2")
+            << editedSection("calibration", "controlPoints", QJsonArray{"1,2,3,4,2"})
+            << "数値が正しくありません（calibration.controlPoints[0].checkPoint）";
+        QTest::newRow("control point not finite")
+            << editedSection("calibration", "controlPoints", QJsonArray{"1,2,inf,4,0"})
+            << "数値が正しくありません（calibration.controlPoints[0].drawingX）";
+        QTest::newRow("too many control points")
+            << editedSection("calibration", "controlPoints", [] {
+                   QJsonArray rows;
+                   for (int i = 0; i <= 1000; ++i)
+                       rows.append("1,2,3,4,0");
+                   return rows;
+               }()) << "基準点の数が多すぎます（1001 > 1000）";
         QTest::newRow("negative fit") << editedSection("calibration", "fittedWidth", -1)
                                       << "数値が正しくありません（calibration.fittedWidth）";
         QTest::newRow("scale as a JSON number")

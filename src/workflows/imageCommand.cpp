@@ -276,6 +276,12 @@ bool ImageCommand::openTrace(const std::string& path)
     }
     document_.restore(picture.toStdString(), saved->scaleX * kx, saved->scaleY * ky, saved->elements, saved->groupNo,
                       markers, saved->vertices);
+    if (!saved->controlPoints.empty()) {
+        std::vector<geometry::ControlPoint> points = saved->controlPoints;
+        for (geometry::ControlPoint& p : points)
+            p.picture = {p.picture.x / kx, p.picture.y / ky};
+        document_.restoreControlPoints(std::move(points), saved->controlModel);
+    }
     if (traceFiles_)
         traceFiles_->belongTo(file);
     selectMode(saved->traceMode);

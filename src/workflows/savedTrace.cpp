@@ -39,6 +39,10 @@ constexpr std::array<const char*, 22> elementFields{
     "startY",   "midX",    "midY",        "endX",       "endY",  "centerX",   "centerY", "startAngle",
     "endAngle", "radius",  "chordLength", "chordAngle", "bulge", "pathLength"};
 constexpr std::array<const char*, 2> vertexFields{"x", "y"};
+constexpr std::array<const char*, 5> controlPointFields{"pictureX", "pictureY", "drawingX", "drawingY", "checkPoint"};
+constexpr char byPointCount[] = "auto";
+// No calibration needs more; a longer list is refused.
+constexpr qsizetype mostControlPoints = 1000;
 constexpr std::size_t firstReal = 7;
 
 // The fifteen reals of an element in their row order.
@@ -92,6 +96,15 @@ QJsonValue rowOf(const TraceVertex& v)
     std::string row;
     putNumber(row, v.x);
     putNumber(row, v.y);
+    return rowValue(row);
+}
+
+QJsonValue rowOf(const geometry::ControlPoint& p)
+{
+    std::string row;
+    for (const double value : {p.picture.x, p.picture.y, p.drawing.x, p.drawing.y})
+        putNumber(row, value);
+    putNumber(row, static_cast<int>(p.checkPoint));
     return rowValue(row);
 }
 
@@ -367,6 +380,30 @@ std::vector<TraceVertex> verticesOf(const QJsonArray& rows)
     return vertices;
 }
 
+// The control points and their model; a file without them has none.
+void readControlPoints(const QJsonObject& calibration, SavedTrace& saved)
+{
+    const QJsonValue model = calibration.value("controlModel");
+    if (!model.isUndefined() && model != QJsonValue(byPointCount)) {
+        saved.controlModel = geometry::modelOfKey(model.toString().toStdString());
+        if (!saved.controlModel)
+            refuseAt(badText, {"calibration", -1, "controlModel"});
+    }
+    const QJsonValue list = calibration.value("controlPoints");
+    if (list.isUndefined())
+        return;
+    if (!list.isArray())
+        refuseAt(badList, {"calibration", -1, "controlPoints"});
+    const QJsonArray rows = list.toArray();
+    if (rows.size() > mostControlPoints)
+        refuse(QStringLiteral("基準点の数が多すぎます（%1 > %2）").arg(rows.size()).arg(mostControlPoints));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const Row row(rows[i], "calibration.controlPoints", i, controlPointFields);
+        saved.controlPoints.push_back(
+            {{row.real(0), row.real(1)}, {row.real(2), row.real(3)}, row.integer(4, 0, 1) == 1});
+    }
+}
+
 void readPick(const QJsonObject& pick, SavedTrace& saved)
 {
     const QJsonArray markers =
@@ -420,6 +457,7 @@ SavedTrace decoded(const QJsonObject& file, ScannedRows* scanned = nullptr)
     saved.fittedPicture =
         QSize(intOf(calibration.value("fittedWidth"), {"calibration", -1, "fittedWidth"}, 0, largestLength),
               intOf(calibration.value("fittedHeight"), {"calibration", -1, "fittedHeight"}, 0, largestLength));
+    readControlPoints(calibration, saved);
 
     saved.groupNo = static_cast<std::int16_t>(intOf(file.value("groupNo"), {nullptr, -1, "groupNo"}, -32768, 32767));
     saved.traceMode = static_cast<trace::TraceMode>(intOf(file.value("traceMode"), {nullptr, -1, "traceMode"}, 0, 3));
@@ -512,10 +550,14 @@ QByteArray savedTraceBytes(const SavedTrace& saved)
         {"picture", pictureObject(saved.picture)},
         {"preparation",
          QJsonObject{{"pixel", saved.pixel}, {"harftone", saved.harftone}, {"autoturn", saved.autoturn}}},
-        {"calibration", QJsonObject{{"scaleX", realValue(saved.scaleX)},
-                                    {"scaleY", realValue(saved.scaleY)},
-                                    {"fittedWidth", fit.width()},
-                                    {"fittedHeight", fit.height()}}},
+        {"calibration",
+         QJsonObject{{"scaleX", realValue(saved.scaleX)},
+                     {"scaleY", realValue(saved.scaleY)},
+                     {"fittedWidth", fit.width()},
+                     {"fittedHeight", fit.height()},
+                     {"controlModel", saved.controlModel ? QString::fromUtf8(geometry::modelKey(*saved.controlModel).data())
+                                                         : QString::fromUtf8(byPointCount)},
+                     {"controlPoints", rowsOf(saved.controlPoints)}}},
         {"groupNo", saved.groupNo},
         {"traceMode", static_cast<int>(saved.traceMode)},
         {"view", QJsonObject{{"zoom", saved.zoom},

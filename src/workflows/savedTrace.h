@@ -14,7 +14,13 @@
 //   calibration  { scaleX, scaleY: real-world units per twip of the picture
 //                  as fitted at zoom 1; fittedWidth, fittedHeight: that fit
 //                  in pixels, 0 0 while the scales were not measured on
-//                  this picture }
+//                  this picture; controlModel: "auto" (by the number of
+//                  points), "similarity", "affine" or "projective";
+//                  controlPoints: rows of the calibration by control points
+//                  (none with the scales alone), each "pictureX,pictureY,
+//                  drawingX,drawingY,checkPoint": pixels of the fit, y
+//                  down; the typed coordinates; 1 for a check point, else
+//                  0. A file without the last two has no control points. }
 //   groupNo      the group number of the next confirm
 //   traceMode    0 point sequence, 1 line, 2 open, 3 closed polyline
 //   view         { zoom (1..32767), horizontalScroll, verticalScroll
@@ -71,6 +77,8 @@ struct SavedTrace {
     double scaleX = 0;
     double scaleY = 0;
     QSize fittedPicture{0, 0};  // empty while the scales were not measured on the picture; written 0 x 0
+    std::vector<geometry::ControlPoint> controlPoints;  // pixels of fittedPicture
+    std::optional<geometry::FitModel> controlModel;
     std::vector<trace::TraceElement> elements;
     std::vector<trace::TraceElement> pickedPoints;  // the markers of the pick in progress
     std::vector<trace::TraceVertex> vertices;  // one for each marker

@@ -65,8 +65,10 @@ SavedTrace TraceFileCommand::current(const QString& traceFile) const
     saved.autoturn = settings_.autoturn;
     saved.scaleX = trace.scaleX;
     saved.scaleY = trace.scaleY;
-    if (trace.traceState == trace::TraceState::Tracing)
+    if (trace.traceState == trace::TraceState::Tracing || trace.traceState == trace::TraceState::PlacingControlPoints)
         saved.fittedPicture = view_.transform().fittedPicture;
+    saved.controlPoints = trace.controlPoints;
+    saved.controlModel = trace.controlModel;
     const auto elements = trace.storedElements();
     saved.elements.assign(elements.begin(), elements.end());
     saved.pickedPoints.assign(trace.pickedPoints.begin(), trace.pickedPoints.begin() + trace.pickedCount);
