@@ -103,6 +103,7 @@ private slots:
     void crash_restoresIntoTheTraceFileUnsaved();
     void save_namesThePicturesHashFromItsLoad();
     void droppedTraceFile_opensIt();
+    void movedPicture_isAskedForInTheTraceFilesFolder();
     void zoomAndScroll_comeBackWithTheFile();
     void recentFiles_openAndMarkMissingOnes();
     void replacePicture_keepsTheScalesPerPixel_data();
@@ -296,6 +297,37 @@ void AppTraceFileTest::zoomAndScroll_comeBackWithTheFile()
     const trace::Trace& t = app.window->trace();
     QCOMPARE(t.elementCount, 2);
     QVERIFY2(qAbs(t.elements[0].startY - t.elements[1].startY - 100) < 0.5, qPrintable(QString::number(t.elements[1].startY)));
+}
+
+// The picture moved away from both places the file names: the person is told
+// and shows where it is now, the dialog starting in the trace file's folder;
+// a cancelled dialog leaves the work in the window as it was.
+void AppTraceFileTest::movedPicture_isAskedForInTheTraceFilesFolder()
+{
+    Traced app;
+    app.trace();
+    const QString saved = app.path("work.quorline");
+    app.files.answers = {saved.toStdString()};
+    app.find<QAction>("mnuSaveTraceAs")->trigger();
+    app.find<QAction>("mnuTrace")->trigger();
+    QDir(app.dir.path()).mkdir("moved");
+    const QString moved = app.path("moved/drawing.png");
+    QVERIFY(QFile::rename(QString::fromStdString(app.drawing), moved));
+
+    app.files.shown.clear();
+    app.files.answers = {};
+    app.window->openImageFile(saved);
+    QCOMPARE(app.window->trace().elementCount, 0);
+    QCOMPARE(app.files.shown.size(), std::size_t(1));
+    QCOMPARE(app.files.shown[0].startFolder, (app.dir.path() + "/").toStdString());
+
+    app.log.clear();
+    app.files.answers = {moved.toStdString()};
+    app.window->openImageFile(saved);
+    QCOMPARE(app.window->trace().elementCount, 1);
+    QCOMPARE(app.window->trace().imagePath, moved.toStdString());
+    QVERIFY(std::any_of(app.log.begin(), app.log.end(),
+                        [](const std::string& e) { return e.find("イメージの場所を指定してください") != std::string::npos; }));
 }
 
 void AppTraceFileTest::droppedTraceFile_opensIt()

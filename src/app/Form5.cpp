@@ -240,7 +240,8 @@ void Form5::buildMenu()
     QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
     file->setObjectName("mnuFile");
     addCommand(file, QStringLiteral("新規トレース(&N)"), "mnuTrace", "新規作成");
-    addCommand(file, QStringLiteral("イメージ読み込み(&I)"), "mnuImage", "開く");
+    // A picture, or a trace file, told by its content.
+    addCommand(file, QStringLiteral("イメージ読み込み(&I)"), "mnuImage", "開く")->setShortcut(QKeySequence::Open);
     addReplacePicture(file);
     addCommand(file, QStringLiteral("DXF出力(&O)"), "mnuOutput", "上書き保存");
     file->addSeparator();

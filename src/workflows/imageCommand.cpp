@@ -247,12 +247,17 @@ bool ImageCommand::openTrace(const std::string& path)
         ports_.messages.showMessage(whatIsWrong.toStdString(), "トレースファイルを開けません", ports::Buttons::Ok);
         return false;
     }
-    const QString picture = pictureOf(file, saved->picture);
+    QString picture = pictureOf(file, saved->picture);
     if (picture.isEmpty()) {
+        // Moved with the trace file or away from it: the person shows where.
         ports_.messages.showMessage("トレースファイルのイメージが見つかりません。\r\n" +
-                                        QDir::toNativeSeparators(saved->picture.absolutePath).toStdString(),
-                                    "トレースファイルを開けません", ports::Buttons::Ok);
-        return false;
+                                        QDir::toNativeSeparators(saved->picture.absolutePath).toStdString() +
+                                        "\r\n\r\nイメージの場所を指定してください。",
+                                    "イメージが見つかりません", ports::Buttons::Ok);
+        const auto located = ports_.files.openFile(imageFileFilter, QFileInfo(file).absolutePath().toStdString() + "/");
+        if (!located)
+            return false;
+        picture = QString::fromStdString(*located);
     }
     const QString sha256 = pictureSha256(picture);
     if (!samePictureAgreed(picture, saved->picture, sha256))
