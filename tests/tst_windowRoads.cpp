@@ -148,6 +148,7 @@ class WindowRoadsTest : public QObject {
 private slots:
     void wholeRoad_skewedSheetByItsCorners_dxfSquareAndTrue();
     void wholeRoad_vectorisedPlate_dxfSquareAndTrue();
+    void wholeRoad_savedClosedOpenedContinued_sameDxfAsOneSitting();
 };
 
 void WindowRoadsTest::wholeRoad_skewedSheetByItsCorners_dxfSquareAndTrue()
@@ -249,6 +250,76 @@ void WindowRoadsTest::wholeRoad_vectorisedPlate_dxfSquareAndTrue()
     app.w().session().mnuDelete();
     settle();
     QCOMPARE(app.w().trace().elementCount, before);
+}
+
+// Half the drawing traced, saved, the program closed; the next sitting opens
+// the trace file, finishes and exports: the DXF is the one of a single
+// sitting.
+void WindowRoadsTest::wholeRoad_savedClosedOpenedContinued_sameDxfAsOneSitting()
+{
+    auto follow = [](Window& app, QPointF on) {
+        app.click(on);
+        settle();
+        app.key(Qt::Key_Return);
+        settle();
+    };
+    const QPointF border(200, sheetHeight), circle = circleCentre + QPointF(circleRadius, 0);
+    QByteArray oneSitting;
+    {
+        Window app;
+        app.openAndCalibrateByCorners();
+        if (QTest::currentTestFailed())
+            return;
+        app.key(Qt::Key_F);
+        follow(app, border);
+        follow(app, circle);
+        app.files.answers = {app.path("one.dxf").toStdString()};
+        app.w().runToolbarKey("上書き保存");
+        QFile file(app.path("one.dxf"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        oneSitting = file.readAll();
+    }
+    Window app;
+    app.openAndCalibrateByCorners();
+    if (QTest::currentTestFailed())
+        return;
+    app.key(Qt::Key_F);
+    follow(app, border);
+    const QString traceFile = app.path("half.quorline");
+    app.files.answers = {traceFile.toStdString()};
+    app.find<QAction>("mnuSaveTraceAs")->trigger();
+    app.window->close();
+    app.window.reset();
+
+    app.open();
+    QVERIFY(QTest::qWaitForWindowExposed(app.window.get(), 20000));
+    settle();
+    app.w().openImageFile(traceFile);
+    settle();
+    QCOMPARE(app.w().trace().controlPoints.size(), std::size_t(4));
+    QCOMPARE(app.w().trace().elementCount, 4);
+    app.key(Qt::Key_F);
+    follow(app, circle);
+    app.files.answers = {app.path("two.dxf").toStdString()};
+    app.w().runToolbarKey("上書き保存");
+    QFile file(app.path("two.dxf"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray twoSittings = file.readAll();
+    // The border comes back byte for byte; the circle, followed from a click
+    // the view places a little otherwise, within a ten-thousandth of a unit.
+    QFile one(app.path("one.dxf"));
+    QVERIFY(one.open(QIODevice::WriteOnly));
+    one.write(oneSitting);
+    one.close();
+    const std::vector<DxfEntity> a = entitiesOf(app.path("one.dxf")), b = entitiesOf(app.path("two.dxf"));
+    QCOMPARE(b.size(), a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        QCOMPARE(b[i].kind, a[i].kind);
+        for (const auto& [code, value] : a[i].values)
+            QVERIFY2(std::abs(b[i].values.at(code) - value) <= 1e-4,
+                     qPrintable(QString("entity %1 code %2: %3 against %4").arg(i).arg(code).arg(b[i].values.at(code)).arg(value)));
+    }
+    QCOMPARE(twoSittings.left(twoSittings.indexOf("CIRCLE")), oneSitting.left(oneSitting.indexOf("CIRCLE")));
 }
 
 QTEST_MAIN(WindowRoadsTest)
