@@ -21,6 +21,7 @@ class AppDialogsTest : public QObject {
 private slots:
     void settingsDialog_fieldsChecksTimersSaveAndCloseBox();
     void settingsDialog_snapAperture_ownFrameStoredOnSave();
+    void settingsDialog_vectorising_ownFrameRefusesOutOfRange();
     void about_showsNameAndVersion();
     void help_showsThePageAndClosesWithTheWindow();
     void help_closesWithEscape();
@@ -113,6 +114,51 @@ void AppDialogsTest::settingsDialog_snapAperture_ownFrameStoredOnSave()
     QCOMPARE(app.store.value("jouken/snapAperture").toString(), QString("30"));
     QCOMPARE(app.window->settings().snapAperture, 30);
     QCOMPARE(field->text(), QString("30"));
+}
+
+// A value out of range keeps the dialog open on its field with nothing
+// stored; corrected, Save stores the three and the window reads them.
+void AppDialogsTest::settingsDialog_vectorising_ownFrameRefusesOutOfRange()
+{
+    App app;
+    app.open();
+    app.find<QAction>("mnuEdit")->trigger();
+    Form2* dialog = app.window->settingsDialog();
+    auto* shortest = dialog->findChild<QLineEdit*>("TextVectorShortest");
+    auto* tolerance = dialog->findChild<QLineEdit*>("TextVectorTolerance");
+    auto* keep = dialog->findChild<QRadioButton*>("OptionVectorText_1");
+    QVERIFY(shortest && tolerance && keep);
+    auto* box = qobject_cast<QGroupBox*>(shortest->parentWidget());
+    QVERIFY(box && box == tolerance->parentWidget());
+    QCOMPARE(box->title(), QString("ベクトル化"));
+    QCOMPARE(shortest->text(), QString("10"));
+    QCOMPARE(tolerance->text(), QString("0.25"));
+    QVERIFY(dialog->findChild<QRadioButton*>("OptionVectorText_0")->isChecked());
+
+    app.log.clear();
+    QTest::mouseClick(tolerance, Qt::LeftButton);
+    QTest::keyClicks(tolerance, "5");
+    QTest::mouseClick(keep, Qt::LeftButton);
+    shortest->setFocus();
+    dialog->findChild<QPushButton*>("Command1")->click();
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(app.log, Log{"box OK [設定エラー] 「当てはめの許容差」は 0.05 から 2 倍までの数値で入力してください。"
+                          "\r\n設定は保存されていません。"});
+    QVERIFY(!app.store.contains("Vector/tolerance") && !app.store.contains("jouken/rad"));
+    QCOMPARE(dialog->focusWidget(), tolerance);
+
+    QTest::mouseClick(tolerance, Qt::LeftButton);
+    QTest::keyClicks(tolerance, "0.5");
+    QTest::mouseClick(shortest, Qt::LeftButton);
+    QTest::keyClicks(shortest, "30");
+    dialog->findChild<QPushButton*>("Command1")->click();
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(app.store.value("Vector/shortest").toString(), QString("30"));
+    QCOMPARE(app.store.value("Vector/tolerance").toString(), QString("0.5"));
+    QCOMPARE(app.store.value("Vector/leaveOutText").toString(), QString("False"));
+    QCOMPARE(app.window->settings().vectorShortest, 30);
+    QCOMPARE(app.window->settings().vectorTolerance, 0.5);
+    QVERIFY(!app.window->settings().vectorLeaveOutText);
 }
 
 void AppDialogsTest::about_showsNameAndVersion()

@@ -21,6 +21,8 @@ private slots:
     void rasterSnap_storedValuesWithinTheirRange_data();
     void rasterSnap_storedValuesWithinTheirRange();
     void recentFiles_newestFirstEightAtMost();
+    void vectorising_storedValuesWithinTheirRange_data();
+    void vectorising_storedValuesWithinTheirRange();
 };
 
 void SettingsTest::init()
@@ -224,6 +226,53 @@ void SettingsTest::recentFiles_newestFirstEightAtMost()
     reopened.setValue("Recent/File2", "");
     reopened.setValue("Recent/File4", "/図面/5.quorline");
     QCOMPARE(Settings(reopened, "/opt/quorline").recentFiles().size(), 5);
+}
+
+// A missing key, a value that is not one, or one beyond its range is read
+// as the default; each key on its own.
+void SettingsTest::vectorising_storedValuesWithinTheirRange_data()
+{
+    QTest::addColumn<QString>("shortestText");
+    QTest::addColumn<QString>("toleranceText");
+    QTest::addColumn<QString>("textFlag");
+    QTest::addColumn<int>("shortest");
+    QTest::addColumn<double>("tolerance");
+    QTest::addColumn<bool>("leaveOutText");
+    QTest::newRow("fresh store") << QString() << QString() << QString() << 10 << 0.25 << true;
+    QTest::newRow("as stored") << "25" << "0.5" << "False" << 25 << 0.5 << false;
+    QTest::newRow("lowest") << "0" << "0.05" << "true" << 0 << 0.05 << true;
+    QTest::newRow("highest") << "1000" << "2" << "TRUE" << 1000 << 2.0 << true;
+    QTest::newRow("beyond") << "1001" << "2.01" << "yes" << 10 << 0.25 << true;
+    QTest::newRow("below") << "-1" << "0.04" << "0" << 10 << 0.25 << true;
+    QTest::newRow("not numbers") << "long" << "0,5" << "" << 10 << 0.25 << true;
+    QTest::newRow("half to even") << "12.5" << " 1.5 " << "False" << 12 << 1.5 << false;
+    QTest::newRow("not finite") << "inf" << "nan" << "False" << 10 << 0.25 << false;
+}
+
+void SettingsTest::vectorising_storedValuesWithinTheirRange()
+{
+    QFETCH(QString, shortestText);
+    QFETCH(QString, toleranceText);
+    QFETCH(QString, textFlag);
+    QFETCH(int, shortest);
+    QFETCH(double, tolerance);
+    QFETCH(bool, leaveOutText);
+    if (!shortestText.isNull())
+        store_->setValue("Vector/shortest", shortestText);
+    if (!toleranceText.isNull())
+        store_->setValue("Vector/tolerance", toleranceText);
+    if (!textFlag.isNull())
+        store_->setValue("Vector/leaveOutText", textFlag);
+    Settings settings(*store_, "/opt/quorline");
+    settings.readAtStartUp();
+    QCOMPARE(settings.vectorShortest, shortest);
+    QCOMPARE(settings.vectorTolerance, tolerance);
+    QCOMPARE(settings.vectorLeaveOutText, leaveOutText);
+
+    settings.writeVectorLeaveOutText(!leaveOutText);
+    QCOMPARE(store_->value("Vector/leaveOutText").toString(), QString(leaveOutText ? "False" : "True"));
+    settings.readForDialog();
+    QCOMPARE(settings.vectorLeaveOutText, !leaveOutText);
 }
 
 QTEST_APPLESS_MAIN(SettingsTest)

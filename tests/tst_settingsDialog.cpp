@@ -4,6 +4,7 @@
 #include "fakes/ScriptedMessagePort.h"
 #include "trace/settings.h"
 #include "workflows/settingsDialog.h"
+#include "workflows/vectoriseCommand.h"
 
 using namespace trace;
 using namespace workflows;
@@ -37,6 +38,10 @@ private slots:
 
     void dialog_snapAperture_heldToItsRangeOnSave_data();
     void dialog_snapAperture_heldToItsRangeOnSave();
+
+    void dialog_vectorising_shownStoredAndReset();
+    void dialog_vectorising_outOfRange_namesItAndStoresNothing_data();
+    void dialog_vectorising_outOfRange_namesItAndStoresNothing();
 };
 
 void SettingsDialogTest::init()
@@ -483,6 +488,85 @@ void SettingsDialogTest::dialog_snapAperture_heldToItsRangeOnSave()
     dialog.initialValues();
     QCOMPARE(dialog.fields.snapAperture, QString("6"));
     QCOMPARE(store_->value("jouken/snapAperture").toString(), stored);
+}
+
+// The fields show the store; a Save stores them as the settings read them,
+// and the vectorising takes them from there. The initial values are shown only.
+void SettingsDialogTest::dialog_vectorising_shownStoredAndReset()
+{
+    Settings settings(*store_, "/opt/quorline");
+    ScriptedMessagePort messages;
+    SettingsDialog dialog(settings, messages);
+    dialog.load();
+    QCOMPARE(dialog.fields.vectorShortest, QString("10"));
+    QCOMPARE(dialog.fields.vectorTolerance, QString("0.25"));
+    QCOMPARE(dialog.fields.vectorLeaveOutText, 0);
+
+    dialog.setVectorShortest("24.5");
+    dialog.setVectorTolerance("0.4");
+    dialog.fields.vectorLeaveOutText = 1;
+    QVERIFY(dialog.save());
+    QVERIFY(messages.shown.empty());
+    QCOMPARE(store_->value("Vector/shortest").toString(), QString("24"));
+    QCOMPARE(store_->value("Vector/tolerance").toString(), QString("0.4"));
+    QCOMPARE(store_->value("Vector/leaveOutText").toString(), QString("False"));
+    QCOMPARE(dialog.fields.vectorShortest, QString("24"));
+    const raster::VectoriseOptions options = vectoriseOptions(settings);
+    QCOMPARE(options.shortestStroke, 24.0);
+    QCOMPARE(options.tolerance, 0.4);
+    QCOMPARE(options.leaveOutText, false);
+
+    Settings reread(*store_, "/opt/quorline");
+    SettingsDialog again(reread, messages);
+    again.load();
+    QCOMPARE(again.fields.vectorShortest, QString("24"));
+    QCOMPARE(again.fields.vectorTolerance, QString("0.4"));
+    QCOMPARE(again.fields.vectorLeaveOutText, 1);
+
+    again.initialValues();
+    QCOMPARE(again.fields.vectorShortest, QString("10"));
+    QCOMPARE(again.fields.vectorTolerance, QString("0.25"));
+    QCOMPARE(again.fields.vectorLeaveOutText, 0);
+    QCOMPARE(store_->value("Vector/shortest").toString(), QString("24"));
+}
+
+void SettingsDialogTest::dialog_vectorising_outOfRange_namesItAndStoresNothing_data()
+{
+    QTest::addColumn<QString>("shortest");
+    QTest::addColumn<QString>("tolerance");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("message");
+    const QString shortestMessage = "「最短の線」は 0 から 1000 ピクセルまでの数値で入力してください。";
+    const QString toleranceMessage = "「当てはめの許容差」は 0.05 から 2 倍までの数値で入力してください。";
+    QTest::newRow("shortest beyond") << "1001" << "0.25" << 0 << shortestMessage;
+    QTest::newRow("shortest below") << "-1" << "0.25" << 0 << shortestMessage;
+    QTest::newRow("shortest empty, tolerance wrong too") << "" << "3" << 0 << shortestMessage;
+    QTest::newRow("tolerance beyond") << "10" << "2.5" << 1 << toleranceMessage;
+    QTest::newRow("tolerance zero") << "10" << "0" << 1 << toleranceMessage;
+    QTest::newRow("tolerance letters") << "10" << "fine" << 1 << toleranceMessage;
+}
+
+void SettingsDialogTest::dialog_vectorising_outOfRange_namesItAndStoresNothing()
+{
+    QFETCH(QString, shortest);
+    QFETCH(QString, tolerance);
+    QFETCH(int, field);
+    QFETCH(QString, message);
+    Settings settings(*store_, "/opt/quorline");
+    ScriptedMessagePort messages;
+    SettingsDialog dialog(settings, messages);
+    dialog.load();
+    dialog.setText2("30");
+    dialog.setVectorShortest(shortest);
+    dialog.setVectorTolerance(tolerance);
+    QVERIFY(!dialog.save());
+    QCOMPARE(dialog.firstVectorFieldOutOfRange(), field);
+    QCOMPARE(messages.shown.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(messages.shown[0].text), message + "\r\n設定は保存されていません。");
+    QCOMPARE(messages.shown[0].title, std::string("設定エラー"));
+    QVERIFY(store_->allKeys().isEmpty());
+    QCOMPARE(dialog.fields.vectorShortest, shortest);
+    QCOMPARE(dialog.fields.vectorTolerance, tolerance);
 }
 
 QTEST_APPLESS_MAIN(SettingsDialogTest)

@@ -87,6 +87,7 @@ Form2::Form2(trace::Settings& settings, ports::MessagePort& messages, QWidget* p
     layout->addWidget(buildFrames());
     layout->addWidget(buildColours());
     layout->addWidget(buildDxfForm());
+    layout->addWidget(buildVectorising());
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -104,7 +105,7 @@ QWidget* Form2::buildButtons()
     };
     connect(add("Command1", "保存終了"), &QPushButton::clicked, this, [this] {
         if (!logic_.save()) {
-            text_[logic_.firstFieldWithoutNumber()]->setFocus();
+            focusFieldInError();
             return;
         }
         timer1_->stop();
@@ -177,6 +178,34 @@ QWidget* Form2::buildSnapAperture()
     connect(snapAperture_, &QLineEdit::textEdited, this,
             [this] { fieldEdited(snapAperture_, &workflows::SettingsDialog::setSnapAperture); });
     return frame("ラスタスナップの範囲", row({label("クリック点から"), snapAperture_, label("ピクセル以内")}));
+}
+
+// 描画 → 領域をベクトル化 and 全体をベクトル化 read these before each run.
+QWidget* Form2::buildVectorising()
+{
+    vectorShortest_ = addField("TextVectorShortest", true);
+    vectorTolerance_ = addField("TextVectorTolerance", true);
+    connect(vectorShortest_, &QLineEdit::textEdited, this,
+            [this] { fieldEdited(vectorShortest_, &workflows::SettingsDialog::setVectorShortest); });
+    connect(vectorTolerance_, &QLineEdit::textEdited, this,
+            [this] { fieldEdited(vectorTolerance_, &workflows::SettingsDialog::setVectorTolerance); });
+    auto* text = new QWidget;
+    vectorText_ = addOptions("OptionVectorText", {"除く", "残す"}, {}, &logic_.fields.vectorLeaveOutText, text);
+    text->layout()->setContentsMargins(0, 0, 0, 0);
+    auto* rows = new QVBoxLayout;
+    rows->addLayout(row({label("最短の線"), vectorShortest_, label("ピクセル（これより短い線は除く）")}));
+    rows->addLayout(row({label("当てはめの許容差　線幅の"), vectorTolerance_, label("倍")}));
+    rows->addLayout(row({label("文字らしい印を"), text}));
+    return frame("ベクトル化", rows);
+}
+
+// After a refused Save: the field the message named.
+void Form2::focusFieldInError()
+{
+    if (const int field = logic_.firstFieldWithoutNumber(); field >= 0)
+        text_[field]->setFocus();
+    else if (const int vectorField = logic_.firstVectorFieldOutOfRange(); vectorField >= 0)
+        (vectorField == 0 ? vectorShortest_ : vectorTolerance_)->setFocus();
 }
 
 QWidget* Form2::buildColours()
@@ -254,6 +283,11 @@ void Form2::showFields()
     for (int g = 0; g < 4; ++g)
         showSelection(option_[g], selected[g]);
     showSelection(dxfForm_, logic_.fields.dxfForm);
+    if (vectorShortest_->text() != logic_.fields.vectorShortest)
+        vectorShortest_->setText(logic_.fields.vectorShortest);
+    if (vectorTolerance_->text() != logic_.fields.vectorTolerance)
+        vectorTolerance_->setText(logic_.fields.vectorTolerance);
+    showSelection(vectorText_, logic_.fields.vectorLeaveOutText);
     armTimers();
 }
 

@@ -38,6 +38,8 @@ private:
     QWidget* buildColours();
     QWidget* buildDxfForm();
     QWidget* buildSnapAperture();
+    QWidget* buildVectorising();
+    void focusFieldInError();
     QLineEdit* addField(const char* name, bool selectOnPress);
     QButtonGroup* addOptions(const char* name, const QStringList& captions, const QList<QColor>& colours, int* field,
                              QWidget* parent);
@@ -50,6 +52,9 @@ private:
     QLineEdit* snapAperture_ = nullptr;
     QButtonGroup* option_[4] = {};
     QButtonGroup* dxfForm_ = nullptr;
+    QLineEdit* vectorShortest_ = nullptr;
+    QLineEdit* vectorTolerance_ = nullptr;
+    QButtonGroup* vectorText_ = nullptr;
     QTimer* timer1_ = nullptr;
     QTimer* timer2_ = nullptr;
 };

@@ -107,7 +107,7 @@ Form5::Form5(QSettings& store, workflows::ProgramFiles files, WindowPorts handed
         workflows::ImageCommandPorts{*messages_, *status_, *files_, *progress_, *this, *input_}, programFiles_);
     images_ = handed.images ? handed.images : imageCommand_.get();
     vectorise_ = std::make_unique<workflows::VectoriseCommand>(
-        document_, *session_, *view_, workflows::VectorisePorts{*messages_, *status_, *progress_, *this});
+        document_, settings_, *session_, *view_, workflows::VectorisePorts{*messages_, *status_, *progress_, *this});
     // The title names the trace file the work belongs to, marked while the
     // work has changes it does not hold.
     traceFile_ = std::make_unique<workflows::TraceFileCommand>(

@@ -60,6 +60,13 @@ double Settings::readReal(const char* key, double fallback) const
     return parseNumber(value.toString()).value_or(fallback);
 }
 
+// A real outside lowest..highest counts as not there.
+double Settings::readRealWithin(const char* key, double fallback, double lowest, double highest) const
+{
+    const double value = readReal(key, fallback);
+    return value >= lowest && value <= highest ? value : fallback;
+}
+
 // Integers are read by rounding half to even; values outside lowest..highest
 // count as not there.
 int Settings::readInteger(const char* key, int fallback, int lowest, int highest) const
@@ -113,6 +120,11 @@ void Settings::readForDialog()
     graph = readInteger(keys::graph, 0, 0, 6);
     pnt = readInteger(keys::pnt, 0, 0, 6);
     snapAperture = readInteger(keys::snapAperture, defaultSnapAperture, lowestSnapAperture, highestSnapAperture);
+    vectorShortest =
+        readInteger(keys::vectorShortest, defaultVectorShortest, lowestVectorShortest, highestVectorShortest);
+    vectorTolerance =
+        readRealWithin(keys::vectorTolerance, defaultVectorTolerance, lowestVectorTolerance, highestVectorTolerance);
+    vectorLeaveOutText = readBoolean(keys::vectorLeaveOutText, true);
 }
 
 void Settings::readMaxZoom() { maxZoom = static_cast<std::int16_t>(storedLimit()); }
@@ -155,6 +167,8 @@ void Settings::writeNeedCalc(bool value) { writeText(keys::needCalc, value ? "Tr
 void Settings::writeMode(TraceMode mode) { writeNumber(keys::mode, static_cast<int>(mode)); }
 
 void Settings::writeRasterSnap(bool on) { writeText(keys::rasterSnap, on ? "True" : "False"); }
+
+void Settings::writeVectorLeaveOutText(bool on) { writeText(keys::vectorLeaveOutText, on ? "True" : "False"); }
 
 WindowPlacement Settings::readWindowPlacement() const
 {

@@ -36,6 +36,9 @@ inline constexpr char height[] = "Form/z_height";
 inline constexpr char imageFolder[] = "Path/initName";
 inline constexpr char dxfFolder[] = "Path/initsave";
 inline constexpr char dxfForm[] = "Dxf/Form";
+inline constexpr char vectorShortest[] = "Vector/shortest";
+inline constexpr char vectorTolerance[] = "Vector/tolerance";
+inline constexpr char vectorLeaveOutText[] = "Vector/leaveOutText";
 // Recent/File1 (the newest) .. Recent/File8: the files opened or saved last.
 inline constexpr char recentFile[] = "Recent/File";
 }  // namespace keys
@@ -60,6 +63,16 @@ enum class DxfForm { Exact = 0, Standard = 1 };
 inline constexpr int defaultSnapAperture = 6;
 inline constexpr int lowestSnapAperture = 2;
 inline constexpr int highestSnapAperture = 30;
+
+// Vectorising: the shortest stroke kept, in picture pixels, and how far a
+// fitted line or arc may lie from the stroke's centre, as a share of the
+// stroke's width.
+inline constexpr int defaultVectorShortest = 10;
+inline constexpr int lowestVectorShortest = 0;
+inline constexpr int highestVectorShortest = 1000;
+inline constexpr double defaultVectorTolerance = 0.25;
+inline constexpr double lowestVectorTolerance = 0.05;
+inline constexpr double highestVectorTolerance = 2;
 
 // Window position and size in twips, as stored.
 struct WindowPlacement {
@@ -99,12 +112,15 @@ public:
     TraceMode traceMode = TraceMode::PointSequence;
     int snapAperture = defaultSnapAperture;  // jouken/snapAperture
     bool rasterSnap = false;                  // Write/rasterSnap
+    int vectorShortest = defaultVectorShortest;        // Vector/shortest
+    double vectorTolerance = defaultVectorTolerance;   // Vector/tolerance
+    bool vectorLeaveOutText = true;                    // Vector/leaveOutText
 
     // Refresh points.
     void readAtStartUp();  // every jouken key, Set/needCalc, Write/Mode, Write/rasterSnap
     void readForNewTrace();  // offset, rad, line, lim, autoturn, harftone
     void readForDialog();  // offset, rad, line, lim, pixel, autoturn, harftone, logTiming, c_Area, graph, pnt,
-                           // snapAperture
+                           // snapAperture, the Vector keys
     void readMaxZoom();  // Graph/Limit into maxZoom
     void readAfterSave();  // what the dialog's Save reads back, maxZoom included
 
@@ -119,6 +135,7 @@ public:
     void writeNeedCalc(bool value);
     void writeMode(TraceMode mode);
     void writeRasterSnap(bool on);
+    void writeVectorLeaveOutText(bool on);
     WindowPlacement readWindowPlacement() const;
     bool windowPositionStored() const;
     void writeWindowPlacement(const WindowPlacement& placement);
@@ -141,6 +158,7 @@ public:
 
 private:
     double readReal(const char* key, double fallback) const;
+    double readRealWithin(const char* key, double fallback, double lowest, double highest) const;
     int readInteger(const char* key, int fallback, int lowest, int highest) const;
     bool readBoolean(const char* key, bool fallback) const;
     void readConversion();

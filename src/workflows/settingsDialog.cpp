@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "dxf/numberText.h"
 #include "text/typedNumber.h"
@@ -13,7 +15,11 @@ using trace::defaultLine;
 using trace::defaultSnapAperture;
 using trace::DxfForm;
 using trace::highestSnapAperture;
+using trace::highestVectorShortest;
+using trace::highestVectorTolerance;
 using trace::lowestSnapAperture;
+using trace::lowestVectorShortest;
+using trace::lowestVectorTolerance;
 using trace::roundedInteger;
 using trace::singlePrecision;
 
@@ -32,6 +38,14 @@ QString percentChecked(const QString& text)
     if (value < 0)
         return "0";
     return text;
+}
+
+std::optional<double> typedWithin(const QString& text, double lowest, double highest)
+{
+    const auto value = ::text::typedNumber(text.toStdString());
+    if (!value || !(*value >= lowest && *value <= highest))
+        return std::nullopt;
+    return value;
 }
 
 }  // namespace
@@ -56,6 +70,9 @@ void SettingsDialog::load()
     setText6(textOf(settings_.pixel));
     setText7(textOf(settings_.logTiming));
     setSnapAperture(textOf(settings_.snapAperture));
+    setVectorShortest(textOf(settings_.vectorShortest));
+    setVectorTolerance(textOf(settings_.vectorTolerance));
+    fields.vectorLeaveOutText = settings_.vectorLeaveOutText ? 0 : 1;
     auto optionOf = [](int index, int count) { return index >= 0 && index < count ? index : -1; };
     fields.option1 = optionOf(settings_.graph, 7);
     fields.option2 = optionOf(settings_.pnt, 7);
@@ -109,6 +126,11 @@ void SettingsDialog::setText7(const QString& text) { fields.text7 = text; }
 
 void SettingsDialog::setSnapAperture(const QString& text) { fields.snapAperture = text; }
 
+// Checked only on Save, like the snap's aperture.
+void SettingsDialog::setVectorShortest(const QString& text) { fields.vectorShortest = text; }
+
+void SettingsDialog::setVectorTolerance(const QString& text) { fields.vectorTolerance = text; }
+
 void SettingsDialog::timer1Fired()
 {
     const double value = valueOf(fields.text5);
@@ -144,6 +166,15 @@ int SettingsDialog::firstFieldWithoutNumber() const
     return -1;
 }
 
+int SettingsDialog::firstVectorFieldOutOfRange() const
+{
+    if (!typedWithin(fields.vectorShortest, lowestVectorShortest, highestVectorShortest))
+        return 0;
+    if (!typedWithin(fields.vectorTolerance, lowestVectorTolerance, highestVectorTolerance))
+        return 1;
+    return -1;
+}
+
 bool SettingsDialog::save()
 {
     static const char* const fieldNames[] = {"最高倍率",       "半径許容範囲",       "中心誤差",    "線分置換条件",
@@ -151,6 +182,17 @@ bool SettingsDialog::save()
     if (const int field = firstFieldWithoutNumber(); field >= 0) {
         messages_.showMessage(std::string("「") + fieldNames[field] + "」の値が数値ではありません。\r\n"
                                                                      "数値を入力してから保存してください。",
+                              "設定エラー", ports::Buttons::Ok);
+        return false;
+    }
+    if (const int field = firstVectorFieldOutOfRange(); field >= 0) {
+        const std::string range[] = {textOf(lowestVectorShortest).toStdString() + " から " +
+                                         textOf(highestVectorShortest).toStdString() + " ピクセルまで",
+                                     textOf(lowestVectorTolerance).toStdString() + " から " +
+                                         textOf(highestVectorTolerance).toStdString() + " 倍まで"};
+        const char* const names[] = {"最短の線", "当てはめの許容差"};
+        messages_.showMessage(std::string("「") + names[field] + "」は " + range[field] +
+                                  "の数値で入力してください。\r\n設定は保存されていません。",
                               "設定エラー", ports::Buttons::Ok);
         return false;
     }
@@ -174,6 +216,7 @@ bool SettingsDialog::save()
     }
 
     saveSnapAperture();
+    saveVectorising();
     settings_.writeText(keys::lim, "0");
     if (fields.option1 >= 0)
         settings_.writeNumber(keys::graph, fields.option1);
@@ -194,6 +237,19 @@ void SettingsDialog::saveSnapAperture()
     fields.snapAperture =
         textOf(roundedInteger(typed, lowestSnapAperture, highestSnapAperture).value_or(defaultSnapAperture));
     settings_.writeText(keys::snapAperture, fields.snapAperture);
+}
+
+// Within their ranges: save() has checked them.
+void SettingsDialog::saveVectorising()
+{
+    const double shortest = *typedWithin(fields.vectorShortest, lowestVectorShortest, highestVectorShortest);
+    fields.vectorShortest = textOf(*roundedInteger(shortest, lowestVectorShortest, highestVectorShortest));
+    settings_.writeText(keys::vectorShortest, fields.vectorShortest);
+    fields.vectorTolerance =
+        textOf(*typedWithin(fields.vectorTolerance, lowestVectorTolerance, highestVectorTolerance));
+    settings_.writeText(keys::vectorTolerance, fields.vectorTolerance);
+    if (fields.vectorLeaveOutText >= 0)
+        settings_.writeVectorLeaveOutText(fields.vectorLeaveOutText == 0);
 }
 
 bool SettingsDialog::recalculate()
@@ -218,6 +274,9 @@ void SettingsDialog::initialValues()
     setText6("1200");
     setText7("50");
     setSnapAperture(textOf(defaultSnapAperture));
+    setVectorShortest(textOf(trace::defaultVectorShortest));
+    setVectorTolerance(textOf(trace::defaultVectorTolerance));
+    fields.vectorLeaveOutText = 0;
     fields.option1 = 0;
     fields.option2 = 0;
     fields.option3 = 0;

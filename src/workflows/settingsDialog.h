@@ -26,6 +26,9 @@ struct SettingsDialogFields {
     int option4 = -1;  // image smoothing: 0 smooth, 1 plain
     int dxfForm = -1;  // DXF file: 0 the exact form, 1 the standard R12 form
     QString snapAperture;  // of the raster snap, picture pixels
+    QString vectorShortest;  // the shortest stroke vectorised, picture pixels
+    QString vectorTolerance;  // the fit's tolerance, a share of the stroke's width
+    int vectorLeaveOutText = -1;  // 0 text-like marks left out, 1 kept
 };
 
 // What the settings dialog does with its fields and buttons. The checks of
@@ -55,21 +58,28 @@ public:
     void setText6(const QString& text);
     void setText7(const QString& text);
     void setSnapAperture(const QString& text);  // held to its range on Save
+    void setVectorShortest(const QString& text);
+    void setVectorTolerance(const QString& text);
     void timer1Fired();
     void timer2Fired();
 
     // "保存終了": false, after a message naming the field, when a field does
-    // not hold a number; nothing is stored and the dialog stays open.
-    // Otherwise the dialog is hidden afterwards.
+    // not hold a number or a vectorising field holds one beyond its range;
+    // nothing is stored and the dialog stays open. Otherwise the dialog is
+    // hidden afterwards.
     bool save();
     // The index (0 for Text1) of the first field without a number, or -1.
     int firstFieldWithoutNumber() const;
+    // 0 for the shortest stroke, 1 for the tolerance: the first vectorising
+    // field without a number within its range, or -1.
+    int firstVectorFieldOutOfRange() const;
     bool recalculate();  // "最高倍率再計算": true when the person agreed
     void initialValues();  // "初期値": shown only, stored by a later Save
     void closeBox();  // closed without saving: some values in memory only
 
 private:
     void saveSnapAperture();
+    void saveVectorising();
 
     Settings& settings_;
     ports::MessagePort& messages_;

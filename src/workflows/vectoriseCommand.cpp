@@ -14,9 +14,18 @@ constexpr char title[] = "ベクトル化";
 
 }  // namespace
 
-VectoriseCommand::VectoriseCommand(const trace::TraceDocument& document, trace::TraceSession& session,
-                                   view::View& view, const VectorisePorts& ports)
-    : trace_(document.trace()), session_(session), view_(view), ports_(ports)
+raster::VectoriseOptions vectoriseOptions(const trace::Settings& settings)
+{
+    raster::VectoriseOptions options;
+    options.shortestStroke = settings.vectorShortest;
+    options.tolerance = settings.vectorTolerance;
+    options.leaveOutText = settings.vectorLeaveOutText;
+    return options;
+}
+
+VectoriseCommand::VectoriseCommand(const trace::TraceDocument& document, const trace::Settings& settings,
+                                   trace::TraceSession& session, view::View& view, const VectorisePorts& ports)
+    : trace_(document.trace()), settings_(settings), session_(session), view_(view), ports_(ports)
 {
 }
 
@@ -75,6 +84,7 @@ void VectoriseCommand::run(QRect pictureBox)
     const QImage grey = view_.picture().convertToFormat(QImage::Format_Grayscale8);
     const raster::GreyView picture{grey.constBits(), grey.width(), grey.height(), grey.bytesPerLine()};
     const raster::PixelBox box{pictureBox.left(), pictureBox.top(), pictureBox.width(), pictureBox.height()};
+    const raster::VectoriseOptions options = vectoriseOptions(settings_);
     std::vector<raster::StrokePiece> pieces;
     bool cancelled = false;
     ports_.window.setBusy(true);
