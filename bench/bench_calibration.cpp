@@ -353,10 +353,13 @@ std::vector<trace::TraceElement> convertedFollowed(const FollowedCurve& curve, c
     const Point o = calibration.toDrawing({start.x, start.y});
     const Point e = calibration.toDrawing({start.x + 1, start.y});
     const double unitsPerPixel = std::hypot(e.x - o.x, e.y - o.y);
-    const auto inPlane = trace::piecesInPlane(curve.pieces, [&](raster::SnapPoint p) {
-        const Point d = calibration.toDrawing({p.x, p.y});
-        return raster::SnapPoint{d.x / unitsPerPixel, d.y / unitsPerPixel};
-    });
+    const auto inPlane = trace::piecesInPlane(
+        curve.pieces,
+        [&](raster::SnapPoint p) {
+            const Point d = calibration.toDrawing({p.x, p.y});
+            return raster::SnapPoint{d.x / unitsPerPixel, d.y / unitsPerPixel};
+        },
+        curve.closed);
     const raster::PieceVertices laid =
         raster::pieceVertices(inPlane, curve.closed, raster::AxisMap{unitsPerPixel, 0, unitsPerPixel, 0});
     std::vector<trace::TraceVertex> vertices;

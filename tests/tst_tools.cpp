@@ -77,6 +77,7 @@ class ToolsTest : public QObject {
 private slots:
     void piecesInPlane_keepTheirShapeAndTurnTheirSenseWithTheMap_data();
     void piecesInPlane_keepTheirShapeAndTurnTheirSenseWithTheMap();
+    void piecesInPlane_arcsOfOneCircleBecomeItAndTheCircle();
     void press_goesToTheAreaZoomWhileArmed_elseToThePick();
     void middleButtonAndSpace_dragThePicture_withoutAPick_data();
     void middleButtonAndSpace_dragThePicture_withoutAPick();
@@ -450,6 +451,43 @@ void ToolsTest::piecesInPlane_keepTheirShapeAndTurnTheirSenseWithTheMap()
     QVERIFY(std::abs(m.radius - radius / 2) < 1e-6);
     QVERIFY2(std::abs(m.sweep + sweep) < 1e-9, qPrintable(QString::number(m.sweep)));
     QVERIFY(std::hypot(m.from.x - toPlane(piece.from).x, m.from.y - toPlane(piece.from).y) < 1e-12);
+}
+
+// Arcs the follower split where the drawing has one circle: consecutive arcs
+// of one circle become one arc, and a closed chain of them the circle.
+void ToolsTest::piecesInPlane_arcsOfOneCircleBecomeItAndTheCircle()
+{
+    const raster::SnapPoint centre{300, 200};
+    const double radius = 90;
+    auto arc = [&](double from, double sweep) {
+        raster::StrokePiece piece;
+        piece.kind = raster::PieceKind::Arc;
+        piece.from = {centre.x + radius * std::cos(from), centre.y + radius * std::sin(from)};
+        piece.to = {centre.x + radius * std::cos(from + sweep), centre.y + radius * std::sin(from + sweep)};
+        piece.centre = centre;
+        piece.radius = radius;
+        piece.sweep = sweep;
+        return piece;
+    };
+    raster::StrokePiece line;
+    line.from = arc(M_PI, 1).to;
+    line.to = {line.from.x - 50, line.from.y};
+    auto same = [](raster::SnapPoint p) { return p; };
+    const auto joined = trace::piecesInPlane({arc(0, 1), arc(1, 2), line}, same);
+    QCOMPARE(joined.size(), std::size_t(2));
+    QCOMPARE(joined[0].kind, raster::PieceKind::Arc);
+    QVERIFY(std::abs(joined[0].sweep - 3) < 1e-9 && std::abs(joined[0].radius - radius) < 1e-6);
+
+    const auto closed = trace::piecesInPlane({arc(0, 2), arc(2, 2 * M_PI - 2)}, same, true);
+    QCOMPARE(closed.size(), std::size_t(1));
+    QCOMPARE(closed[0].kind, raster::PieceKind::Circle);
+    QVERIFY(std::abs(closed[0].radius - radius) < 1e-6);
+    // Two arcs of circles apart stay two.
+    raster::StrokePiece other = arc(1, 2);
+    other.centre = {centre.x + 5, centre.y};
+    other.from = {other.centre.x + radius * std::cos(1.0), other.centre.y + radius * std::sin(1.0)};
+    other.to = {other.centre.x + radius * std::cos(3.0), other.centre.y + radius * std::sin(3.0)};
+    QCOMPARE(trace::piecesInPlane({arc(0, 1), other}, same).size(), std::size_t(2));
 }
 
 #include "tst_tools.moc"

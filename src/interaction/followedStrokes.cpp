@@ -79,10 +79,13 @@ std::vector<geometry::Point> TraceSession::laidPoints(const std::vector<raster::
     const raster::SnapPoint o = toDrawing(pieces.front().from);
     const raster::SnapPoint e = toDrawing({pieces.front().from.x + 1, pieces.front().from.y});
     const double unitsPerPixel = std::hypot(e.x - o.x, e.y - o.y);
-    const auto inPlane = piecesInPlane(pieces, [&](raster::SnapPoint p) {
-        const raster::SnapPoint d = toDrawing(p);
-        return raster::SnapPoint{d.x / unitsPerPixel, d.y / unitsPerPixel};
-    });
+    const auto inPlane = piecesInPlane(
+        pieces,
+        [&](raster::SnapPoint p) {
+            const raster::SnapPoint d = toDrawing(p);
+            return raster::SnapPoint{d.x / unitsPerPixel, d.y / unitsPerPixel};
+        },
+        closed);
     const raster::AxisMap toUnits{unitsPerPixel, 0, unitsPerPixel, 0};
     for (const raster::SnapPoint& v : raster::pieceVertices(inPlane, closed, toUnits).vertices)
         points.push_back(transform_.elementToSurface(v.x, v.y, trace_));
