@@ -209,6 +209,9 @@ struct Calibration {
     std::string name;
     std::function<Point(Point)> toDrawing;
     std::function<Point(Point)> toPicture;
+    // Followed strokes are fitted in the drawing's plane, as the window does
+    // through a map that is no similarity; otherwise on the picture.
+    bool fitsInPlane = false;
 };
 
 // Two distances, as the program has always measured them: the horizontal
@@ -222,7 +225,7 @@ Calibration twoDistances(const std::vector<Point>& corners)
     const double scaleY = sheetHeight / std::fabs(corners[3].y - corners[0].y);
     return {"two distances (X, Y)",
             [=](Point p) { return Point{(p.x - origin.x) * scaleX, (origin.y - p.y) * scaleY}; },
-            [=](Point d) { return Point{origin.x + d.x / scaleX, origin.y - d.y / scaleY}; }};
+            [=](Point d) { return Point{origin.x + d.x / scaleX, origin.y - d.y / scaleY}; }, scaleX != scaleY};
 }
 
 const char* modelName(FitModel model)
@@ -247,7 +250,7 @@ std::optional<Calibration> fitted(FitModel model, const std::vector<Point>& corn
         std::printf("%s refused: %s\n", modelName(model), std::get<geometry::FitRefusal>(result).message.c_str());
         return std::nullopt;
     }
-    return Calibration{modelName(model), fit->toDrawing, fit->toPicture};
+    return Calibration{modelName(model), fit->toDrawing, fit->toPicture, model != FitModel::Similarity};
 }
 
 struct Figures {
@@ -326,8 +329,7 @@ void measureShape(Figures& f, const Shape& shape, const std::vector<trace::Trace
 // An arc or circle as the follower took it from one click on its middle.
 struct FollowedCurve {
     const Shape* shape = nullptr;
-    std::vector<raster::StrokePiece> pieces;
-    bool closed = false;
+    raster::FollowedStroke stroke;
 };
 
 std::vector<FollowedCurve> followedCurves(const raster::GreyView& view, const PlaneMap& g)
@@ -339,32 +341,36 @@ std::vector<FollowedCurve> followedCurves(const raster::GreyView& view, const Pl
         const Point click = g(polar(shape.centre, shape.radius, (shape.from + shape.to) / 2));
         const auto stroke = raster::followStroke(view, {click.x, click.y});
         if (stroke)
-            curves.push_back({&shape, raster::strokePieces(*stroke), stroke->closed});
+            curves.push_back({&shape, *stroke});
     }
     return curves;
 }
 
-// A followed curve into the drawing as the window takes it through a map:
-// its pieces fitted again in the drawing's plane, then the vertices from
-// which the conversion makes them.
+// A followed curve into the drawing as the window takes it: its centreline
+// fitted in the drawing's plane through a map that is no similarity, else on
+// the picture; then the vertices from which the conversion makes those pieces.
 std::vector<trace::TraceElement> convertedFollowed(const FollowedCurve& curve, const Calibration& calibration)
 {
-    const raster::SnapPoint start = curve.pieces.front().from;
-    const Point o = calibration.toDrawing({start.x, start.y});
-    const Point e = calibration.toDrawing({start.x + 1, start.y});
-    const double unitsPerPixel = std::hypot(e.x - o.x, e.y - o.y);
-    const auto inPlane = trace::piecesInPlane(
-        curve.pieces,
-        [&](raster::SnapPoint p) {
-            const Point d = calibration.toDrawing({p.x, p.y});
-            return raster::SnapPoint{d.x / unitsPerPixel, d.y / unitsPerPixel};
-        },
-        curve.closed);
-    const raster::PieceVertices laid =
-        raster::pieceVertices(inPlane, curve.closed, raster::AxisMap{unitsPerPixel, 0, unitsPerPixel, 0});
+    trace::DrawingPlane plane;
+    plane.toDrawing = [&](raster::SnapPoint p) {
+        const Point d = calibration.toDrawing({p.x, p.y});
+        return raster::SnapPoint{d.x, d.y};
+    };
+    const raster::SnapPoint middle{pictureWidth / 2.0, pictureHeight / 2.0};
+    const raster::SnapPoint o = plane.toDrawing(middle), e = plane.toDrawing({middle.x + 1, middle.y});
+    plane.unitsPerPixel = std::hypot(e.x - o.x, e.y - o.y);
+    raster::PieceVertices laid;
     std::vector<trace::TraceVertex> vertices;
-    for (const raster::SnapPoint& v : laid.vertices)
-        vertices.push_back({v.x, v.y});
+    if (calibration.fitsInPlane) {
+        const auto inPlane = raster::strokePieces(trace::strokeInPlane(curve.stroke, plane));
+        laid = raster::pieceVertices(inPlane, curve.stroke.closed, plane.toUnits());
+        for (const raster::SnapPoint& v : laid.vertices)
+            vertices.push_back({v.x, v.y});
+    } else {
+        laid = raster::pieceVertices(raster::strokePieces(curve.stroke), curve.stroke.closed, raster::AxisMap{});
+        for (const raster::SnapPoint& v : laid.vertices)
+            vertices.push_back({plane.toDrawing(v).x, plane.toDrawing(v).y});
+    }
     conversion::PolylinePick pick;
     pick.vertices = vertices;
     pick.mode = laid.closed ? trace::TraceMode::ClosedPolyline : trace::TraceMode::OpenPolyline;
@@ -457,7 +463,7 @@ int main(int argc, char* argv[])
         rows.push_back({modelName(model), {}, {}});
     rows.push_back({"projective, unsnapped", {}, {}});
     rows.push_back({"the true map", {}, {}});
-    const Calibration truth{"the true map", inverse(g), g};
+    const Calibration truth{"the true map", inverse(g), g, true};
     std::vector<double> cornerErrors;
     int snapMisses = 0, snaps = 0;
 

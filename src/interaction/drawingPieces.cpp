@@ -6,6 +6,7 @@
 
 #include "geometry/primitives.h"
 #include "raster/snapFit.h"
+#include "trace/coordinates.h"
 
 namespace trace {
 
@@ -148,6 +149,38 @@ std::vector<raster::StrokePiece> piecesInPlane(const std::vector<raster::StrokeP
         i = last + 1;
     }
     return joined;
+}
+
+bool fitsInDrawingPlane(const Trace& trace)
+{
+    if (const geometry::ControlPointFit* map = trace.drawingMap())
+        return map->model != geometry::FitModel::Similarity;
+    return trace.scaleX != trace.scaleY;
+}
+
+DrawingPlane drawingPlane(const Trace& trace, const ViewTransform& view, const raster::AxisMap& toSurface)
+{
+    const raster::SnapPoint middle{trace.picture.width() / 2.0, trace.picture.height() / 2.0};
+    DrawingPlane plane;
+    plane.toDrawing = [&trace, &view, toSurface](raster::SnapPoint p) {
+        const raster::SnapPoint s = toSurface(p);
+        const TraceVertex v = view.vertexAt(s.x, s.y, trace);
+        return raster::SnapPoint{v.x, v.y};
+    };
+    const raster::SnapPoint o = plane.toDrawing(middle);
+    const raster::SnapPoint e = plane.toDrawing({middle.x + 1, middle.y});
+    plane.unitsPerPixel = std::hypot(e.x - o.x, e.y - o.y);
+    return plane;
+}
+
+raster::FollowedStroke strokeInPlane(const raster::FollowedStroke& stroke, const DrawingPlane& plane)
+{
+    raster::FollowedStroke mapped = stroke;
+    for (raster::SnapPoint& p : mapped.chain)
+        p = plane(p);
+    mapped.start.at = plane(stroke.start.at);
+    mapped.end.at = plane(stroke.end.at);
+    return mapped;
 }
 
 }  // namespace trace

@@ -59,35 +59,19 @@ bool TraceSession::pickIsFollowed() const
 
 // Where on the zoomed picture the pick's points go for the pieces: the
 // vertices from which the conversion makes exactly the pieces, in the
-// drawing. Through a map that is no similarity the pieces' arcs and circles
-// are fitted again in the drawing's own plane (picture pixels long).
+// drawing. Pieces fitted in the drawing's plane (see pickRun) go there
+// through it.
 std::vector<geometry::Point> TraceSession::laidPoints(const std::vector<raster::StrokePiece>& pieces, bool closed,
                                                       const raster::AxisMap& toSurface) const
 {
     std::vector<geometry::Point> points;
-    const geometry::ControlPointFit* map = trace_.drawingMap();
-    if (map == nullptr || map->model == geometry::FitModel::Similarity) {
+    if (!fitsInDrawingPlane(trace_)) {
         for (const raster::SnapPoint& p : raster::pieceVertices(pieces, closed, toSurface).vertices)
             points.push_back({p.x, p.y});
         return points;
     }
-    auto toDrawing = [&](raster::SnapPoint p) {
-        const raster::SnapPoint s = toSurface(p);
-        const TraceVertex v = transform_.vertexAt(s.x, s.y, trace_);
-        return raster::SnapPoint{v.x, v.y};
-    };
-    const raster::SnapPoint o = toDrawing(pieces.front().from);
-    const raster::SnapPoint e = toDrawing({pieces.front().from.x + 1, pieces.front().from.y});
-    const double unitsPerPixel = std::hypot(e.x - o.x, e.y - o.y);
-    const auto inPlane = piecesInPlane(
-        pieces,
-        [&](raster::SnapPoint p) {
-            const raster::SnapPoint d = toDrawing(p);
-            return raster::SnapPoint{d.x / unitsPerPixel, d.y / unitsPerPixel};
-        },
-        closed);
-    const raster::AxisMap toUnits{unitsPerPixel, 0, unitsPerPixel, 0};
-    for (const raster::SnapPoint& v : raster::pieceVertices(inPlane, closed, toUnits).vertices)
+    const DrawingPlane plane = drawingPlane(trace_, transform_, toSurface);
+    for (const raster::SnapPoint& v : raster::pieceVertices(pieces, closed, plane.toUnits()).vertices)
         points.push_back(transform_.elementToSurface(v.x, v.y, trace_));
     return points;
 }

@@ -60,7 +60,7 @@ std::optional<RasterSnapping::Run> RasterSnapping::follow(const QImage& picture,
     const std::optional<raster::FollowedStroke> stroke = raster::followStroke(view, {click.x(), click.y()});
     if (!stroke)
         return std::nullopt;
-    Run run{raster::strokePieces(*stroke), stroke->closed};
+    Run run{raster::strokePieces(*stroke), stroke->closed, *stroke};
     if (run.pieces.empty())
         return std::nullopt;
     lastFollowed_ = FollowedHere{picture.cacheKey(), stroke->chain, run};

@@ -32,6 +32,7 @@ public:
     struct Run {
         std::vector<raster::StrokePiece> pieces;
         bool closed = false;
+        raster::FollowedStroke stroke;  // the centreline the pieces were fitted to
     };
     std::optional<Run> follow(const QImage& picture, float fitRatio, int zoom, QPointF twips);
     // Pixels of `picture` to twips of the surface at this fit ratio and zoom.

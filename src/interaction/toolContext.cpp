@@ -1,5 +1,7 @@
 #include "interaction/toolContext.h"
 
+#include "interaction/drawingPieces.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -214,7 +216,14 @@ ToolContext::Follow ToolContext::followStroke(double x, double y)
     const auto run = followFrom(x, y);
     if (!run)
         return Follow::NoStroke;
-    session_.pickRun(run->pieces, run->closed, RasterSnapping::toSurface(view_.picture(), view_.fitRatio(), zoom));
+    const raster::AxisMap toSurface = RasterSnapping::toSurface(view_.picture(), view_.fitRatio(), zoom);
+    if (!fitsInDrawingPlane(trace_)) {
+        session_.pickRun(run->pieces, run->closed, toSurface);
+        return Follow::Followed;
+    }
+    // Fitted where the drawing's circles are circles.
+    const DrawingPlane plane = drawingPlane(trace_, view_.transform(), toSurface);
+    session_.pickRun(raster::strokePieces(strokeInPlane(run->stroke, plane)), run->closed, toSurface);
     return Follow::Followed;
 }
 

@@ -106,7 +106,9 @@ public:
     // stroke's points go on from the pick's last point. Each is one step. A
     // closed stroke selects the closed polyline, an open one the open
     // polyline unless a polyline mode is on. Backspace and Delete take the
-    // last stroke back whole. Tracing only.
+    // last stroke back whole. Tracing only. Where the trace has a map that is
+    // no similarity the pieces are in the drawing's plane (drawingPieces.h),
+    // fitted there, and `toSurface` still that of the picture.
     void pickRun(std::vector<raster::StrokePiece> pieces, bool closed, const raster::AxisMap& toSurface);
     void countPress();
     void keyPressed(int keyCode);

@@ -20,23 +20,13 @@ std::optional<TraceSession::Vectorised> TraceSession::addVectorised(const std::v
     // Into the drawing's plane, picture pixels long, where each piece is what
     // the drawing has whatever the calibration: then converted as a followed
     // stroke is, a pick of its own.
-    auto toDrawing = [&](raster::SnapPoint p) {
-        const raster::SnapPoint s = toSurface(p);
-        const TraceVertex v = transform_.vertexAt(s.x, s.y, trace_);
-        return raster::SnapPoint{v.x, v.y};
-    };
-    const raster::SnapPoint o = toDrawing(pieces.front().from);
-    const raster::SnapPoint e = toDrawing({pieces.front().from.x + 1, pieces.front().from.y});
-    const double unitsPerPixel = std::hypot(e.x - o.x, e.y - o.y);
-    const auto inPlane = piecesInPlane(pieces, [&](raster::SnapPoint p) {
-        const raster::SnapPoint d = toDrawing(p);
-        return raster::SnapPoint{d.x / unitsPerPixel, d.y / unitsPerPixel};
-    });
+    const DrawingPlane plane = drawingPlane(trace_, transform_, toSurface);
+    const auto inPlane = piecesInPlane(pieces, plane);
     std::vector<TraceElement> made;
     for (const raster::StrokePiece& piece : inPlane) {
         const bool circle = piece.kind == raster::PieceKind::Circle;
         const raster::PieceVertices laid =
-            raster::pieceVertices({piece}, circle, raster::AxisMap{unitsPerPixel, 0, unitsPerPixel, 0});
+            raster::pieceVertices({piece}, circle, plane.toUnits());
         std::vector<TraceVertex> vertices;
         for (const raster::SnapPoint& v : laid.vertices)
             vertices.push_back({v.x, v.y});

@@ -366,6 +366,10 @@ Vec nearestOf(const std::vector<Vec>& candidates, Vec to, Vec otherwise)
                              [&](Vec a, Vec b) { return snap::length(a - to) < snap::length(b - to); });
 }
 
+// Two smooth arcs' touching point further than this (px) from where the chain
+// passed from one to the other is no place where they meet.
+constexpr double touchingNearChain = 2;
+
 // Where two neighbouring pieces meet: where they touch when they meet
 // smoothly, where they cross at a corner; near the point where the chain
 // passed from one to the other.
@@ -388,8 +392,12 @@ Vec jointOf(const Fit& a, const Fit& b, Vec near, Vec before)
         return nearestOf(lineCircle(line, circle), near, middle);
     }
     if (smooth) {
+        // Where the circles touch, on their line of centres; nearly one
+        // circle (a circle seen a little out of round) touches nowhere
+        // certain, and the arcs meet where the chain passed.
         const Vec u = snap::normalised(b.centre - a.centre);
-        return nearestOf({a.centre + u * a.radius, a.centre - u * a.radius}, near, middle);
+        const Vec touch = nearestOf({a.centre + u * a.radius, a.centre - u * a.radius}, near, middle);
+        return snap::length(touch - middle) <= touchingNearChain ? touch : middle;
     }
     return nearestOf(circleCircle(a, b), near, middle);
 }
