@@ -108,6 +108,9 @@ constexpr double crossingPull = 4;
 // A circle needs most of its centres within the tolerance of it.
 constexpr double leastClearShare = 0.5;
 constexpr int circleRounds = 3;
+constexpr std::size_t fewestCircleCentres = 8;
+// The farthest a pulled centre may lie from the circle, in tolerances.
+constexpr double farthestPulled = 3;
 
 // A closed stroke that is a circle but for centres near the junctions it
 // passes, which the strokes crossing there pull aside: the circle fitted to
@@ -116,7 +119,7 @@ std::optional<StrokePiece> circleOf(const vectorising::JoinedStroke& joined, con
                                     double tolerance)
 {
     const FollowedStroke& stroke = joined.stroke;
-    if (!stroke.closed || stroke.chain.size() < 8)
+    if (!stroke.closed || stroke.chain.size() < fewestCircleCentres)
         return std::nullopt;
     const double allowed = std::max(finestTolerance, tolerance * stroke.width);
     const double pulled = crossingPullWidths * stroke.width + crossingPull;
@@ -140,10 +143,10 @@ std::optional<StrokePiece> circleOf(const vectorising::JoinedStroke& joined, con
             return snap::length(p - junctions[static_cast<std::size_t>(j)]) < pulled;
         });
     };
-    const bool round = std::all_of(all.begin(), all.end(), [&](Vec p) {
-        return off(p) <= allowed || (off(p) <= 3 * allowed && nearCrossing(p));
+    const bool onCircle = std::all_of(all.begin(), all.end(), [&](Vec p) {
+        return off(p) <= allowed || (off(p) <= farthestPulled * allowed && nearCrossing(p));
     });
-    if (!round)
+    if (!onCircle)
         return std::nullopt;
     const Vec start = circle->centre + snap::normalised(clear.front() - circle->centre) * circle->radius;
     const SnapPoint at{start.x, start.y};
