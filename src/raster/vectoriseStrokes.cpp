@@ -99,6 +99,18 @@ std::optional<std::pair<double, Through>> fitThrough(const std::vector<Vec>& bot
     return best;
 }
 
+// A run's heading out of a junction, from the centres nearest it (a small
+// circle turns much within the span read for the fit), or from the
+// junction's middle to its only centre.
+constexpr std::size_t headingReach = 8;
+
+Vec headingOut(const std::vector<Vec>& near, Vec middle)
+{
+    if (near.size() < 2)
+        return snap::normalised(near.front() - middle);
+    return snap::normalised(near[std::min(near.size() - 1, headingReach)] - near.front());
+}
+
 // Whether runs a and b may be one stroke: about as wide, where both widths are known.
 bool widthsAlike(const Run& ra, const Run& rb)
 {
@@ -120,8 +132,8 @@ std::optional<Pairing> pairOf(const RunGraph& graph, int a, int b, double tolera
     // Few centres fit anything: then only a stroke going on nearly straight.
     const bool fewCentres = nearA.size() + nearB.size() < 4;
     const Vec middle = graph.junctions[static_cast<std::size_t>(a % 2 == 0 ? ra.from : ra.to)].middle;
-    const Vec outA = snap::normalised(nearA.back() - (nearA.size() > 1 ? nearA.front() : middle));
-    const Vec outB = snap::normalised(nearB.back() - (nearB.size() > 1 ? nearB.front() : middle));
+    const Vec outA = headingOut(nearA, middle);
+    const Vec outB = headingOut(nearB, middle);
     if (snap::dot(outA, outB) > (fewCentres ? -0.9 : -0.3))
         return std::nullopt;
     std::vector<Vec> both = nearA;
