@@ -194,6 +194,24 @@ std::vector<Case> cases()
          {circle({120, 120}, 22), circle({120, 120}, 85), circle({180.1, 179.9}, 20), circle({59.9, 60.1}, 20),
           line({148.1, 179.9}, {212.1, 179.9}), line({180.1, 147.9}, {180.1, 211.9}), line({27.9, 60.1}, {91.9, 60.1}),
           line({59.9, 28.1}, {59.9, 92.1})}},
+        // Small holes drawn thick, so that their ring lies a few pixels from
+        // where the pitch circle and the centre lines cross.
+        {"small holes on a pitch circle",
+         6,
+         [](QPainter& p) {
+             p.setPen(QPen(Qt::black, 3, Qt::SolidLine, Qt::FlatCap));
+             p.drawEllipse(QPointF(120, 120), 85, 85);
+             for (const QPointF c : {QPointF(180.1, 179.9), QPointF(59.9, 60.1)}) {
+                 p.setPen(QPen(Qt::black, 6));
+                 p.drawEllipse(c, 19, 19);
+                 p.setPen(QPen(Qt::black, 3, Qt::SolidLine, Qt::FlatCap));
+                 p.drawLine(c - QPointF(31, 0), c + QPointF(31, 0));
+                 p.drawLine(c - QPointF(0, 31), c + QPointF(0, 31));
+             }
+         },
+         {circle({120, 120}, 85), circle({180.1, 179.9}, 19), circle({59.9, 60.1}, 19),
+          line({149.1, 179.9}, {211.1, 179.9}), line({180.1, 148.9}, {180.1, 210.9}), line({28.9, 60.1}, {90.9, 60.1}),
+          line({59.9, 29.1}, {59.9, 91.1})}},
     };
 }
 

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <iterator>
 #include <numeric>
+#include <optional>
 
+#include "raster/snapFit.h"
 #include "raster/vectoriseInk.h"
 #include "raster/vectoriseJoin.h"
 #include "raster/vectoriseMerge.h"
@@ -22,6 +25,8 @@ constexpr double pi = std::numbers::pi;
 // Hatching: lines within this angle of each other, at least this many side by side.
 constexpr double hatchingAngle = 3 * pi / 180;
 constexpr int fewestHatchingLines = 3;
+// The least a centre's distance from its fit is allowed, as the fit of the strokes allows it.
+constexpr double finestTolerance = 0.75;
 
 Vec vec(SnapPoint p) { return {p.x, p.y}; }
 
@@ -96,6 +101,58 @@ void straightenFlatArcs(std::vector<StrokePiece>& pieces)
             piece = {PieceKind::Line, piece.from, piece.to, {}, 0, 0};
 }
 
+// The strokes crossing a closed stroke pull its centres aside up to this
+// far from where they cross, in stroke widths and pixels.
+constexpr double crossingPullWidths = 1;
+constexpr double crossingPull = 4;
+// A circle needs most of its centres within the tolerance of it.
+constexpr double leastClearShare = 0.5;
+constexpr int circleRounds = 3;
+constexpr std::size_t fewestCircleCentres = 8;
+// The farthest a pulled centre may lie from the circle, in tolerances.
+constexpr double farthestPulled = 3;
+
+// A closed stroke that is a circle but for centres near the junctions it
+// passes, which the strokes crossing there pull aside: the circle fitted to
+// the centres that lie on it. The general fit would break it at those centres.
+std::optional<StrokePiece> circleOf(const vectorising::JoinedStroke& joined, const std::vector<Vec>& junctions,
+                                    double tolerance)
+{
+    const FollowedStroke& stroke = joined.stroke;
+    if (!stroke.closed || stroke.chain.size() < fewestCircleCentres)
+        return std::nullopt;
+    const double allowed = std::max(finestTolerance, tolerance * stroke.width);
+    const double pulled = crossingPullWidths * stroke.width + crossingPull;
+    std::vector<Vec> all;
+    for (const SnapPoint c : stroke.chain)
+        all.push_back({c.x, c.y});
+    std::optional<snap::CircleFit> circle;
+    auto off = [&](Vec p) { return std::abs(snap::length(p - circle->centre) - circle->radius); };
+    std::vector<Vec> clear = all;
+    for (int round = 0; round < circleRounds; ++round) {
+        circle = snap::fitCircle(clear);
+        if (!circle)
+            return std::nullopt;
+        clear.clear();
+        std::copy_if(all.begin(), all.end(), std::back_inserter(clear), [&](Vec p) { return off(p) <= allowed; });
+        if (static_cast<double>(clear.size()) < leastClearShare * static_cast<double>(all.size()))
+            return std::nullopt;
+    }
+    auto nearCrossing = [&](Vec p) {
+        return std::any_of(joined.through.begin(), joined.through.end(), [&](int j) {
+            return snap::length(p - junctions[static_cast<std::size_t>(j)]) < pulled;
+        });
+    };
+    const bool onCircle = std::all_of(all.begin(), all.end(), [&](Vec p) {
+        return off(p) <= allowed || (off(p) <= farthestPulled * allowed && nearCrossing(p));
+    });
+    if (!onCircle)
+        return std::nullopt;
+    const Vec start = circle->centre + snap::normalised(clear.front() - circle->centre) * circle->radius;
+    const SnapPoint at{start.x, start.y};
+    return StrokePiece{PieceKind::Circle, at, at, {circle->centre.x, circle->centre.y}, circle->radius, 2 * pi};
+}
+
 double strokeLength(const FittedStroke& stroke)
 {
     double total = 0;
@@ -135,8 +192,9 @@ std::vector<StrokePiece> vectoriseRegion(const GreyView& picture, PixelBox box, 
     std::vector<FittedStroke> fitted;
     for (std::size_t i = 0; i < strokes.strokes.size(); ++i) {
         const vectorising::JoinedStroke& s = strokes.strokes[i];
-        FittedStroke f{strokePieces(s.stroke, {options.tolerance}), s.startJunction, s.endJunction, s.through,
-                       s.stroke.closed};
+        const auto circle = circleOf(s, strokes.junctions, options.tolerance);
+        FittedStroke f{circle ? std::vector<StrokePiece>{*circle} : strokePieces(s.stroke, {options.tolerance}),
+                       s.startJunction, s.endJunction, s.through, s.stroke.closed};
         straightenFlatArcs(f.pieces);
         vectorising::mergeAlikePieces(f, std::max(alikePieces, options.tolerance * s.stroke.width));
         if (!f.pieces.empty() && strokeLength(f) >= options.shortestStroke)

@@ -249,6 +249,12 @@ void trimAtJunctions(RunGraph& graph)
         if (run.to >= 0)
             while (last > first && disturbed(run.to, last - 1))
                 --last;
+        // A short stroke out of a junction to a free end keeps its outer
+        // centres: its line is read from them.
+        if ((run.from >= 0) != (run.to >= 0) && last < first + 2 && run.points.size() >= 2) {
+            first = run.from >= 0 ? run.points.size() - 2 : 0;
+            last = first + 2;
+        }
         // A stroke crossed many times close together: one wider than the
         // strokes crossing it keeps its middle centres, which they hardly
         // disturb; another goes on through the junctions' middles.

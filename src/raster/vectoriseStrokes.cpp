@@ -61,15 +61,19 @@ struct Through {
     }
 };
 
-// Ends to link: a and b at one junction, or a at one end of a hollow run
-// and b at its other end, through it.
+// Ends to link: a and b at one junction, or a at one end of a chain of
+// hollow runs and b at its other end, through them.
 struct Pairing {
     int a = -1;
     int b = -1;
-    int hollow = -1;  // the hollow run's end at a's junction
+    std::vector<int> hollows;  // the hollow runs' ends met first, from a's junction on
     double misfit = 0;
     Through through;
 };
+
+// Where the strokes crossing a hole's middle lie a few pixels from its
+// ring, one stroke may pass through this many hollow runs in a row.
+constexpr std::size_t mostHollowsInARow = 3;
 
 // The line or circle through both sets of centres, where it fits them all
 // within the tolerance; the smaller misfit of the two.
@@ -95,6 +99,18 @@ std::optional<std::pair<double, Through>> fitThrough(const std::vector<Vec>& bot
     return best;
 }
 
+// A run's heading out of a junction, from the centres nearest it (a small
+// circle turns much within the span read for the fit), or from the
+// junction's middle to its only centre.
+constexpr std::size_t headingReach = 8;
+
+Vec headingOut(const std::vector<Vec>& near, Vec middle)
+{
+    if (near.size() < 2)
+        return snap::normalised(near.front() - middle);
+    return snap::normalised(near[std::min(near.size() - 1, headingReach)] - near.front());
+}
+
 // Whether runs a and b may be one stroke: about as wide, where both widths are known.
 bool widthsAlike(const Run& ra, const Run& rb)
 {
@@ -106,7 +122,9 @@ std::optional<Pairing> pairOf(const RunGraph& graph, int a, int b, double tolera
 {
     const Run& ra = graph.runs[static_cast<std::size_t>(runOf(a))];
     const Run& rb = graph.runs[static_cast<std::size_t>(runOf(b))];
-    if (!widthsAlike(ra, rb))
+    // A hollow run says nothing of the way through it: a stroke through it
+    // is judged on the runs beyond.
+    if (ra.hollow || rb.hollow || !widthsAlike(ra, rb))
         return std::nullopt;
     const double width = std::max(ra.width, rb.width);
     const std::vector<Vec> nearA = nearEnd(graph, a, spanOf(width));
@@ -114,8 +132,8 @@ std::optional<Pairing> pairOf(const RunGraph& graph, int a, int b, double tolera
     // Few centres fit anything: then only a stroke going on nearly straight.
     const bool fewCentres = nearA.size() + nearB.size() < 4;
     const Vec middle = graph.junctions[static_cast<std::size_t>(a % 2 == 0 ? ra.from : ra.to)].middle;
-    const Vec outA = snap::normalised(nearA.back() - (nearA.size() > 1 ? nearA.front() : middle));
-    const Vec outB = snap::normalised(nearB.back() - (nearB.size() > 1 ? nearB.front() : middle));
+    const Vec outA = headingOut(nearA, middle);
+    const Vec outB = headingOut(nearB, middle);
     if (snap::dot(outA, outB) > (fewCentres ? -0.9 : -0.3))
         return std::nullopt;
     std::vector<Vec> both = nearA;
@@ -123,13 +141,15 @@ std::optional<Pairing> pairOf(const RunGraph& graph, int a, int b, double tolera
     const auto fit = fitThrough(both, pairingSlack * std::max(0.75, tolerance * width));
     if (!fit)
         return std::nullopt;
-    return Pairing{a, b, -1, fit->first, fit->second};
+    return Pairing{a, b, {}, fit->first, fit->second};
 }
 
-// Run a going on through the hollow run whose end `hollow` lies at a's
-// junction into run b at the hollow run's other junction: judged on a's
-// and b's centres, the hollow run's far junction lying on the way.
-std::optional<Pairing> pairThrough(const RunGraph& graph, int a, int hollow, int b, double tolerance)
+// Run a going on through the hollow runs entered at `hollows`, the first at
+// a's junction, into run b at the last one's other junction: judged on a's
+// and b's centres, the hollow runs' far junctions lying on the way, within
+// their reach where near junctions were merged.
+std::optional<Pairing> pairThrough(const RunGraph& graph, int a, const std::vector<int>& hollows, int b,
+                                   double tolerance)
 {
     const Run& ra = graph.runs[static_cast<std::size_t>(runOf(a))];
     const Run& rb = graph.runs[static_cast<std::size_t>(runOf(b))];
@@ -143,10 +163,15 @@ std::optional<Pairing> pairThrough(const RunGraph& graph, int a, int hollow, int
     both.insert(both.end(), nearB.begin(), nearB.end());
     const double allowed = pairingSlack * std::max(0.75, tolerance * width);
     const auto fit = fitThrough(both, allowed);
-    const Vec far = nearEnd(graph, hollow, 0).front();
-    if (!fit || snap::length(fit->second.onto(far) - far) > 2 * allowed)
+    if (!fit)
         return std::nullopt;
-    return Pairing{a, b, hollow, fit->first, fit->second};
+    for (const int hollow : hollows) {
+        const Run& run = graph.runs[static_cast<std::size_t>(runOf(hollow))];
+        const Junction& far = graph.junctions[static_cast<std::size_t>(atStart(hollow) ? run.to : run.from)];
+        if (snap::length(fit->second.onto(far.middle) - far.middle) > 2 * allowed + far.reach)
+            return std::nullopt;
+    }
+    return Pairing{a, b, hollows, fit->first, fit->second};
 }
 
 // The fits' cost grows faster than a stroke's length: where the centres run
@@ -222,33 +247,53 @@ private:
                     if (a < b)
                         if (auto pairing = pairOf(graph, a, b, settings.tolerance))
                             candidates.push_back(*pairing);
-                    const Run& through = graph.runs[static_cast<std::size_t>(runOf(b))];
-                    const int beyond = junctionAt(b ^ 1);
-                    if (a == b || graph.runs[static_cast<std::size_t>(runOf(a))].hollow || !through.hollow ||
-                        beyond == junctionAt(b))
-                        continue;
-                    for (const int c : endsAt[static_cast<std::size_t>(beyond)])
-                        if (c != (b ^ 1) && runOf(c) != runOf(a))
-                            if (auto pairing = pairThrough(graph, a, b, c, settings.tolerance))
-                                candidates.push_back(*pairing);
+                    if (a != b && !graph.runs[static_cast<std::size_t>(runOf(a))].hollow) {
+                        std::vector<int> hollows;
+                        pairOnThrough(endsAt, a, b, hollows, candidates);
+                    }
                 }
         std::sort(candidates.begin(), candidates.end(),
                   [](const Pairing& x, const Pairing& y) { return x.misfit < y.misfit; });
-        auto free = [&](int end) { return end < 0 || partner[static_cast<std::size_t>(end)] < 0; };
+        auto free = [&](int end) { return partner[static_cast<std::size_t>(end)] < 0; };
         for (const Pairing& p : candidates) {
-            if (!free(p.a) || !free(p.b) || !free(p.hollow) || (p.hollow >= 0 && !free(p.hollow ^ 1)))
+            const bool hollowsFree = std::all_of(p.hollows.begin(), p.hollows.end(),
+                                                 [&](int h) { return free(h) && free(h ^ 1); });
+            if (!free(p.a) || !free(p.b) || !hollowsFree)
                 continue;
-            if (p.hollow < 0) {
-                link(p.a, p.b, p.through);
-            } else {
-                link(p.a, p.hollow, p.through);
-                link(p.hollow ^ 1, p.b, p.through);
+            int from = p.a;
+            for (const int h : p.hollows) {
+                link(from, h, p.through);
+                from = h ^ 1;
             }
+            link(from, p.b, p.through);
         }
         // Two runs alone at a junction go on into each other, round a corner if not smoothly.
         for (const std::vector<int>& ends : endsAt)
             if (ends.size() == 2 && free(ends[0]) && free(ends[1]))
                 link(ends[0], ends[1], std::nullopt);
+    }
+
+    // Candidates for run a's end going on through the hollow run entered at
+    // `hollow` (after those in `hollows`) into a run at its far junction, or
+    // on through further hollow runs.
+    void pairOnThrough(const std::vector<std::vector<int>>& endsAt, int a, int hollow, std::vector<int>& hollows,
+                       std::vector<Pairing>& candidates) const
+    {
+        const int beyond = junctionAt(hollow ^ 1);
+        if (!graph.runs[static_cast<std::size_t>(runOf(hollow))].hollow || beyond == junctionAt(hollow) ||
+            hollows.size() == mostHollowsInARow ||
+            std::any_of(hollows.begin(), hollows.end(), [&](int h) { return runOf(h) == runOf(hollow); }))
+            return;
+        hollows.push_back(hollow);
+        for (const int c : endsAt[static_cast<std::size_t>(beyond)]) {
+            if (c == (hollow ^ 1) || runOf(c) == runOf(a))
+                continue;
+            if (graph.runs[static_cast<std::size_t>(runOf(c))].hollow)
+                pairOnThrough(endsAt, a, c, hollows, candidates);
+            else if (auto pairing = pairThrough(graph, a, hollows, c, settings.tolerance))
+                candidates.push_back(*pairing);
+        }
+        hollows.pop_back();
     }
 
     void link(int a, int b, std::optional<Through> way)
