@@ -78,6 +78,7 @@ private slots:
     void piecesInPlane_keepTheirShapeAndTurnTheirSenseWithTheMap_data();
     void piecesInPlane_keepTheirShapeAndTurnTheirSenseWithTheMap();
     void piecesInPlane_arcsOfOneCircleBecomeItAndTheCircle();
+    void controlPoint_draggedToWhereItIsLetGo();
     void press_goesToTheAreaZoomWhileArmed_elseToThePick();
     void middleButtonAndSpace_dragThePicture_withoutAPick_data();
     void middleButtonAndSpace_dragThePicture_withoutAPick();
@@ -488,6 +489,32 @@ void ToolsTest::piecesInPlane_arcsOfOneCircleBecomeItAndTheCircle()
     other.from = {other.centre.x + radius * std::cos(1.0), other.centre.y + radius * std::sin(1.0)};
     other.to = {other.centre.x + radius * std::cos(3.0), other.centre.y + radius * std::sin(3.0)};
     QCOMPARE(trace::piecesInPlane({arc(0, 1), other}, same).size(), std::size_t(2));
+}
+
+// While control points are placed, a press on one drags it: the release
+// puts it there in one step of the history, and nothing is asked; a press
+// away from them places a new one.
+void ToolsTest::controlPoint_draggedToWhereItIsLetGo()
+{
+    Tools w;
+    w.document.setTraceState(TraceState::PlacingControlPoints);
+    w.document.setControlPoints({{{100, 100}, {0, 0}}, {{600, 100}, {500, 0}}}, std::nullopt);
+    const int steps = w.document.undoStack().count();
+    w.pressAt(MouseButton::Left, {103, 98});
+    w.moveTo({130, 140});
+    w.releaseAt(MouseButton::Left, {130, 140});
+    QCOMPARE(w.trace.controlPoints.size(), std::size_t(2));
+    QCOMPARE(w.trace.controlPoints[0].picture.x, 130.0);
+    QCOMPARE(w.trace.controlPoints[0].picture.y, 140.0);
+    QCOMPARE(w.trace.controlPoints[1].picture.x, 600.0);
+    QCOMPARE(w.document.undoStack().count(), steps + 1);
+    QVERIFY(std::none_of(w.log.begin(), w.log.end(), [](const std::string& e) { return e.rfind("input", 0) == 0; }));
+
+    w.input.answers = {std::string("250, 300")};
+    w.pressAt(MouseButton::Left, {350, 400});
+    w.releaseAt(MouseButton::Left, {350, 400});
+    QCOMPARE(w.trace.controlPoints.size(), std::size_t(3));
+    QVERIFY(w.trace.controlPoints[2].drawing.x == 250 && w.trace.controlPoints[2].drawing.y == 300);
 }
 
 #include "tst_tools.moc"

@@ -59,17 +59,32 @@ void TraceSession::startControlPoints()
 // again; a new one asks for its drawing coordinates.
 void TraceSession::placeControlPoint(double x, double y)
 {
+    if (movingControlPoint_) {
+        const std::size_t i = *movingControlPoint_;
+        movingControlPoint_.reset();
+        moveControlPoint(i, x, y);
+        return;
+    }
     std::vector<geometry::ControlPoint> points = trace_.controlPoints;
     const geometry::Point picture = transform_.pictureFromSurface(x, y);
-    if (movingControlPoint_ && *movingControlPoint_ < points.size()) {
-        points[*movingControlPoint_].picture = picture;
-        movingControlPoint_.reset();
-    } else {
-        const std::optional<geometry::Point> drawing = askDrawingPoint(points.size() + 1, picture);
-        if (!drawing)
-            return;
-        points.push_back({picture, *drawing, false});
-    }
+    const std::optional<geometry::Point> drawing = askDrawingPoint(points.size() + 1, picture);
+    if (!drawing)
+        return;
+    points.push_back({picture, *drawing, false});
+    document_.setControlPoints(std::move(points), trace_.controlModel);
+    clearAndRedraw();
+    showFit();
+}
+
+void TraceSession::moveControlPoint(std::size_t i, double x, double y)
+{
+    if (i >= trace_.controlPoints.size())
+        return;
+    std::vector<geometry::ControlPoint> points = trace_.controlPoints;
+    const geometry::Point picture = transform_.pictureFromSurface(x, y);
+    if (picture.x == points[i].picture.x && picture.y == points[i].picture.y)
+        return;
+    points[i].picture = picture;
     document_.setControlPoints(std::move(points), trace_.controlModel);
     clearAndRedraw();
     showFit();

@@ -47,6 +47,10 @@ void ToolContext::press(MouseButton button, int shiftMask, double x, double y)
     view::AreaZoom& areaZoom = view_.areaZoom();
     if (button == MouseButton::Left)
         areaZoom.bandLeftDown(pixelOf(x, y));
+    if (button == MouseButton::Left && !areaZoom.armed() && (draggedControlPoint_ = controlPointAt(x, y))) {
+        session_.countPress();
+        return;
+    }
     if (!areaZoom.armed()) {
         const Follow follow = button == MouseButton::Left && shiftMask == 0 ? followStroke(x, y) : Follow::Off;
         if (follow == Follow::Followed)
@@ -87,6 +91,13 @@ void ToolContext::release(MouseButton button, double x, double y)
             endPan();
         return;
     }
+    if (draggedControlPoint_ && button == MouseButton::Left) {
+        const std::size_t i = *draggedControlPoint_;
+        draggedControlPoint_.reset();
+        const geometry::Point at = rasterSnapped(0, x, y);
+        session_.moveControlPoint(i, at.x, at.y);
+        return;
+    }
     view::AreaZoom& areaZoom = view_.areaZoom();
     if (button == MouseButton::Left)
         areaZoom.bandLeftUp();
@@ -94,6 +105,26 @@ void ToolContext::release(MouseButton button, double x, double y)
         const geometry::Point at = rasterSnapped(0, x, y);
         session_.pickPoint(at.x, at.y);
     }
+}
+
+// The control point within a few screen pixels of (x, y), the nearest, while
+// control points are placed.
+std::optional<std::size_t> ToolContext::controlPointAt(double x, double y) const
+{
+    if (trace_.traceState != TraceState::PlacingControlPoints)
+        return std::nullopt;
+    constexpr double grabWithin = 6 * twipsPerPixel;
+    std::optional<std::size_t> nearest;
+    double best = grabWithin;
+    for (std::size_t i = 0; i < trace_.controlPoints.size(); ++i) {
+        const geometry::Point p = view_.transform().surfaceFromPicture(trace_.controlPoints[i].picture);
+        const double d = std::hypot(p.x - x, p.y - y);
+        if (d <= best) {
+            best = d;
+            nearest = i;
+        }
+    }
+    return nearest;
 }
 
 void ToolContext::pointerLeft()

@@ -78,6 +78,10 @@ private:
     std::optional<Point> at_;  // the pointer over the surface, in the viewport
     int shiftMask_ = 0;
     std::optional<MouseButton> panButton_;
+    // A control point pressed while they are placed, which the release puts
+    // where it is let go.
+    std::optional<std::size_t> draggedControlPoint_;
+    std::optional<std::size_t> controlPointAt(double x, double y) const;
     Point panFrom_;
     bool spaceHeld_ = false;
     bool following_ = false;

@@ -80,6 +80,8 @@ public:
     void removeControlPoint(std::size_t i);
     void chooseControlModel(std::optional<geometry::FitModel> model);
     void placeControlPointAgain(std::size_t i);
+    // Control point i dragged to (x, y) of the zoomed picture.
+    void moveControlPoint(std::size_t i, double x, double y);
     std::string fitSummary() const;
 
     // The pieces vectorising a region found, in picture pixels (`toSurface`
