@@ -162,17 +162,13 @@ std::vector<Crossing> lineCircle(const LineFit& line, const CircleFit& circle)
 
 std::vector<Crossing> circleCircle(const CircleFit& a, const CircleFit& b)
 {
-    const Vec between = b.centre - a.centre;
-    const double d = length(between);
-    if (!(d > 0) || d > a.radius + b.radius || d < std::abs(a.radius - b.radius))
+    const std::vector<Vec> points = circleCrossings(a.centre, a.radius, b.centre, b.radius);
+    if (points.empty())
         return {};
     // The tangents cross at the angle of the radii to the crossing.
+    const double d = length(b.centre - a.centre);
     const double angle = undirectedAngle((a.radius * a.radius + b.radius * b.radius - d * d) / (2 * a.radius * b.radius));
-    const double along = (d * d + a.radius * a.radius - b.radius * b.radius) / (2 * d);
-    const double aside = std::sqrt(std::max(a.radius * a.radius - along * along, 0.0));
-    const Vec u = between * (1 / d);
-    const Vec foot = a.centre + u * along;
-    return {{foot + perpendicular(u) * aside, angle}, {foot - perpendicular(u) * aside, angle}};
+    return {{points[0], angle}, {points[1], angle}};
 }
 
 // How far the arc of `circle` over the points bends away from its chord.
@@ -241,6 +237,19 @@ std::optional<Parabola> fitParabola(const std::vector<Vec>& points, bool curved)
     if (!solution)
         return std::nullopt;
     return Parabola{(*solution)[0], (*solution)[1], (*solution)[2]};
+}
+
+std::vector<Vec> circleCrossings(Vec centreA, double radiusA, Vec centreB, double radiusB)
+{
+    const Vec between = centreB - centreA;
+    const double d = length(between);
+    if (!(d > 0) || d > radiusA + radiusB || d < std::abs(radiusA - radiusB))
+        return {};
+    const double along = (d * d + radiusA * radiusA - radiusB * radiusB) / (2 * d);
+    const double half = std::sqrt(std::max(0.0, radiusA * radiusA - along * along));
+    const Vec u = between * (1 / d);
+    const Vec mid = centreA + u * along;
+    return {mid + perpendicular(u) * half, mid - perpendicular(u) * half};
 }
 
 }  // namespace raster::snap

@@ -21,6 +21,9 @@ std::optional<LineFit> fitLine(const std::vector<Vec>& points);
 // Nothing when the lines are closer to parallel than `leastAngle` radians.
 std::optional<Vec> intersection(const LineFit& a, const LineFit& b, double leastAngle);
 
+// Where two circles cross: none, or two points (one twice where they touch).
+std::vector<Vec> circleCrossings(Vec centreA, double radiusA, Vec centreB, double radiusB);
+
 struct CircleFit {
     Vec centre;
     double radius = 0;

@@ -347,15 +347,7 @@ std::vector<Vec> lineCircle(const Fit& line, const Fit& circle)
 
 std::vector<Vec> circleCircle(const Fit& a, const Fit& b)
 {
-    const Vec between = b.centre - a.centre;
-    const double d = snap::length(between);
-    if (d == 0 || d > a.radius + b.radius || d < std::abs(a.radius - b.radius))
-        return {};
-    const double along = (d * d + a.radius * a.radius - b.radius * b.radius) / (2 * d);
-    const double half = std::sqrt(std::max(0.0, a.radius * a.radius - along * along));
-    const Vec u = between * (1 / d);
-    const Vec mid = a.centre + u * along;
-    return {mid + snap::perpendicular(u) * half, mid - snap::perpendicular(u) * half};
+    return snap::circleCrossings(a.centre, a.radius, b.centre, b.radius);
 }
 
 Vec nearestOf(const std::vector<Vec>& candidates, Vec to, Vec otherwise)

@@ -68,17 +68,8 @@ std::vector<Vec> crossings(const Curve& a, const Curve& b)
             return {*p};
         return {};
     }
-    if (a.circle && b.circle) {
-        const Vec between = b.centre - a.centre;
-        const double d = snap::length(between);
-        if (d == 0 || d > a.radius + b.radius || d < std::abs(a.radius - b.radius))
-            return {};
-        const double along = (d * d + a.radius * a.radius - b.radius * b.radius) / (2 * d);
-        const double half = std::sqrt(std::max(0.0, a.radius * a.radius - along * along));
-        const Vec u = between * (1 / d);
-        const Vec mid = a.centre + u * along;
-        return {mid + snap::perpendicular(u) * half, mid - snap::perpendicular(u) * half};
-    }
+    if (a.circle && b.circle)
+        return snap::circleCrossings(a.centre, a.radius, b.centre, b.radius);
     const Curve& line = a.circle ? b : a;
     const Curve& circle = a.circle ? a : b;
     const Vec foot = footOn(line, circle.centre);
