@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "interaction/traceSession.h"
 #include "text/typedNumber.h"
 
 namespace {
@@ -119,8 +120,7 @@ void ControlPointTable::refresh()
     model_->setCurrentIndex(trace_.controlModel ? static_cast<int>(*trace_.controlModel) + 1 : 0);
     QString text;
     if (const geometry::ControlPointFit* map = trace_.drawingMap()) {
-        static const char* const names[] = {"相似変換", "アフィン変換", "射影変換"};
-        text = QString::fromUtf8(names[static_cast<int>(map->model)]) +
+        text = QString::fromStdString(trace::controlModelName(map->model)) +
                QStringLiteral("：残差 RMS %1（%2 画素）").arg(number(map->rms, 4), number(map->rmsPixels, 2));
         if (map->worstIsLarge)
             text += QStringLiteral("\n点 %1 の残差が大きすぎます。位置か座標を確かめてください。").arg(map->worst + 1);

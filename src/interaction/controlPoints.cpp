@@ -19,7 +19,9 @@ constexpr char placingStatus[] = "基準点で校正します：イメージ上�
 // No drawing needs a coordinate beyond this; past it the fit's squares overflow.
 constexpr double largestCoordinate = 1e12;
 
-std::string modelName(geometry::FitModel model)
+}  // namespace
+
+std::string controlModelName(geometry::FitModel model)
 {
     switch (model) {
     case geometry::FitModel::Similarity: return "相似変換";
@@ -28,6 +30,8 @@ std::string modelName(geometry::FitModel model)
     }
     return {};
 }
+
+namespace {
 
 std::string number(double value, int decimals) { return QString::number(value, 'f', decimals).toStdString(); }
 
@@ -206,7 +210,7 @@ std::string TraceSession::fitSummary() const
     if (map == nullptr)
         return {};
     const int decimals = readoutDecimals();
-    std::string text = modelName(map->model) + "、基準点 " + std::to_string(trace_.controlPoints.size()) +
+    std::string text = controlModelName(map->model) + "、基準点 " + std::to_string(trace_.controlPoints.size()) +
                        " 点、残差 RMS " + trace::number(map->rms, decimals) + "（" +
                        trace::number(map->rmsPixels, 2) + " 画素）";
     if (map->worstIsLarge)

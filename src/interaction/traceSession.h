@@ -37,6 +37,9 @@ struct SessionPorts {
 
 enum class MouseButton { Left, Right, Middle };
 
+// The name of a control-point model as the window shows it.
+std::string controlModelName(geometry::FitModel model);
+
 // The trace workflow behind the main window: new trace and the scale
 // calibration, the trace modes, presses, releases and keys on the picture,
 // taking and snapping points, confirm and delete, and the redraw.
