@@ -6,6 +6,7 @@
 
 #include "view/viewState.h"
 #include "view/widgetsPort.h"
+#include "ports/StatusPort.h"
 
 namespace view {
 
@@ -23,7 +24,10 @@ int areaZoomFactor(double width, double height, const Surface& surface, Viewport
 // the press position are the area zoom's own.
 class AreaZoom {
 public:
-    explicit AreaZoom(View& view) : view_(view) { }
+    AreaZoom(View& view, ports::StatusPort& status, WidgetsPort& widgets)
+        : view_(view), status_(status), widgets_(widgets)
+    {
+    }
 
     // "枠拡大".
     void mnuArea();
@@ -66,14 +70,11 @@ public:
     bool bandVisible() const { return bandVisible_; }
 
 private:
-    void zoomToRectangle(double x1, double y1, double x2, double y2);
-    void centreAtLimit(int limit, double cx, double cy);
-    void enlarge(int k, double cx, double cy);
-    void finishZoom();
-
     void arm();
 
     View& view_;
+    ports::StatusPort& status_;
+    WidgetsPort& widgets_;
     TakeBox takeBox_;
     bool armed_ = false;
     std::int32_t dragStartX_ = 0;

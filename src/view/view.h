@@ -116,6 +116,14 @@ public:
     bool probing() const { return probing_; }
 
     AreaZoom& areaZoom() { return areaZoom_; }
+    // The area zoom's rectangle, in twips of the surface (x1 < x2, y1 < y2),
+    // fills the viewport at the zoom that fits it, within the stored maximum.
+    // True when that is the zoom already: the surface is only centred on it.
+    bool zoomToArea(double x1, double y1, double x2, double y2);
+    // Both scroll bars enabled, their ranges as they are.
+    void enableScrollBars();
+    // Without a picture: says what to do first, and true.
+    bool needsImage();
 
     Viewport viewport() const { return viewport_; }
     const Surface& surface() const { return surface_; }
@@ -125,8 +133,6 @@ public:
     const trace::ViewTransform& transform() const { return transform_; }
 
 private:
-    friend class AreaZoom;
-
     struct BarState {
         view::ScrollBar state;
         bool enabled = false;
@@ -136,7 +142,6 @@ private:
     // From here the surface is sized from the viewport as it is now,
     // whatever the viewport does later.
     void fitPicture();
-    bool needsImage();
     void setSurfaceSize(int width, int height);
     void sizeSurfaceForZoom(int zoom);
     void showSurface();
@@ -153,6 +158,9 @@ private:
     void showZoomStatus();
     void refuseZoom();
     void maximumFound(int maximum, const std::string& message);
+    void centreAtLimit(int limit, double cx, double cy);
+    void enlarge(int k, double cx, double cy);
+    void finishZoom();
     void followDocumentPicture();
 
     const trace::Trace& trace_;
@@ -174,7 +182,7 @@ private:
     bool panning_ = false;
     int panStart_[2] = {0, 0};  // the bars' values where the drag began
     double pinchRest_ = 0;  // spread not yet a whole step
-    AreaZoom areaZoom_{*this};
+    AreaZoom areaZoom_{*this, ports_.status, ports_.widgets};
 };
 
 }  // namespace view
