@@ -124,41 +124,118 @@ double TraceSession::askLength(const std::string& prompt, const std::function<bo
     }
 }
 
+// What differs between the two measurements: the axis the distance is
+// taken along, the questions and texts, and whether the first point is
+// asked about and keeps its cross.
+struct TraceSession::MeasureAxis {
+    bool alongX;
+    const char* title;
+    const char* firstQuestion;  // none for X: its first point is taken as it is
+    const char* firstRetry;
+    const char* secondPointStatus;  // none for Y
+    const char* secondPointPrompt;
+    const char* secondPointTitle;
+    const char* secondQuestion;
+    const char* secondRetry;
+    const char* lengthPrompt;
+};
+
+namespace {
+
+const TraceSession::MeasureAxis measureAlongX{
+    true,
+    measureXTitle,
+    nullptr,
+    nullptr,
+    "第１点目を取り直したいときは 'DEL' キーでやり直せます",
+    "Ｘ方向の第２点目を指示ください",
+    measureXTitle,
+    "第２点目は正確にポイントできましたか？",
+    "もう一度Ｘ方向の第２点目を指示ください",
+    "指定された間隔の実寸を入力ください",
+};
+
+const TraceSession::MeasureAxis measureAlongY{
+    false,
+    measureYTitle,
+    "第１点目はこれでよいですか？",
+    "もう一度Ｙ方向の第１点目を指示ください",
+    nullptr,
+    "第２点目を指示ください",
+    "Ｙ方向の測定を行ってください",
+    "第１点目はこれでよいですか？",
+    "もう一度Ｙ方向の第２点目を指示ください",
+    "実寸を入力ください",
+};
+
+}  // namespace
+
+// One click of a scale measurement, along X or along Y as the state says.
 void TraceSession::measureScale(double x, double y)
 {
-    if (trace_.traceState == TraceState::CalibratingX)
-        measureX(x, y);
-    else
-        measureY(x, y);
-}
-
-void TraceSession::measureX(double x, double y)
-{
-    const double z = transform_.zoomX();
+    const bool alongX = trace_.traceState == TraceState::CalibratingX;
+    const MeasureAxis& axis = alongX ? measureAlongX : measureAlongY;
+    const double along = alongX ? x / transform_.zoomX() : y / transform_.zoomY();
+    addMarker(x, y);
     if (!secondPointPending_) {
-        calibFirst_ = x / z;
+        if (axis.firstQuestion && !askYes(axis.firstQuestion, pointQuestionTitle)) {
+            retry(axis.firstRetry, axis.title);
+            return;
+        }
+        calibFirst_ = along;
         calibStart_ = transform_.markerFromSurface(x, y);
-        addMarker(x, y);
         secondPointPending_ = true;
-        ports_.status.statusCaption("第１点目を取り直したいときは 'DEL' キーでやり直せます");
-        ports_.messages.showMessage("Ｘ方向の第２点目を指示ください", measureXTitle, ports::Buttons::Ok);
-        ports_.status.statusCaption(measureXStatus);
+        firstPointTaken(axis);
         return;
     }
-
-    addMarker(x, y);
-    const double distance = std::fabs(x / z - calibFirst_);
-    // Two points at the same X measure nothing: taken like a No.
-    if (!askYes("第２点目は正確にポイントできましたか？", pointQuestionTitle) || distance == 0) {
-        retry("もう一度Ｘ方向の第２点目を指示ください", measureXTitle);
+    const double distance = std::fabs(along - calibFirst_);
+    // Two points at the same place along the axis measure nothing: taken
+    // like a No.
+    if (!askYes(axis.secondQuestion, pointQuestionTitle) || distance == 0) {
+        retry(axis.secondRetry, axis.title);
         return;
     }
     calibDistance_ = distance;
-    const double value = askLength("指定された間隔の実寸を入力ください", [](double) { return true; });
     secondPointPending_ = false;
-    measuredScaleX_ = value / calibDistance_;
-    document_.setTraceState(TraceState::CalibratingY);
+    if (alongX)
+        scaleXMeasured(askLength(axis.lengthPrompt, [](double) { return true; }) / calibDistance_);
+    else
+        finishCalibration(askLength(axis.lengthPrompt, [this](double value) { return fitsScaleX(value); }) /
+                          calibDistance_);
+}
 
+// X keeps the first point's cross and tells how to take it again; Y clears it.
+void TraceSession::firstPointTaken(const MeasureAxis& axis)
+{
+    if (axis.secondPointStatus)
+        ports_.status.statusCaption(axis.secondPointStatus);
+    ports_.messages.showMessage(axis.secondPointPrompt, axis.secondPointTitle, ports::Buttons::Ok);
+    if (axis.alongX) {
+        ports_.status.statusCaption(measureXStatus);
+        return;
+    }
+    document_.clearCalibrationMarkers();
+    clearAndRedraw();
+}
+
+// A Y length whose scale is more than the gap factor away from the X scale,
+// either way, is refused.
+bool TraceSession::fitsScaleX(double lengthY)
+{
+    const double scaleY = lengthY / calibDistance_;
+    if (std::fabs(measuredScaleX_ - scaleY) > measuredScaleX_ * (scaleGapFactor - 1) ||
+        (scaleY > 0 && scaleY < measuredScaleX_ / scaleGapFactor)) {
+        ports_.messages.showMessage("Ｘスケールとのギャップが大きすぎます", "スケール設定不可", ports::Buttons::Ok);
+        return false;
+    }
+    return true;
+}
+
+// The X scale is measured: Y is measured too, or takes the same scale.
+void TraceSession::scaleXMeasured(double scaleX)
+{
+    measuredScaleX_ = scaleX;
+    document_.setTraceState(TraceState::CalibratingY);
     ports_.status.statusCaption("Ｙ方向の測定を行います　キャンセルするとＹ方向のスケールは"
                                 "Ｘ方向と同じに設定されます・・・"
                                 "縦横に誤差がある時に設定");
@@ -170,45 +247,6 @@ void TraceSession::measureX(double x, double y)
         return;
     ports_.messages.showMessage("Ｘ・Ｙスケールを共通にします", "スケール設定終了", ports::Buttons::Ok);
     finishCalibration(measuredScaleX_);
-}
-
-void TraceSession::measureY(double x, double y)
-{
-    const double z = transform_.zoomY();
-    addMarker(x, y);
-    const bool accepted = askYes("第１点目はこれでよいですか？", pointQuestionTitle);
-    if (!secondPointPending_) {
-        if (!accepted) {
-            retry("もう一度Ｙ方向の第１点目を指示ください", measureYTitle);
-            return;
-        }
-        calibFirst_ = y / z;
-        calibStart_ = transform_.markerFromSurface(x, y);
-        secondPointPending_ = true;
-        ports_.messages.showMessage("第２点目を指示ください", "Ｙ方向の測定を行ってください", ports::Buttons::Ok);
-        document_.clearCalibrationMarkers();
-        clearAndRedraw();
-        return;
-    }
-
-    const double distance = std::fabs(y / z - calibFirst_);
-    // Two points at the same Y measure nothing: taken like a No.
-    if (!accepted || distance == 0) {
-        retry("もう一度Ｙ方向の第２点目を指示ください", measureYTitle);
-        return;
-    }
-    calibDistance_ = distance;
-    double scaleY = 0;
-    askLength("実寸を入力ください", [this, &scaleY](double value) {
-        scaleY = value / calibDistance_;
-        if (std::fabs(measuredScaleX_ - scaleY) > measuredScaleX_ * (scaleGapFactor - 1) ||
-            (scaleY > 0 && scaleY < measuredScaleX_ / scaleGapFactor)) {
-            ports_.messages.showMessage("Ｘスケールとのギャップが大きすぎます", "スケール設定不可", ports::Buttons::Ok);
-            return false;
-        }
-        return true;
-    });
-    finishCalibration(scaleY);
 }
 
 // The scales are one edit, which also begins the tracing.

@@ -153,6 +153,7 @@ public:
     void takeStoredMode();
 
     bool secondPointPending() const { return secondPointPending_; }
+    struct MeasureAxis;
     std::size_t calibrationMarkerCount() const { return trace_.calibrationMarkers.size(); }
     int clicksSinceSave() const { return clicksSinceSave_; }
 
@@ -165,8 +166,9 @@ private:
     void retry(const std::string& message, const std::string& title);
     bool askYes(const std::string& question, const std::string& title);
     double askLength(const std::string& prompt, const std::function<bool(double)>& check);
-    void measureX(double x, double y);
-    void measureY(double x, double y);
+    void firstPointTaken(const MeasureAxis& axis);
+    bool fitsScaleX(double lengthY);
+    void scaleXMeasured(double scaleX);
     void finishCalibration(double scaleY);
     std::optional<geometry::Point> askDrawingPoint(std::size_t number, geometry::Point picture);
     void changeControlPoints(std::vector<geometry::ControlPoint> points, std::optional<geometry::FitModel> model);
