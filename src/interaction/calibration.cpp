@@ -36,11 +36,10 @@ void TraceSession::mnuTrace()
     // The new trace has no image, so the recovery file goes with the old one:
     // it must not come back after a crash of the next one.
     ports_.status.statusCaption("");
-    document_.newTrace();
     endMeasurement();
+    document_.newTrace();
     settings_.readForNewTrace();
     ports_.view.setCrossPointer(true);
-    clearAndRedraw();
     showScale();
 }
 
@@ -254,7 +253,6 @@ void TraceSession::finishCalibration(double scaleY)
 {
     endMeasurement();
     document_.setScales(measuredScaleX_, scaleY);
-    clearAndRedraw();
     ports_.status.statusCaption("トレースを始めてください");
     showScale();
 }

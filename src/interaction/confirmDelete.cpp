@@ -76,7 +76,6 @@ void TraceSession::mnuKaku()
         return;
     case conversion::ConversionResult::FlowError: return;  // reported by the conversion
     }
-    clearAndRedraw();
     settleFeedback();
 }
 
@@ -92,12 +91,16 @@ void TraceSession::dropLastPoint()
         return;
     while (!runs_.empty() && runs_.back().end != trace_.pickedCount)
         runs_.pop_back();
-    if (!runs_.empty()) {
-        document_.dropLastPicks(runs_.back().end - runs_.back().first);
-        runs_.pop_back();
-    } else {
-        document_.dropLastPick();
-    }
+    // The crosses stay on the picture until the next redraw, which Delete
+    // makes at once and Backspace leaves.
+    withoutRedraw([this] {
+        if (!runs_.empty()) {
+            document_.dropLastPicks(runs_.back().end - runs_.back().first);
+            runs_.pop_back();
+        } else {
+            document_.dropLastPick();
+        }
+    });
 }
 
 void TraceSession::mnuDelete()
@@ -123,7 +126,6 @@ void TraceSession::mnuDelete()
     if (!agreed)
         return;
     document_.deleteLastGroup();
-    clearAndRedraw();
     settleFeedback();
 }
 

@@ -76,7 +76,6 @@ void TraceSession::placeControlPoint(double x, double y)
         return;
     points.push_back({picture, *drawing, false});
     document_.setControlPoints(std::move(points), trace_.controlModel);
-    clearAndRedraw();
     showFit();
 }
 
@@ -90,7 +89,6 @@ void TraceSession::moveControlPoint(std::size_t i, double x, double y)
         return;
     points[i].picture = picture;
     document_.setControlPoints(std::move(points), trace_.controlModel);
-    clearAndRedraw();
     showFit();
 }
 
@@ -190,7 +188,6 @@ void TraceSession::changeControlPoints(std::vector<geometry::ControlPoint> point
                 controlTitle))
         return;
     document_.setControlPoints(std::move(points), model);
-    clearAndRedraw();
     showScale();
     showFit();
 }

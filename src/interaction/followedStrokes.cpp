@@ -93,7 +93,6 @@ bool TraceSession::layFollowedPick(const raster::AxisMap& toSurface)
     document_.replacePick(markers, vertices);
     f.pickedCount = trace_.pickedCount;
     f.lastMarker = {markers.back().startX, markers.back().startY};
-    clearAndRedraw();
     return true;
 }
 
@@ -118,7 +117,6 @@ void TraceSession::appendRun(std::vector<geometry::Point> points)
     const auto n = static_cast<std::int32_t>(points.size());
     runs_.push_back({trace_.pickedCount, trace_.pickedCount + n});
     document_.addPicks(markers, vertices);
-    clearAndRedraw();
 }
 
 // Whether `over` runs over the whole of `run`: its ends and its longest

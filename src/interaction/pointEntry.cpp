@@ -166,7 +166,8 @@ void TraceSession::pickPoint(double x, double y)
         clearAndRedraw();
         return;
     }
-    document_.addPick(marker, transform_.vertexAt(x, y, trace_));
+    // Only the new cross is drawn, in the colours of a point just taken.
+    withoutRedraw([&] { document_.addPick(marker, transform_.vertexAt(x, y, trace_)); });
     const Rgb color = colorToRgb(marker.color);
     drawCross(ports_.canvas, x, y, color, color);
 }

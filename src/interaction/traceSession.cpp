@@ -14,7 +14,12 @@ TraceSession::TraceSession(TraceDocument& document, const ViewTransform& transfo
       settings_(settings), ports_(ports),
       programFolder_(std::move(programFolder))
 {
+    // Every edit, undo and redo is drawn: the overlay is drawn again (the
+    // view does it when the picture changed, after fitting it), and the
+    // recovery file follows.
     document_.listen([this](Change changes) {
+        if (!drawsOwnEdit_ && !any(changes, Change::Picture))
+            clearAndRedraw();
         if (any(changes, Change::Elements | Change::Scales))
             followTrace();
     });
@@ -29,6 +34,13 @@ void TraceSession::followTrace()
         removeRecoveryFile(programFolder_);
     else
         saveRecovery();
+}
+
+void TraceSession::withoutRedraw(const std::function<void()>& edit)
+{
+    drawsOwnEdit_ = true;
+    edit();
+    drawsOwnEdit_ = false;
 }
 
 void TraceSession::clearAndRedraw()
@@ -68,6 +80,7 @@ void TraceSession::undo()
 {
     if (!document_.undoStack().canUndo())
         return;
+    endMeasurement();
     document_.undoStack().undo();
     followHistory();
 }
@@ -76,6 +89,7 @@ void TraceSession::redo()
 {
     if (!document_.undoStack().canRedo())
         return;
+    endMeasurement();
     document_.undoStack().redo();
     followHistory();
 }
@@ -83,8 +97,6 @@ void TraceSession::redo()
 // Undone to before its scales, the measurement starts again.
 void TraceSession::followHistory()
 {
-    endMeasurement();
-    clearAndRedraw();
     if (trace_.traceState == TraceState::CalibratingX)
         ports_.status.statusCaption(measureXStatus);
     showScale();

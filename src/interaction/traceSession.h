@@ -163,6 +163,9 @@ private:
     void followTrace();
     void followHistory();
     void clearAndRedraw();
+    // An edit whose drawing the session makes itself, as the point entry
+    // draws a new cross alone.
+    void withoutRedraw(const std::function<void()>& edit);
     void retry(const std::string& message, const std::string& title);
     bool askYes(const std::string& question, const std::string& title);
     double askLength(const std::string& prompt, const std::function<bool(double)>& check);
@@ -226,6 +229,7 @@ private:
     // The control point the next click places again.
     std::optional<std::size_t> movingControlPoint_;
     int clicksSinceSave_ = 0;
+    bool drawsOwnEdit_ = false;
     bool lineModeFlag_ = false;
     // A pick of followed strokes alone: their pieces in picture pixels, where
     // each stroke ends among them, and the pick as it was laid (an undo or a

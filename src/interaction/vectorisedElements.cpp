@@ -55,7 +55,6 @@ std::optional<TraceSession::Vectorised> TraceSession::addVectorised(const std::v
     if (made.empty())
         return count;
     document_.confirm(std::move(made));
-    clearAndRedraw();
     ports_.status.statusCaption("領域をベクトル化しました：線 " + std::to_string(count.lines) + "、円弧 " +
                                 std::to_string(count.arcs) + "、円 " + std::to_string(count.circles) +
                                 "（削除で全部を取り消し）");
