@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "fakes/TraceSetup.h"
 #include "quietPorts.h"
 #include "timing.h"
 #include "trace/display.h"
@@ -42,7 +43,7 @@ public:
 int main()
 {
     trace::TraceDocument document;
-    trace::Trace& trace = document.startHistory();
+    trace::Trace& trace = trace::TraceSetup::of(document);
     trace.traceState = trace::TraceState::Tracing;
     trace.scaleX = trace.scaleY = 0.025;
     trace::ViewTransform view;
@@ -75,7 +76,7 @@ int main()
     trace::TraceSession session(document, view, settings, {silent, silent, silent, canvas, silent, silent}, dir.path());
     const double snap = bestMilliseconds(50, [&](int) {
         // The point the last run took goes, with its edit.
-        document.startHistory();
+        trace::TraceSetup::of(document);
         trace.pickedCount = 0;
         trace.vertexCount = 0;
         session.snapPick(4000, 3000);

@@ -21,6 +21,7 @@
 #include <numbers>
 #include <vector>
 
+#include "fakes/TraceSetup.h"
 #include "drawingSurface.h"
 #include "quietPorts.h"
 #include "timing.h"
@@ -193,7 +194,7 @@ double median(std::vector<double> times)
 
 struct Bench {
     trace::TraceDocument document;
-    trace::Trace& trace = document.startHistory();
+    trace::Trace& trace = trace::TraceSetup::of(document);
     QWidget window;
     QWidget viewport{&window};
     DrawingSurface surface{&viewport};

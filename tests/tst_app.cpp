@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "fakes/TraceSetup.h"
 #include "Form2.h"
 #include "Form5.h"
 #include "drawingSurface.h"
@@ -345,7 +346,7 @@ void AppTest::newTrace_asksOnlyWhenWorkWouldBeLost()
     if (confirmed)
         app.window->session().mnuKaku();
     else if (!picked)
-        app.window->document().startHistory().clearPickedPoints();
+        trace::TraceSetup::of(app.window->document()).clearPickedPoints();
     const auto elements = app.window->trace().elementCount;
     const auto picks = app.window->trace().pickedCount;
     app.log.clear();

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <cstring>
 
+#include "fakes/TraceSetup.h"
 #include "fakes/SessionWorld.h"
 #include "trace/recoveryFile.h"
 
@@ -148,7 +149,7 @@ void DocumentTest::editSequence_undoneAndRedone_matchesEveryStep()
     w.settings.logTiming = 1000;
     w.trace.imagePath = "/img/plan.png";
     w.calibrate();
-    w.document.startHistory();
+    TraceSetup::of(w.document);
 
     std::vector<Snapshot> built{snapshot(w.trace)};
     int click = 0;
@@ -195,7 +196,7 @@ void DocumentTest::exportedElements_areNotUnexportedUntilTheNextEdit()
 {
     World w;
     w.calibrate();
-    w.document.startHistory();
+    TraceSetup::of(w.document);
     QVERIFY(!w.document.hasUnexportedElements());
     int click = 0;
     for (char step : std::string("ppL"))

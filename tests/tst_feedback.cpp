@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fakes/TraceSetup.h"
 #include "drawingSurface.h"
 #include "fakes/AppFixture.h"
 #include "fakes/ViewWorld.h"
@@ -248,7 +249,7 @@ void FeedbackTest::readout_originIsThePicturesCorner_inEveryWindow()
     app.storeWindowSize(window);
     app.open();
     Form5& w = *app.window;
-    trace::Trace& trace = w.document().startHistory();
+    trace::Trace& trace = TraceSetup::of(w.document());
     trace.picture = QImage(picture, QImage::Format_Grayscale8);
     trace.picture.fill(255);
     w.view().showPicture(trace.picture);
@@ -518,7 +519,7 @@ void FeedbackTest::window_dragsAndFollowsThePointer()
     App app;
     app.store.setValue("Set/needCalc", "False");
     app.open();
-    trace::Trace& trace = app.window->document().startHistory();
+    trace::Trace& trace = TraceSetup::of(app.window->document());
     trace.picture = QImage(600, 400, QImage::Format_RGB32);
     trace.picture.fill(Qt::white);
     app.window->view().showPicture(trace.picture);

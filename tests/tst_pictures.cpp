@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 
+#include "fakes/TraceSetup.h"
 #include "Form5.h"
 #include "fakes/PictureFiles.h"
 #include "fakes/ScriptedPorts.h"
@@ -519,7 +520,7 @@ void TestPictures::windowRepaintsAndEscapeCancels()
     w.window->openImageFile(small);
     QCOMPARE(w.window->trace().traceState, TraceState::CalibratingX);
     // Set up as a restore would, outside the history.
-    trace::Trace& trace = w.window->document().startHistory();
+    trace::Trace& trace = trace::TraceSetup::of(w.window->document());
     trace.scaleX = 0.5;
     if (elements) {
         trace.traceState = TraceState::Tracing;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "fakes/TraceSetup.h"
 #include "fakes/FileSizeLimit.h"
 #include "fakes/ScriptedMessagePort.h"
 #include "fakes/ScriptedPorts.h"
@@ -268,7 +269,7 @@ void RecoveryTest::writtenFile_restoresBitForBit()
     QVERIFY(writeRecoveryFile(trace, fakeFit, folder()));
 
     TraceDocument restoredDocument;
-    Trace& restored = restoredDocument.startHistory();
+    Trace& restored = TraceSetup::of(restoredDocument);
     restored.groupNo = 0;
     FakeImageLoader images;
     images.readable = {"/img/a.png"};
@@ -325,7 +326,7 @@ void RecoveryTest::emptyCount_restoresImageAndScales()
     fill(trace, 0, "/img/b.jpg");
     QVERIFY(writeRecoveryFile(trace, fakeFit, folder()));
     TraceDocument restoredDocument;
-    Trace& restored = restoredDocument.startHistory();
+    Trace& restored = TraceSetup::of(restoredDocument);
     FakeImageLoader images;
     images.readable = {"/img/b.jpg"};
     Ports ports;
@@ -374,7 +375,7 @@ void RecoveryTest::restore_turnsTheScalesIntoThePicturesNewFit()
     QVERIFY(writeRecoveryFile(trace, measuredIn, folder()));
 
     TraceDocument restoredDocument;
-    Trace& restored = restoredDocument.startHistory();
+    Trace& restored = TraceSetup::of(restoredDocument);
     FakeImageLoader images;
     images.readable = {"/img/a.png"};
     images.fitted = fittedNow;
@@ -420,7 +421,7 @@ void RecoveryTest::restore_withoutTheFitOfItsScales_measuresAgain()
         writeFile(fitFilePath(folder()), fitFile.toUtf8());
 
     TraceDocument restoredDocument;
-    Trace& restored = restoredDocument.startHistory();
+    Trace& restored = TraceSetup::of(restoredDocument);
     FakeImageLoader images;
     images.readable = {"/img/a.png"};
     Ports ports;
@@ -488,7 +489,7 @@ void RecoveryTest::unreadableFile_isSetAsideAndTraceStartsEmpty()
     writeFile(fitFilePath(folder()), "its fit");
 
     TraceDocument traceDocument;
-    Trace& trace = traceDocument.startHistory();
+    Trace& trace = TraceSetup::of(traceDocument);
     fill(trace, 2, "/img/old.png");
     FakeImageLoader images;
     images.readable = {"/img/a.png"};
@@ -514,7 +515,7 @@ void RecoveryTest::missingImage_canBeLocated()
     fill(trace, 2, "/gone/drawing.png");
     QVERIFY(writeRecoveryFile(trace, fakeFit, folder()));
     TraceDocument restoredDocument;
-    Trace& restored = restoredDocument.startHistory();
+    Trace& restored = TraceSetup::of(restoredDocument);
     FakeImageLoader images;
     images.readable = {"/found/drawing.png"};
     Ports ports;
@@ -535,7 +536,7 @@ void RecoveryTest::missingImage_cancelled_setsTheFileAside()
     QVERIFY(writeRecoveryFile(trace, fakeFit, folder()));
     const QByteArray written = readFile(recoveryFilePath(folder()));
     TraceDocument restoredDocument;
-    Trace& restored = restoredDocument.startHistory();
+    Trace& restored = TraceSetup::of(restoredDocument);
     FakeImageLoader images;
     Ports ports;
     QCOMPARE(restoreRecoveryFile(restoredDocument, folder(), images, ports.ports), RestoreResult::Refused);
@@ -573,7 +574,7 @@ void RecoveryTest::refusedFileThatCannotBeRenamed_staysAndIsNotOfferedAgain()
     QVERIFY(QDir(folder()).mkpath("Backimage.log.bad/inside"));
 
     TraceDocument restoredDocument;
-    Trace& restored = restoredDocument.startHistory();
+    Trace& restored = TraceSetup::of(restoredDocument);
     FakeImageLoader images;
     Ports ports;
     QCOMPARE(recoverAtStartUp(restoredDocument, folder(), images, ports.ports), RestoreResult::Refused);
@@ -596,7 +597,7 @@ void RecoveryTest::refusedFileThatCannotBeRenamed_staysAndIsNotOfferedAgain()
 void RecoveryTest::startUp_withoutFile_isNoImage()
 {
     TraceDocument traceDocument;
-    Trace& trace = traceDocument.startHistory();
+    Trace& trace = TraceSetup::of(traceDocument);
     FakeImageLoader images;
     Ports ports;
     QCOMPARE(recoverAtStartUp(traceDocument, folder(), images, ports.ports), RestoreResult::NoFile);
@@ -611,7 +612,7 @@ void RecoveryTest::startUp_withFile_restoresAndSaysSo()
     fill(trace, 3, "/img/a.png");
     QVERIFY(writeRecoveryFile(trace, fakeFit, folder()));
     TraceDocument restoredDocument;
-    Trace& restored = restoredDocument.startHistory();
+    Trace& restored = TraceSetup::of(restoredDocument);
     FakeImageLoader images;
     images.readable = {"/img/a.png"};
     Ports ports;

@@ -81,10 +81,6 @@ public:
     // The control points of a trace brought back, fitted; right after restore.
     void restoreControlPoints(std::vector<geometry::ControlPoint> points, std::optional<geometry::FitModel> model);
 
-    // Test and benchmark set-ups only: the trace as a restore would leave it,
-    // written directly. No workflow takes it.
-    Trace& startHistory();
-
     // Every edit, its undo and its redo tell each listener what they
     // changed, once.
     void listen(std::function<void(Change)> listener) { notice_.listen(std::move(listener)); }
@@ -94,6 +90,11 @@ public:
     bool hasUnexportedElements() const { return trace_.elementCount > 0 && !undoStack_.isClean(); }
 
 private:
+    // A new history: the undo stack emptied and clean. The test set-ups
+    // (TraceSetup) also write the trace through it.
+    friend struct TraceSetup;
+    Trace& startHistory();
+
     Trace trace_;
     ChangeNotice notice_;
     QUndoStack undoStack_;

@@ -9,6 +9,7 @@
 #include <QToolBar>
 #include <memory>
 
+#include "fakes/TraceSetup.h"
 #include "Form2.h"
 #include "Form5.h"
 #include "fakes/ScriptedPorts.h"
@@ -38,7 +39,7 @@ struct App {
     void openTracing()
     {
         open();
-        trace::Trace& trace = window->document().startHistory();
+        trace::Trace& trace = trace::TraceSetup::of(window->document());
         trace.traceState = trace::TraceState::Tracing;
         trace.scaleX = 1;
         trace.scaleY = 1;

@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "fakes/TraceSetup.h"
 #include "fakes/SessionFakes.h"
 #include "interaction/traceSession.h"
 
@@ -16,7 +17,7 @@ struct WorldPorts {
     Settings settings{store, dir.path()};
     TraceDocument document;
     // Set-ups write the trace directly, as a restore does.
-    Trace& trace = document.startHistory();
+    Trace& trace = TraceSetup::of(document);
     Log log;
     LoggedMessages messages{log};
     LoggedInput input{log};
