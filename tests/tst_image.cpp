@@ -9,7 +9,9 @@
 #include "image/imageDrawing.h"
 #include "image/pictureReading.h"
 #include "image/preparation.h"
+#include "image/scanGrey.h"
 #include "image/turnPicture.h"
+#include "interaction/rasterSnapping.h"
 
 using namespace image;
 
@@ -58,6 +60,22 @@ QByteArray plainGif(const QImage& picture)
     return gif;
 }
 
+// Where the dark pixels of a picture lie on average, as a share of its width
+// and height.
+QPointF darkCentre(const QImage& picture)
+{
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    double x = 0, y = 0, weight = 0;
+    for (int j = 0; j < grey.height(); ++j)
+        for (int i = 0; i < grey.width(); ++i) {
+            const double dark = 255 - grey.constScanLine(j)[i];
+            x += dark * (i + 0.5);
+            y += dark * (j + 0.5);
+            weight += dark;
+        }
+    return {x / weight / grey.width(), y / weight / grey.height()};
+}
+
 }  // namespace
 
 class TestImage : public QObject {
@@ -73,6 +91,9 @@ private slots:
     void paintFileHoldsThePreparedPicture_data();
     void paintFileHoldsThePreparedPicture();
     void smoothingAveragesAndPlainSamplingPicks();
+    void scanGreyFactor_data();
+    void scanGreyFactor();
+    void snapReadsTheScansOwnPixels();
     void jpegScaleKeepsTwiceTheTarget_data();
     void jpegScaleKeepsTwiceTheTarget();
     void thinLinesStayVisible_data();
@@ -177,13 +198,14 @@ void TestImage::paintFileHoldsThePreparedPicture_data()
     QTest::addColumn<int>("autoturn");
     QTest::addColumn<QSize>("prepared");
     QTest::addColumn<bool>("turnStatus");
+    QTest::addColumn<QSize>("scan");  // the grey copy the snap reads; empty: none
 
-    QTest::newRow("png reduced") << QSize(2400, 1600) << "png" << 1 << QSize(1200, 800) << false;
-    QTest::newRow("jpeg reduced") << QSize(3000, 1500) << "jpg" << 1 << QSize(1200, 600) << false;
-    QTest::newRow("bmp kept") << QSize(300, 200) << "bmp" << 1 << QSize(300, 200) << false;
-    QTest::newRow("gif reduced") << QSize(1300, 1100) << "gif" << 0 << QSize(1204, 1019) << false;
-    QTest::newRow("portrait kept") << QSize(1600, 2400) << "png" << 1 << QSize(800, 1200) << false;
-    QTest::newRow("portrait turned") << QSize(1600, 2400) << "png" << 0 << QSize(1200, 800) << true;
+    QTest::newRow("png reduced") << QSize(2400, 1600) << "png" << 1 << QSize(1200, 800) << false << QSize(2400, 1600);
+    QTest::newRow("jpeg reduced") << QSize(3000, 1500) << "jpg" << 1 << QSize(1200, 600) << false << QSize(3000, 1500);
+    QTest::newRow("bmp kept") << QSize(300, 200) << "bmp" << 1 << QSize(300, 200) << false << QSize();
+    QTest::newRow("gif reduced") << QSize(1300, 1100) << "gif" << 0 << QSize(1204, 1019) << false << QSize(1300, 1100);
+    QTest::newRow("portrait kept") << QSize(1600, 2400) << "png" << 1 << QSize(800, 1200) << false << QSize(1600, 2400);
+    QTest::newRow("portrait turned") << QSize(1600, 2400) << "png" << 0 << QSize(1200, 800) << true << QSize(2400, 1600);
 }
 
 void TestImage::paintFileHoldsThePreparedPicture()
@@ -193,9 +215,11 @@ void TestImage::paintFileHoldsThePreparedPicture()
     QFETCH(int, autoturn);
     QFETCH(QSize, prepared);
     QFETCH(bool, turnStatus);
+    QFETCH(QSize, scan);
 
     QTemporaryDir dir;
-    const QImage picture = drawing(original, {7}, {5});
+    QImage picture = drawing(original, {7}, {5});
+    picture.setPixel(original.width() * 3 / 4, original.height() / 3, qRgb(0, 0, 0));
     QString source = dir.filePath("source." + format);
     if (format == "gif")
         saveBytes(source, plainGif(picture));
@@ -214,6 +238,70 @@ void TestImage::paintFileHoldsThePreparedPicture()
                                            "イメージの加工中・・・しばらくお待ちください"};
     QCOMPARE(status.texts, turnStatus ? turning : std::vector<std::string>{});
     QCOMPARE(progress.calls.empty(), !turnStatus);
+
+    // The grey copy shows what the prepared picture shows, turned with it
+    // (within a pixel of the prepared picture: JPEG decodes at another scale).
+    QCOMPARE(result.scanGrey.isNull(), scan.isEmpty());
+    if (scan.isEmpty())
+        return;
+    QCOMPARE(result.scanGrey.size(), scan);
+    QCOMPARE(result.scanGrey.format(), QImage::Format_Grayscale8);
+    QCOMPARE(result.scanFactor, 1);
+    const QPointF inGrey = darkCentre(result.scanGrey);
+    const QPointF inPrepared = darkCentre(result.image);
+    QVERIFY2(std::abs(inGrey.x() - inPrepared.x()) < 1.0 / prepared.width() &&
+                 std::abs(inGrey.y() - inPrepared.y()) < 1.0 / prepared.height(),
+             qPrintable(QString("%1 %2 / %3 %4").arg(inGrey.x()).arg(inGrey.y()).arg(inPrepared.x()).arg(inPrepared.y())));
+}
+
+void TestImage::scanGreyFactor_data()
+{
+    QTest::addColumn<QSize>("scan");
+    QTest::addColumn<QSize>("prepared");
+    QTest::addColumn<int>("factor");
+
+    QTest::newRow("A3 at 300 dpi: as scanned") << QSize(4961, 3508) << QSize(1200, 849) << 1;
+    QTest::newRow("A1 at 300 dpi: halved for memory") << QSize(9933, 7016) << QSize(1200, 848) << 2;
+    QTest::newRow("the largest: a quarter") << QSize(20000, 20000) << QSize(1200, 1200) << 4;
+    QTest::newRow("no finer than the prepared picture") << QSize(1200, 800) << QSize(1200, 800) << 0;
+    QTest::newRow("a working size above the scan's") << QSize(900, 600) << QSize(900, 600) << 0;
+}
+
+void TestImage::scanGreyFactor()
+{
+    QFETCH(QSize, scan);
+    QFETCH(QSize, prepared);
+    QFETCH(int, factor);
+    QCOMPARE(image::scanGreyFactor(scan, prepared), factor);
+}
+
+// Two strokes three scan pixels wide, eight apart: two pixels of the prepared
+// picture, where they blur into one. The snap reads the scan and lands on
+// the centre of the stroke clicked, in the prepared picture's pixels.
+void TestImage::snapReadsTheScansOwnPixels()
+{
+    QTemporaryDir dir;
+    QImage scan(4800, 3200, QImage::Format_RGB32);
+    scan.fill(Qt::white);
+    for (int y = 0; y < scan.height(); ++y)
+        for (int x : {1999, 2000, 2001, 2007, 2008, 2009})
+            scan.setPixel(x, y, qRgb(0, 0, 0));
+    const QString source = dir.filePath("scan.png");
+    save(scan, source, "png");
+    const PreparedImage prepared = prepareImage(source, {1200, 0, 1}, dir.path(), nullptr, nullptr);
+    QVERIFY(prepared.ok());
+    QCOMPARE(prepared.image.size(), QSize(1200, 800));
+    QCOMPARE(prepared.scanGrey.size(), scan.size());
+
+    const float fitRatio = 1;
+    const QTransform toSurface = imageDrawing(prepared.image.size(), fitRatio, 1).transform;
+    const QPointF truth(2000.5 / 4, 400);  // the first stroke's centre
+    const QPointF click = toSurface.map(truth + QPointF(-0.6, 0.3)) * 15;
+    trace::RasterSnapping snapping;
+    const auto found = snapping.snap(prepared.image, prepared.scanGrey, fitRatio, 1, click, 6);
+    QVERIFY(found);
+    const QPointF at = toSurface.inverted().map(found->twips / 15);
+    QVERIFY2(std::abs(at.x() - truth.x()) < 0.02, qPrintable(QString::number(at.x(), 'f', 4)));
 }
 
 void TestImage::smoothingAveragesAndPlainSamplingPicks()

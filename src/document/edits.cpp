@@ -189,7 +189,7 @@ NewTraceEdit::NewTraceEdit(Trace& trace, const ChangeNotice& notice)
     : TraceEdit(QStringLiteral("新規トレース"), trace, notice, Change::Elements | Change::Pick | Change::Picture),
       elements_(rowsOf(trace.elements, 0, static_cast<std::size_t>(trace.elementCount))),
       pick_(PickRows::of(trace)), groupBefore_(trace.groupNo), stateBefore_(trace.traceState),
-      pictureBefore_(trace.picture)
+      pictureBefore_(trace.picture), scanGreyBefore_(trace.scanGrey)
 { }
 
 void NewTraceEdit::apply()
@@ -200,6 +200,7 @@ void NewTraceEdit::apply()
     trace_.groupNo = 0;
     trace_.traceState = TraceState::NoImage;
     trace_.picture = QImage();
+    trace_.scanGrey = QImage();
 }
 
 void NewTraceEdit::revert()
@@ -210,6 +211,7 @@ void NewTraceEdit::revert()
     trace_.groupNo = groupBefore_;
     trace_.traceState = stateBefore_;
     trace_.picture = pictureBefore_;
+    trace_.scanGrey = scanGreyBefore_;
 }
 
 }  // namespace trace

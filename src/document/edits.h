@@ -159,6 +159,7 @@ private:
     std::int16_t groupBefore_;
     TraceState stateBefore_;
     QImage pictureBefore_;
+    QImage scanGreyBefore_;
 };
 
 }  // namespace trace

@@ -53,6 +53,11 @@ public:
     std::int16_t groupNo = 0;
     std::string imagePath;
     QImage picture;  // as prepared from imagePath; null without an image
+    // The scan's own pixels in grey, which the snap and the follower read;
+    // null where the prepared picture is as fine. It covers the picture's
+    // area exactly, at its own size.
+    QImage scanGrey;
+    int scanFactor = 1;  // the scan's sides over the grey copy's
 
     // The map fitted to the control points; null while there is none.
     const geometry::ControlPointFit* drawingMap() const

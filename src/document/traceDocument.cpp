@@ -96,11 +96,14 @@ void TraceDocument::setControlPoints(std::vector<geometry::ControlPoint> points,
 
 void TraceDocument::newTrace() { undoStack_.push(new NewTraceEdit(trace_, notice_)); }
 
-void TraceDocument::openPicture(const std::string& imagePath, const QImage& picture)
+void TraceDocument::openPicture(const std::string& imagePath, const QImage& picture, const QImage& scanGrey,
+                                int scanFactor)
 {
     startHistory();
     trace_.imagePath = imagePath;
     trace_.picture = picture;
+    trace_.scanGrey = scanGrey;
+    trace_.scanFactor = scanFactor;
     CalibrationRows::fitted({}, std::nullopt, trace_).putBack(trace_);
 }
 

@@ -69,7 +69,8 @@ public:
     // history is emptied and the elements count as not exported.
     // A newly loaded picture and its file, for the trace as it is; control
     // points clicked on another picture are forgotten.
-    void openPicture(const std::string& imagePath, const QImage& picture);
+    void openPicture(const std::string& imagePath, const QImage& picture, const QImage& scanGrey = QImage(),
+                     int scanFactor = 1);
     // A trace brought back: its file, scales, elements (no more than the
     // store holds), the group number of its next confirm and the pick in
     // progress (markers and vertices in pairs, none by default); the picture

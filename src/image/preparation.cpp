@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "image/pictureReading.h"
+#include "image/scanGrey.h"
 #include "image/turnPicture.h"
 
 namespace image {
@@ -20,7 +21,7 @@ std::string shown(const QString& path) { return QDir::toNativeSeparators(path).t
 // Numbers in messages carry one leading blank.
 std::string number(int value) { return " " + std::to_string(value); }
 
-PreparedImage failure(LoadFailure kind, std::string message) { return {QImage(), kind, std::move(message)}; }
+PreparedImage failure(LoadFailure kind, std::string message) { return {QImage(), QImage(), 0, kind, std::move(message)}; }
 
 std::string sizeText(QSize size)
 {
@@ -104,7 +105,8 @@ PreparedImage prepareImage(const QString& sourcePath, const PreparationSettings&
     const auto cancelled = [control] { return control && control->cancelled(); };
 
     QImage picture = read.image;
-    if (needsTurn(picture.size(), settings.autoturn)) {
+    const bool turned = needsTurn(picture.size(), settings.autoturn);
+    if (turned) {
         if (status)
             status->statusCaption(turningStatus);
         picture = turnPicture(picture, progress);
@@ -115,12 +117,17 @@ PreparedImage prepareImage(const QString& sourcePath, const PreparationSettings&
     }
     if (cancelled())
         return failure(LoadFailure::Cancelled, "");
+    // The progress bar counts the rows of this second read as well.
+    const int factor = scanGreyFactor(sourcePath, read.originalSize, picture.size(), turned);
+    const ScanGrey scan = readScanGrey(sourcePath, factor, turned, page, control);
+    if (cancelled())
+        return failure(LoadFailure::Cancelled, "");
 
     const QString paintPath = paintFilePath(programFolder);
     if (!writeBmp(picture, paintPath))
         return failure(LoadFailure::NotWritable, "加工したイメージを保存できません。\r\n" + shown(paintPath) +
                                                      "\r\n\r\nこのファイルのフォルダに書き込めるか確かめてください。");
-    return {picture, LoadFailure::None, {}};
+    return {picture, scan.grey, scan.factor, LoadFailure::None, {}};
 }
 
 bool writePaintFile(const QImage& picture, const QString& programFolder)

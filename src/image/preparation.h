@@ -29,6 +29,10 @@ enum class LoadFailure { None, NotFound, Unreadable, TooLarge, NotWritable, Canc
 // The prepared picture, or why there is none and what to tell the person.
 struct PreparedImage {
     QImage image;
+    // The scan's own pixels in grey for the raster analysis, divided by
+    // scanFactor (1: as scanned); null when the prepared picture is as fine.
+    QImage scanGrey;
+    int scanFactor = 0;
     LoadFailure failure = LoadFailure::None;
     std::string message;
 

@@ -42,11 +42,17 @@ void TraceSession::showScale()
     // A pixel of the picture spans fittedPicture / picture pixels of the
     // unzoomed screen.
     std::optional<PixelSize> picture;
+    std::optional<ScanPixels> scan;
     const QSize fit = transform_.fittedPicture;
-    if (!fit.isEmpty() && !trace_.picture.isNull())
+    if (!fit.isEmpty() && !trace_.picture.isNull()) {
         picture = PixelSize{screen.x * fit.width() / trace_.picture.width(),
                             screen.y * fit.height() / trace_.picture.height()};
-    ports_.feedback.showScale(scaleText(screen, picture));
+        if (!trace_.scanGrey.isNull())
+            scan = ScanPixels{{picture->x * trace_.picture.width() / trace_.scanGrey.width(),
+                               picture->y * trace_.picture.height() / trace_.scanGrey.height()},
+                              trace_.scanFactor};
+    }
+    ports_.feedback.showScale(scaleText(screen, picture, scan));
 }
 
 // Positions in the drawing's units exist once tracing has its scales.

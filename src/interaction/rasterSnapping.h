@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QTransform>
 #include <optional>
 #include <vector>
 
@@ -11,7 +12,8 @@
 namespace trace {
 
 // Raster snap and stroke following from a position on the drawing surface:
-// the prepared picture is looked at in its own pixels, whatever the zoom.
+// the scan's grey copy, where the trace holds one (`scanGrey`), or else the
+// prepared picture is looked at in its own pixels, whatever the zoom.
 // Positions are twips of the zoomed surface, as presses reach the trace.
 class RasterSnapping {
 public:
@@ -21,12 +23,14 @@ public:
     };
 
     // Where a click at `twips` lands on the strokes of `picture` drawn at
-    // this fit ratio and zoom, within `aperture` picture pixels; nothing in
-    // reach gives no result.
-    std::optional<Result> snap(const QImage& picture, float fitRatio, int zoom, QPointF twips, int aperture);
+    // this fit ratio and zoom, within `aperture` pixels of the picture;
+    // nothing in reach gives no result.
+    std::optional<Result> snap(const QImage& picture, const QImage& scanGrey, float fitRatio, int zoom, QPointF twips,
+                               int aperture);
 
     // The stroke under a click at `twips`, followed both ways to its stops,
-    // as the lines, arcs or circle it is drawn with (picture pixels). Nothing
+    // as the lines, arcs or circle it is drawn with (pixels of the picture
+    // analysed: see toSurface). Nothing
     // when no stroke lies under the click. The last stroke found is kept: a
     // pointer that moves along it is answered without following it again.
     struct Run {
@@ -34,13 +38,16 @@ public:
         bool closed = false;
         raster::FollowedStroke stroke;  // the centreline the pieces were fitted to
     };
-    std::optional<Run> follow(const QImage& picture, float fitRatio, int zoom, QPointF twips);
-    // Pixels of `picture` to twips of the surface at this fit ratio and zoom.
-    static raster::AxisMap toSurface(const QImage& picture, float fitRatio, int zoom);
+    std::optional<Run> follow(const QImage& picture, const QImage& scanGrey, float fitRatio, int zoom, QPointF twips);
+    // Pixels of the picture analysed (the scan's grey copy, or `picture`) to
+    // twips of the surface at this fit ratio and zoom.
+    static raster::AxisMap toSurface(const QImage& picture, const QImage& scanGrey, float fitRatio, int zoom);
 
 private:
     // The grey picture is made once for each prepared picture.
     const QImage& greyOf(const QImage& picture);
+    const QImage& analysed(const QImage& picture, const QImage& scanGrey);
+    static QTransform drawingOf(const QImage& picture, const QImage& scanGrey, float fitRatio, int zoom);
 
     QImage grey_;
     qint64 greyKey_ = 0;

@@ -84,11 +84,17 @@ std::string sizeText(PixelSize size, int digits, const char* pixel)
 
 }  // namespace
 
-std::string scaleText(PixelSize screen, std::optional<PixelSize> picture)
+std::string scaleText(PixelSize screen, std::optional<PixelSize> picture, std::optional<ScanPixels> scan)
 {
     std::string text = "スケール " + sizeText(screen, 6, "/画面の画素");
     if (picture)
         text += "  " + sizeText(*picture, 3, "/イメージの画素");
+    if (scan) {
+        const std::string pixel = scan->factor == 1 ? "/スキャンの画素"
+                                                    : "/スキャンの" + std::to_string(scan->factor) + "×" +
+                                                          std::to_string(scan->factor) + "画素";
+        text += "  スナップ " + sizeText(scan->size, 3, pixel.c_str());
+    }
     return text;
 }
 

@@ -35,7 +35,13 @@ struct PixelSize {
 // drawing units of one pixel of the unzoomed screen (six significant digits)
 // and of one pixel of the working picture (three, the limit of what a click
 // can tell), each one value when X and Y read the same. Without a picture,
-// the screen's alone.
-std::string scaleText(PixelSize screen, std::optional<PixelSize> picture);
+// the screen's alone. Where the snap reads the scan's own pixels, their size
+// follows: "  スナップ 0.0536/スキャンの画素", or "/スキャンの2×2画素" when the
+// scan was read at a whole part of its size to stay within memory.
+struct ScanPixels {
+    PixelSize size;
+    int factor = 1;
+};
+std::string scaleText(PixelSize screen, std::optional<PixelSize> picture, std::optional<ScanPixels> scan = {});
 
 }  // namespace trace

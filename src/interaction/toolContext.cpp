@@ -176,6 +176,14 @@ void ToolContext::followPointer()
     session_.pointerMoved(snapped->twips.x(), snapped->twips.y(), shiftMask_, picking, std::move(marks));
 }
 
+// The scan's grey copy of the trace's picture while the view shows that
+// picture; none otherwise.
+const QImage& ToolContext::scanGrey() const
+{
+    static const QImage none;
+    return view_.picture().size() == trace_.picture.size() ? trace_.scanGrey : none;
+}
+
 std::optional<RasterSnapping::Result> ToolContext::rasterSnap(int shiftMask, double x, double y)
 {
     const bool picking = trace_.traceState == TraceState::Tracing || trace_.traceState == TraceState::CalibratingX ||
@@ -183,7 +191,7 @@ std::optional<RasterSnapping::Result> ToolContext::rasterSnap(int shiftMask, dou
                          trace_.traceState == TraceState::PlacingControlPoints;
     if (!settings_.rasterSnap || shiftMask != 0 || !picking)
         return std::nullopt;
-    return rasterSnapping_.snap(view_.picture(), view_.fitRatio(), view_.transform().zoom, {x, y},
+    return rasterSnapping_.snap(view_.picture(), scanGrey(), view_.fitRatio(), view_.transform().zoom, {x, y},
                                 settings_.snapAperture);
 }
 
@@ -200,8 +208,9 @@ std::optional<RasterSnapping::Run> ToolContext::followFrom(double x, double y)
 {
     const QImage& picture = view_.picture();
     const int zoom = view_.transform().zoom;
-    const auto near = rasterSnapping_.snap(picture, view_.fitRatio(), zoom, {x, y}, settings_.snapAperture);
-    return rasterSnapping_.follow(picture, view_.fitRatio(), zoom, near ? near->twips : QPointF(x, y));
+    const auto near =
+        rasterSnapping_.snap(picture, scanGrey(), view_.fitRatio(), zoom, {x, y}, settings_.snapAperture);
+    return rasterSnapping_.follow(picture, scanGrey(), view_.fitRatio(), zoom, near ? near->twips : QPointF(x, y));
 }
 
 // A plain click while tracing with following on: the stroke under it becomes
@@ -219,7 +228,7 @@ std::vector<ports::SurfaceTwips> ToolContext::followPreview(double x, double y)
     const auto run = followFrom(x, y);
     if (!run)
         return points;
-    const raster::AxisMap toSurface = RasterSnapping::toSurface(picture, view_.fitRatio(), zoom);
+    const raster::AxisMap toSurface = RasterSnapping::toSurface(picture, scanGrey(), view_.fitRatio(), zoom);
     auto add = [&](raster::SnapPoint p) {
         const raster::SnapPoint at = toSurface(p);
         points.push_back({at.x, at.y});
@@ -247,7 +256,7 @@ ToolContext::Follow ToolContext::followStroke(double x, double y)
     const auto run = followFrom(x, y);
     if (!run)
         return Follow::NoStroke;
-    const raster::AxisMap toSurface = RasterSnapping::toSurface(view_.picture(), view_.fitRatio(), zoom);
+    const raster::AxisMap toSurface = RasterSnapping::toSurface(view_.picture(), scanGrey(), view_.fitRatio(), zoom);
     if (!fitsInDrawingPlane(trace_)) {
         session_.pickRun(run->pieces, run->closed, toSurface);
         return Follow::Followed;

@@ -65,6 +65,7 @@ private:
     enum class Follow { Off, Followed, NoStroke };
     std::vector<ports::SurfaceTwips> followPreview(double x, double y);
     std::optional<RasterSnapping::Run> followFrom(double x, double y);
+    const QImage& scanGrey() const;
     Follow followStroke(double x, double y);
 
     TraceSession& session_;

@@ -94,7 +94,7 @@ void ImageCommand::replacePicture()
             traceFiles_->belongTo(belongedTo, unsaved);
         return;
     }
-    document_.openPicture(*chosen, prepared.image);
+    document_.openPicture(*chosen, prepared.image, prepared.scanGrey, prepared.scanFactor);
     keepPictureHash(*chosen);
     settings_.rememberFile(QFileInfo(QString::fromStdString(*chosen)).absoluteFilePath());
     ports_.window.lockWindowSize();
@@ -191,7 +191,7 @@ bool ImageCommand::loadChosen(const std::string& chosen)
         return false;
     }
     // A new picture begins a new history, as opening a file does.
-    document_.openPicture(chosen, prepared.image);
+    document_.openPicture(chosen, prepared.image, prepared.scanGrey, prepared.scanFactor);
     keepPictureHash(chosen);
     settings_.rememberFile(QFileInfo(QString::fromStdString(chosen)).absoluteFilePath());
     ports_.window.lockWindowSize();
@@ -209,7 +209,7 @@ bool ImageCommand::restore(const std::string& path, const QString& sha256)
         endFailedLoad(prepared, tell);
         return false;
     }
-    document_.openPicture(path, prepared.image);
+    document_.openPicture(path, prepared.image, prepared.scanGrey, prepared.scanFactor);
     keepPictureHash(path, sha256);
     document_.setTraceState(trace::TraceState::Tracing);
     return true;
@@ -355,7 +355,7 @@ PreparedImage ImageCommand::loadAndShow(const QString& path, bool storeFolder, b
         settings_.writeImageFolder(QString::fromStdString(text::folderOfPath(path.toStdString())));
     const std::optional<int> page = choosePage(path, cancellable);
     if (!page && cancellable)
-        return {QImage(), LoadFailure::Cancelled, {}};
+        return {QImage(), QImage(), 0, LoadFailure::Cancelled, {}};
     PreparedImage prepared = prepareAside(path, page.value_or(0), cancellable);
     if (!prepared.ok())
         return prepared;

@@ -107,7 +107,7 @@ void VectoriseCommand::run(QRect pictureBox)
         ports_.status.statusCaption("ベクトル化を中止しました");
         return;
     }
-    session_.addVectorised(pieces, trace::RasterSnapping::toSurface(view_.picture(), view_.fitRatio(),
+    session_.addVectorised(pieces, trace::RasterSnapping::toSurface(view_.picture(), QImage(), view_.fitRatio(),
                                                                     view_.transform().zoom));
 }
 
