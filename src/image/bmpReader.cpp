@@ -293,7 +293,7 @@ ReadPicture BmpReader::read(const ReadRequest& request)
     if (auto refused = refusal(size, target, 2 * rowBytes + PassReducer::bytesFor(size, target, request.sampling)))
         return *refused;
 
-    PassReducer reducer(size, target, request.sampling);
+    PassReducer reducer(size, target, request.sampling, request.format);
     rgb_.assign(static_cast<std::size_t>(size.width()), 0);
     RowCounter counter(request, size.height());
     const ReadFailure failure = rle ? readRle(reducer, counter) : readPlain(reducer, counter);

@@ -269,7 +269,7 @@ ReadPicture GifReader::read(const ReadRequest& request)
         return *refused;
     if (frame_.left >= screen_.width() || frame_.width == 0 || frame_.height == 0)
         frame_.height = 0;
-    PassReducer reducer(screen_, target, request.sampling);
+    PassReducer reducer(screen_, target, request.sampling, request.format);
     row_.assign(static_cast<std::size_t>(screen_.width()), paper);
     // A large screen of paper rows takes as long as a frame of them.
     const int paperRows = screen_.height() - std::max(0, frameEnd() - frame_.top);

@@ -161,7 +161,7 @@ bool JpegReader::readRow(uchar* row)
 ReadPicture JpegReader::readRows(QSize original, QSize target, const ReadRequest& request)
 {
     const QSize decoded(static_cast<int>(info_.output_width), static_cast<int>(info_.output_height));
-    RowReducer reducer(decoded, target, request.sampling);
+    RowReducer reducer(decoded, target, request.sampling, request.format);
     if (reducer.result().isNull())
         return failed(ReadFailure::TooMuchMemory, original);
     const int width = decoded.width();

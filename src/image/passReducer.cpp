@@ -10,11 +10,11 @@ using pixels::channelValue;
 using pixels::Color;
 using pixels::pixelAt;
 
-PassReducer::PassReducer(QSize source, QSize target, Sampling sampling)
-    : source_(source), target_(target), sampling_(sampling)
+PassReducer::PassReducer(QSize source, QSize target, Sampling sampling, QImage::Format format)
+    : source_(source), target_(target), sampling_(sampling), format_(format)
 {
     if (sampling_ == Sampling::Plain) {
-        picked_ = QImage(target, QImage::Format_RGB32);
+        picked_ = QImage(target, format);
         columnTargets_ = centreTargets(source.width(), target.width());
         rowTargets_ = centreTargets(source.height(), target.height());
         return;
@@ -90,13 +90,17 @@ template <RowLayout layout> void PassReducer::sampleColumns(int y, const uchar* 
     const int targetRow = rowTargets_[static_cast<std::size_t>(y)];
     if (targetRow < 0 || picked_.isNull())
         return;
-    auto* out = reinterpret_cast<QRgb*>(picked_.scanLine(targetRow));
+    uchar* line = picked_.scanLine(targetRow);
+    const bool grey = format_ == QImage::Format_Grayscale8;
     for (int i = 0, x = first; i < count; ++i, x += step) {
         const int targetColumn = columnTargets_[static_cast<std::size_t>(x)];
         if (targetColumn < 0)
             continue;
         const Color c = pixelAt<layout>(row, i);
-        out[targetColumn] = qRgb(c.red, c.green, c.blue);
+        if (grey)
+            line[targetColumn] = static_cast<uchar>(qGray(c.red, c.green, c.blue));
+        else
+            reinterpret_cast<QRgb*>(line)[targetColumn] = qRgb(c.red, c.green, c.blue);
     }
 }
 
@@ -127,17 +131,22 @@ QImage PassReducer::result()
 {
     if (sampling_ == Sampling::Plain)
         return picked_;
-    QImage reduced(target_, QImage::Format_RGB32);
+    QImage reduced(target_, format_);
     if (reduced.isNull())
         return reduced;
+    const bool grey = format_ == QImage::Format_Grayscale8;
     const float* sums = sums_.data();
     for (int y = 0; y < target_.height(); ++y) {
         const float rowInverse = rowSpans_[static_cast<std::size_t>(y)].inverseTotal;
-        auto* out = reinterpret_cast<QRgb*>(reduced.scanLine(y));
+        uchar* line = reduced.scanLine(y);
         for (int x = 0; x < target_.width(); ++x, sums += 3) {
             const float inverse = columnSpans_[static_cast<std::size_t>(x)].inverseTotal * rowInverse;
-            out[x] = qRgb(channelValue(sums[0] * inverse), channelValue(sums[1] * inverse),
-                          channelValue(sums[2] * inverse));
+            const QRgb colour = qRgb(channelValue(sums[0] * inverse), channelValue(sums[1] * inverse),
+                                     channelValue(sums[2] * inverse));
+            if (grey)
+                line[x] = static_cast<uchar>(qGray(colour));
+            else
+                reinterpret_cast<QRgb*>(line)[x] = colour;
         }
     }
     sums_ = {};

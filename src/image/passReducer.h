@@ -16,7 +16,8 @@ namespace image {
 // of a sum per result pixel. Every source pixel must be added exactly once.
 class PassReducer {
 public:
-    PassReducer(QSize source, QSize target, Sampling sampling);
+    // The result is RGB32, or grey (Format_Grayscale8, qGray of the colour).
+    PassReducer(QSize source, QSize target, Sampling sampling, QImage::Format format = QImage::Format_RGB32);
 
     // What the reducer holds for this reduction, in bytes.
     static std::size_t bytesFor(QSize source, QSize target, Sampling sampling);
@@ -45,6 +46,7 @@ private:
     QSize source_;
     QSize target_;
     Sampling sampling_;
+    QImage::Format format_;
     QImage picked_;  // plain sampling writes here directly
     std::vector<RowReducer::Span> columnSpans_;
     std::vector<RowReducer::Span> rowSpans_;

@@ -31,7 +31,7 @@ enum class ReadFailure {
 };
 
 struct ReadPicture {
-    QImage image;  // the reduced picture, RGB32
+    QImage image;  // the reduced picture, in the format asked for
     QSize originalSize;  // known as soon as the header was read
     ReadFailure failure = ReadFailure::None;
     std::size_t neededBytes = 0;  // for TooMuchMemory: what reading would take
@@ -63,6 +63,9 @@ struct ReadRequest {
     Sampling sampling = Sampling::Smooth;
     int page = 0;  // of a TIFF or PDF file, counted from 0
     int pixel = 1200;  // a PDF page is rendered with this long side
+    // The picture read: RGB32, or grey (Format_Grayscale8) for a file other
+    // than a PDF.
+    QImage::Format format = QImage::Format_RGB32;
     ReadControl* control = nullptr;
 };
 

@@ -143,7 +143,7 @@ std::vector<Pass> PngReader::passes() const
 
 ReadPicture PngReader::readInOrder(QSize target, const ReadRequest& request)
 {
-    RowReducer reducer(size_, target, request.sampling);
+    RowReducer reducer(size_, target, request.sampling, request.format);
     if (reducer.result().isNull())
         return failed(ReadFailure::TooMuchMemory, size_);
     RowCounter counter(request, size_.height());
@@ -163,7 +163,7 @@ ReadPicture PngReader::readPasses(QSize target, const ReadRequest& request)
     int rows = 0;
     for (const Pass& pass : all)
         rows += pass.rows;
-    PassReducer reducer(size_, target, request.sampling);
+    PassReducer reducer(size_, target, request.sampling, request.format);
     RowCounter counter(request, rows);
     for (const Pass& pass : all) {
         for (int i = 0; i < pass.rows; ++i) {

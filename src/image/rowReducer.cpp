@@ -16,9 +16,11 @@ using pixels::channelValue;
 
 }  // namespace
 
-RowReducer::RowReducer(QSize source, QSize target, Sampling sampling)
-    : source_(source), target_(target), sampling_(sampling), result_(target, QImage::Format_RGB32)
+RowReducer::RowReducer(QSize source, QSize target, Sampling sampling, QImage::Format format)
+    : source_(source), target_(target), sampling_(sampling), result_(target, format)
 {
+    if (format == QImage::Format_Grayscale8)
+        line_.resize(static_cast<std::size_t>(target.width()));
     if (sampling_ == Sampling::Smooth) {
         columnSpans_ = spansFor(source.width(), target.width());
         rowSpans_ = spansFor(source.height(), target.height());
@@ -111,13 +113,29 @@ void RowReducer::addSmoothRow(float weightHere, float weightNext)
     }
 }
 
+// Row y of the result is written here, and then made grey when it is grey.
+QRgb* RowReducer::rowOut(int y)
+{
+    return line_.empty() ? reinterpret_cast<QRgb*>(result_.scanLine(y)) : line_.data();
+}
+
+void RowReducer::rowDone(int y)
+{
+    if (line_.empty())
+        return;
+    uchar* out = result_.scanLine(y);
+    for (const QRgb colour : line_)
+        *out++ = static_cast<uchar>(qGray(colour));
+}
+
 void RowReducer::emitSmoothRow()
 {
     const float inverse = rowSpans_[static_cast<std::size_t>(nextTargetRow_)].inverseTotal;
-    auto* out = reinterpret_cast<QRgb*>(result_.scanLine(nextTargetRow_));
+    QRgb* out = rowOut(nextTargetRow_);
     for (std::size_t i = 0; i < here_.size(); i += 3)
         *out++ = qRgb(channelValue(here_[i] * inverse), channelValue(here_[i + 1] * inverse),
                       channelValue(here_[i + 2] * inverse));
+    rowDone(nextTargetRow_);
     here_.swap(next_);
     std::fill(next_.begin(), next_.end(), 0.0f);
     ++nextTargetRow_;
@@ -131,7 +149,7 @@ void RowReducer::addRow(const uchar* row, RowLayout layout)
 
     if (sampling_ == Sampling::Plain) {
         while (nextTargetRow_ < target_.height() && sampleRows_[static_cast<std::size_t>(nextTargetRow_)] == y) {
-            auto* out = reinterpret_cast<QRgb*>(result_.scanLine(nextTargetRow_++));
+            QRgb* out = rowOut(nextTargetRow_);
             switch (layout) {
             case RowLayout::Gray: sampleColumns<RowLayout::Gray>(row, out); break;
             case RowLayout::GrayAlpha: sampleColumns<RowLayout::GrayAlpha>(row, out); break;
@@ -140,6 +158,7 @@ void RowReducer::addRow(const uchar* row, RowLayout layout)
             case RowLayout::Rgb32: sampleColumns<RowLayout::Rgb32>(row, out); break;
             case RowLayout::Argb32: sampleColumns<RowLayout::Argb32>(row, out); break;
             }
+            rowDone(nextTargetRow_++);
         }
         return;
     }

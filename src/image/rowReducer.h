@@ -28,11 +28,12 @@ enum class RowLayout {
 // the source on either side.
 class RowReducer {
 public:
-    RowReducer(QSize source, QSize target, Sampling sampling);
+    // The result is RGB32, or grey (Format_Grayscale8, qGray of the colour).
+    RowReducer(QSize source, QSize target, Sampling sampling, QImage::Format format = QImage::Format_RGB32);
 
     void addRow(const uchar* row, RowLayout layout);
     bool finished() const { return nextSourceRow_ == source_.height(); }
-    // The reduced picture (RGB32); null when it could not be allocated.
+    // The reduced picture; null when it could not be allocated.
     const QImage& result() const { return result_; }
 
     // The source pixels one result pixel covers along one side, with the
@@ -53,11 +54,14 @@ private:
     template <RowLayout layout> void sampleColumns(const uchar* row, QRgb* out) const;
     void addSmoothRow(float weightHere, float weightNext);
     void emitSmoothRow();
+    QRgb* rowOut(int y);
+    void rowDone(int y);
 
     QSize source_;
     QSize target_;
     Sampling sampling_;
     QImage result_;
+    std::vector<QRgb> line_;  // a grey result's row before it is made grey
     int nextSourceRow_ = 0;
     int nextTargetRow_ = 0;
 

@@ -23,8 +23,9 @@ int scanGreyFactor(QSize original, QSize prepared)
 {
     if (original.isEmpty() || prepared.isEmpty())
         return 0;
-    // While the copy is read the reader holds what it holds for a prepared
-    // picture of that size; the prepared picture and its turned copy stay.
+    // While the copy is read the reader counts what it holds for a prepared
+    // colour picture of that size, more than the grey copy takes; the
+    // prepared picture and its turned copy stay.
     const std::size_t kept = 8 * pixels(prepared) + readers::preparationOverhead;
     for (int factor = 1; factor <= largestSide; ++factor) {
         const QSize copy = dividedBy(original, factor);
@@ -65,14 +66,15 @@ ScanGrey readScanGrey(const QString& path, int factor, bool turned, int page, Re
         return {};
     ReadRequest request;
     request.targetFor = [factor](QSize size) { return dividedBy(size, factor); };
-    request.sampling = Sampling::Smooth;
+    // At the scan's own size every pixel is its own centre: nothing to sum.
+    request.sampling = factor == 1 ? Sampling::Plain : Sampling::Smooth;
+    request.format = QImage::Format_Grayscale8;
     request.page = page;
     request.control = control;
     ReadPicture read = readPicture(path, request);
     if (read.failure != ReadFailure::None || read.image.isNull())
         return {};
-    QImage grey = read.image.convertToFormat(QImage::Format_Grayscale8);
-    read.image = QImage();
+    QImage grey = std::move(read.image);
     if (turned)
         grey = turnGrey(grey);
     if (grey.isNull())

@@ -315,7 +315,7 @@ ReadPicture TiffReader::read(const ReadRequest& request)
         return *refused;
     if (auto refused = refusal(size_, target, workingBytes(target)))
         return *refused;
-    RowReducer reducer(size_, target, request.sampling);
+    RowReducer reducer(size_, target, request.sampling, request.format);
     if (reducer.result().isNull())
         return failed(ReadFailure::TooMuchMemory, size_);
     RowCounter counter(request, size_.height());
