@@ -160,6 +160,8 @@ private slots:
     void smoothTurnsAndCurves();
     void smallHoleCrossings_data();
     void smallHoleCrossings();
+    void curvedStrokeEnd_onTheArc_data();
+    void curvedStrokeEnd_onTheArc();
     void drawnAsideLine_staysStraight();
     void besideATouchingCircle_footOnACentreline();
     void degenerateInput_noSnap();
@@ -440,6 +442,47 @@ void RasterSnapTest::smallHoleCrossings()
     const double off = QLineF(QPointF(snap->point.x, snap->point.y), crossing).length();
     if (off > 0.5)
         QFAIL(qPrintable(QString("snapped to (%1, %2), %3 px from the crossing").arg(snap->point.x).arg(snap->point.y).arg(off)));
+}
+
+void RasterSnapTest::curvedStrokeEnd_onTheArc_data()
+{
+    // An arc's free end lies on the arc: a line fitted over its last pixels
+    // and drawn on to the end runs outside it by a third of their sagitta.
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<QPointF>("beside");  // the click, from the end
+    QTest::newRow("R240, 3 px") << 240.0 << 3.0 << QPointF(-2.5, -1.5);
+    QTest::newRow("R240, 3 px, from inside") << 240.0 << 3.0 << QPointF(-1.5, 2.5);
+    QTest::newRow("R100, 2 px") << 100.0 << 2.0 << QPointF(-2, 2);
+    QTest::newRow("R40, 3 px") << 40.0 << 3.0 << QPointF(-3, -1);
+}
+
+void RasterSnapTest::curvedStrokeEnd_onTheArc()
+{
+    QFETCH(double, radius);
+    QFETCH(double, width);
+    QFETCH(QPointF, beside);
+
+    // From its end at the top of its circle the arc runs right and bends down.
+    const QPointF end(16.3, 20.4);
+    const QPointF centre = end + QPointF(0, radius);
+    const auto arc = [=](QPainter& p) {
+        p.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::FlatCap));
+        QPainterPath path(end);
+        path.arcTo(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), 90, -80);
+        p.drawPath(path);
+    };
+    const std::optional<Snap> snap = snapAt(blurredDrawing(arc, 1.0), end + beside, trace::defaultSnapAperture);
+    QCOMPARE(kindName(snap ? std::optional(snap->kind) : std::nullopt), kindName(SnapKind::End));
+    const QPointF at(snap->point.x, snap->point.y);
+    const double outward = QLineF(at, centre).length() - radius;
+    const double along = QLineF(at, end).length();
+    if (std::abs(outward) > 0.03 || along > 0.3)
+        QFAIL(qPrintable(QString("snapped to (%1, %2), %3 px outside the arc, %4 px from its end")
+                             .arg(at.x())
+                             .arg(at.y())
+                             .arg(outward)
+                             .arg(along)));
 }
 
 void RasterSnapTest::drawnAsideLine_staysStraight()
