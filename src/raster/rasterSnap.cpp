@@ -44,7 +44,7 @@ std::optional<Snap> snapTo(const std::vector<Stroke>& strokes, const DarknessWin
             if (!shared.of[i] || shared.of[i] != shared.of[j])
                 corner.offer(strokesCorner(strokes[i], strokes[j], circleOf(i), circleOf(j)));
     }
-    for (const CircleFit& circle : smallCircles(strokes, window, levels, click, aperture))
+    for (const CircleFit& circle : smallCircles(strokes, window, levels, click, aperture, shared.circles))
         for (const Stroke& stroke : strokes)
             corner.offer(circleCorner(stroke, circle, click));
     if (corner.best)

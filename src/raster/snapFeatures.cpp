@@ -35,6 +35,8 @@ constexpr std::size_t armStations = 24;  // clean stations that give an arm's li
 // junction that lie this near one line make one together.
 constexpr std::size_t leastShortArm = 3;
 constexpr double straightRuns = 0.3;
+constexpr double ringClearance = 2.5;  // a line's centres this far from a small ring are clear of its ink
+constexpr std::size_t leastRingSide = 2;
 constexpr double collinearArm = 1;  // another arm this near the line is the stroke going on
 constexpr double leastCornerAngle = 15 * std::numbers::pi / 180;
 constexpr double meetingBeyond = 3;  // a corner lies this near both strokes' junctions, beyond their widths
@@ -177,12 +179,30 @@ std::optional<Piece> shortRunsLine(const Stroke& stroke, const std::vector<Vec>&
     return lineAcross(ink, near);
 }
 
+// A stroke that runs straight on through the junction: its runs of
+// stations clear of junctions, the short ones too, on one line both sides
+// of it. Its line is fitted over the whole stroke, not drawn on from one
+// arm, whose direction is less sure the shorter it is.
+std::optional<Piece> straightThrough(const Stroke& stroke, const std::vector<Vec>& near)
+{
+    const std::vector<std::vector<Vec>> runs = arms(stroke, junctionClearance(stroke), leastShortArm);
+    std::vector<Vec> points;
+    for (const std::vector<Vec>& run : runs)
+        points.insert(points.end(), run.begin(), run.end());
+    const std::optional<Piece> piece = fitPiece(points);
+    if (runs.size() < 2 || !piece || piece->arc)
+        return std::nullopt;
+    return lineAcross(points, near);
+}
+
 // The centreline of the stroke's arm nearest to `near`: an arc where the
 // arm bends, such as a small circle's, else its line, joined by the stroke's
 // other arms on that line (a stroke that goes on through the junction); an
 // arm on another line, such as the tip where two strokes merge, stays out.
 std::optional<Piece> armPiece(const Stroke& stroke, const std::vector<Vec>& near)
 {
+    if (const std::optional<Piece> straight = straightThrough(stroke, near))
+        return straight;
     const std::vector<std::vector<Vec>> found = arms(stroke, junctionClearance(stroke));
     const std::size_t nearest = nearestArm(found, near);
     if (nearest == found.size()) {
@@ -379,6 +399,26 @@ std::optional<EndAxis> endAxis(const std::vector<Vec>& nearEnd, const std::vecto
     return axis;
 }
 
+// A stroke through a small circle, such as its centre line, by its centres
+// clear of the ring's ink inside and outside it, whatever their sections'
+// kind: where the ring merges with it, none of its sections is clean.
+std::optional<Piece> lineThroughRing(const Stroke& stroke, const CircleFit& circle)
+{
+    std::vector<Vec> points;
+    std::size_t inside = 0;
+    for (const Station& s : stroke.stations) {
+        const double off = length(s.centre - circle.centre) - circle.radius;
+        if (isInk(s) && std::abs(off) > ringClearance) {
+            points.push_back(s.centre);
+            inside += off < 0 ? 1 : 0;
+        }
+    }
+    const std::optional<LineFit> line = fitLine(points);
+    if (inside < leastRingSide || points.size() < inside + leastRingSide || !line || misfit(*line) > straightRuns)
+        return std::nullopt;
+    return Piece{*line, std::nullopt};
+}
+
 }  // namespace
 
 std::optional<Vec> circleCorner(const Stroke& stroke, const CircleFit& circle, Vec click)
@@ -387,8 +427,10 @@ std::optional<Vec> circleCorner(const Stroke& stroke, const CircleFit& circle, V
     if (near.empty())
         return std::nullopt;
     const Piece ring{{}, circle};
-    const std::optional<Piece> rough = armPiece(stroke, near);
+    std::optional<Piece> rough = armPiece(stroke, near);
     if (!rough || rough->arc)
+        rough = lineThroughRing(stroke, circle);
+    if (!rough)
         return std::nullopt;
     std::optional<Vec> corner = crossing(*rough, ring, click, leastCornerAngle);
     if (!corner)

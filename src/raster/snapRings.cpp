@@ -31,6 +31,7 @@ constexpr double rayStep = 0.5;
 constexpr double bandBeyond = 1;  // a straight arm's ink, beyond half its width
 constexpr std::size_t leastRingPoints = 10;
 constexpr double ringOutlier = 1;  // ink the rays met this far off the first fit is other ink
+constexpr int ringRefits = 3;
 constexpr double ringMisfit = 0.3;  // root mean square, pixels
 constexpr int leastRingOctants = 5;  // of eight around the circle's centre, with ink on them
 constexpr double sameRing = 2;
@@ -158,19 +159,27 @@ std::optional<CircleFit> ringAround(const DarknessWindow& window, const InkLevel
     // A few rays round the turn first: around most junctions they meet no ring.
     for (int i = 0; i < ringRays; i += sparseRayStep)
         cast(i);
-    if (static_cast<int>(points.size()) < leastSparseRidges)
+    if (static_cast<int>(points.size()) < leastSparseRidges) {
         return std::nullopt;
+    }
     for (int i = 0; i < ringRays; ++i)
         if (i % sparseRayStep != 0)
             cast(i);
     const std::optional<CircleFit> first = fitCircle(points);
     if (points.size() < leastRingPoints || !first)
         return std::nullopt;
+    // Ink beyond the ring, such as the ends of the arms, draws the first fit
+    // aside: the points near it give a better one, whose near points are
+    // taken again.
+    std::optional<CircleFit> circle = first;
     std::vector<Vec> kept;
-    for (const Vec p : points)
-        if (std::abs(length(p - first->centre) - first->radius) <= ringOutlier)
-            kept.push_back(p);
-    std::optional<CircleFit> circle = fitCircle(kept);
+    for (int round = 0; round < ringRefits && circle; ++round) {
+        kept.clear();
+        for (const Vec p : points)
+            if (std::abs(length(p - circle->centre) - circle->radius) <= ringOutlier)
+                kept.push_back(p);
+        circle = fitCircle(kept);
+    }
     if (kept.size() < leastRingPoints || !circle || rootMeanSquare(*circle, kept.size()) > ringMisfit ||
         circle->radius < smallestRing || circle->radius > largestRing ||
         length(middle - circle->centre) >= circle->radius || octantsHeld(kept, circle->centre) < leastRingOctants)
@@ -182,14 +191,18 @@ std::optional<CircleFit> ringAround(const DarknessWindow& window, const InkLevel
 }  // namespace
 
 std::vector<CircleFit> smallCircles(const std::vector<Stroke>& strokes, const DarknessWindow& window,
-                                    const InkLevels& levels, Vec click, double aperture)
+                                    const InkLevels& levels, Vec click, double aperture,
+                                    const std::vector<CircleFit>& known)
 {
     const std::vector<Band> bands = straightBands(strokes);
     std::vector<CircleFit> circles;
+    auto seen = [&](const std::vector<CircleFit>& among, const CircleFit& circle) {
+        return std::any_of(among.begin(), among.end(),
+                           [&](const CircleFit& c) { return length(c.centre - circle.centre) <= sameRing; });
+    };
     for (const Ring& junction : junctionRings(strokes, click, aperture))
         if (const std::optional<CircleFit> circle = ringAround(window, levels, bands, junction.centre))
-            if (std::none_of(circles.begin(), circles.end(),
-                             [&](const CircleFit& c) { return length(c.centre - circle->centre) <= sameRing; }))
+            if (!seen(circles, *circle) && !seen(known, *circle))
                 circles.push_back(*circle);
     return circles;
 }
