@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -90,6 +91,42 @@ QImage blurredDrawing(const std::function<void(QPainter&)>& draw, double sigma)
     return soft;
 }
 
+// The drawing as a scanner gives it back: softened, on paper and ink of
+// their own tones, with the sensor's noise, through a JPEG of quality 75.
+QImage scanned(const std::function<void(QPainter&)>& draw, double sigma, std::mt19937& random)
+{
+    const QImage soft = blurredDrawing(draw, sigma);
+    std::normal_distribution<double> grain(0, 5);
+    QImage grey(side, side, QImage::Format_Grayscale8);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const double cover = 1 - soft.constScanLine(y)[x] / 255.0;
+            grey.scanLine(y)[x] = static_cast<uchar>(std::clamp(std::lround(225 - 180 * cover + grain(random)), 0L, 255L));
+        }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    grey.save(&buffer, "JPG", 75);
+    return QImage::fromData(bytes, "JPG").convertToFormat(QImage::Format_Grayscale8);
+}
+
+// A hole of `radius` drawn `width` wide, its two centre lines a pixel wide
+// at `first` degrees and square to it running `past` beyond it, scanned.
+QImage scannedHole(QPointF hole, double radius, double width, double first, double past, double blur, unsigned seed)
+{
+    std::mt19937 random(seed);
+    const auto centred = [=](QPainter& p) {
+        p.setPen(QPen(Qt::black, width));
+        p.drawEllipse(hole, radius, radius);
+        p.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::FlatCap));
+        for (const double a : {first, first + 90}) {
+            const QPointF d(std::cos(a * degrees), std::sin(a * degrees));
+            p.drawLine(hole - d * (radius + past), hole + d * (radius + past));
+        }
+    };
+    return scanned(centred, blur, random);
+}
+
 std::function<void(QPainter&)> line(QPointF from, QPointF to, double width)
 {
     return [=](QPainter& p) {
@@ -160,6 +197,8 @@ private slots:
     void smoothTurnsAndCurves();
     void smallHoleCrossings_data();
     void smallHoleCrossings();
+    void scannedSmallHoleCrossings_data();
+    void scannedSmallHoleCrossings();
     void curvedStrokeEnd_onTheArc_data();
     void curvedStrokeEnd_onTheArc();
     void drawnAsideLine_staysStraight();
@@ -442,6 +481,51 @@ void RasterSnapTest::smallHoleCrossings()
     const double off = QLineF(QPointF(snap->point.x, snap->point.y), crossing).length();
     if (off > 0.5)
         QFAIL(qPrintable(QString("snapped to (%1, %2), %3 px from the crossing").arg(snap->point.x).arg(snap->point.y).arg(off)));
+}
+
+void RasterSnapTest::scannedSmallHoleCrossings_data()
+{
+    // Small holes and their centre lines as a scanner gives them back,
+    // noisy and through a JPEG: a ring of radius 4 found past the ink of the
+    // lines' ends beyond it, a line through a small ring placed by its
+    // centres clear of the ring where the merged ink leaves it no clean
+    // section, and a line crossing the circle its arcs share near the click,
+    // whichever arcs were followed.
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<double>("width");  // of the circle
+    QTest::addColumn<double>("blur");
+    QTest::addColumn<unsigned>("seed");  // of the noise, and the lines' angle
+    QTest::addColumn<int>("at");  // which of the four crossings
+    QTest::addColumn<QPointF>("beside");  // the click, from the crossing
+    QTest::newRow("R4, 1 px, sharp") << 4.0 << 1.0 << 0.5 << 2u << 1 << QPointF(2.5, 2);
+    QTest::newRow("R4, 1 px") << 4.0 << 1.0 << 1.0 << 6u << 3 << QPointF(3, -1);
+    QTest::newRow("R6, 1 px, sharp") << 6.0 << 1.0 << 0.5 << 3u << 1 << QPointF(2.5, 2);
+    QTest::newRow("R6, 2 px, sharp") << 6.0 << 2.0 << 0.5 << 3u << 3 << QPointF(2.5, 2);
+    QTest::newRow("R8, 1 px") << 8.0 << 1.0 << 1.0 << 5u << 1 << QPointF(-2.5, -2.5);
+    QTest::newRow("R8, 2 px") << 8.0 << 2.0 << 1.0 << 5u << 1 << QPointF(3, -1);
+    QTest::newRow("R12, 2 px, softer") << 12.0 << 2.0 << 1.5 << 1u << 1 << QPointF(2.5, 2);
+}
+
+void RasterSnapTest::scannedSmallHoleCrossings()
+{
+    QFETCH(double, radius);
+    QFETCH(double, width);
+    QFETCH(double, blur);
+    QFETCH(unsigned, seed);
+    QFETCH(int, at);
+    QFETCH(QPointF, beside);
+
+    const QPointF hole(32.3, 31.6);
+    const double first = 10 + 13 * seed;
+    const QImage picture = scannedHole(hole, radius, width, first, 8, blur, seed);
+    const double angle = (first + 90 * at) * degrees;
+    const QPointF crossing = hole + QPointF(std::cos(angle), std::sin(angle)) * radius;
+    const std::optional<Snap> snap = snapAt(picture, crossing + beside, trace::defaultSnapAperture);
+    QCOMPARE(kindName(snap ? std::optional(snap->kind) : std::nullopt), kindName(SnapKind::Corner));
+    const double off = QLineF(QPointF(snap->point.x, snap->point.y), crossing).length();
+    if (off > 0.5)
+        QFAIL(qPrintable(
+            QString("snapped to (%1, %2), %3 px from the crossing").arg(snap->point.x).arg(snap->point.y).arg(off)));
 }
 
 void RasterSnapTest::curvedStrokeEnd_onTheArc_data()

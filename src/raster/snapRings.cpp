@@ -32,6 +32,9 @@ constexpr double bandBeyond = 1;  // a straight arm's ink, beyond half its width
 constexpr std::size_t leastRingPoints = 10;
 constexpr double ringOutlier = 1;  // ink the rays met this far off the first fit is other ink
 constexpr int ringRefits = 3;
+// The junction the rays start from lies this near the ring's centre, in radii:
+// the crossing of the centre lines of a small hole.
+constexpr double ringOffCentre = 0.5;
 constexpr double ringMisfit = 0.3;  // root mean square, pixels
 constexpr int leastRingOctants = 5;  // of eight around the circle's centre, with ink on them
 constexpr double sameRing = 2;
@@ -182,7 +185,7 @@ std::optional<CircleFit> ringAround(const DarknessWindow& window, const InkLevel
     }
     if (kept.size() < leastRingPoints || !circle || rootMeanSquare(*circle, kept.size()) > ringMisfit ||
         circle->radius < smallestRing || circle->radius > largestRing ||
-        length(middle - circle->centre) >= circle->radius || octantsHeld(kept, circle->centre) < leastRingOctants)
+        length(middle - circle->centre) >= ringOffCentre * circle->radius || octantsHeld(kept, circle->centre) < leastRingOctants)
         return std::nullopt;
     widenByBlur(*circle, window, levels.paper, kept);
     return circle;
