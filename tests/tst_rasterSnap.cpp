@@ -101,7 +101,8 @@ QImage scanned(const std::function<void(QPainter&)>& draw, double sigma, std::mt
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             const double cover = 1 - soft.constScanLine(y)[x] / 255.0;
-            grey.scanLine(y)[x] = static_cast<uchar>(std::clamp(std::lround(225 - 180 * cover + grain(random)), 0L, 255L));
+            grey.scanLine(y)[x] =
+                static_cast<uchar>(std::clamp(std::lround(225 - 180 * cover + grain(random)), 0L, 255L));
         }
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -162,9 +162,8 @@ std::optional<CircleFit> ringAround(const DarknessWindow& window, const InkLevel
     // A few rays round the turn first: around most junctions they meet no ring.
     for (int i = 0; i < ringRays; i += sparseRayStep)
         cast(i);
-    if (static_cast<int>(points.size()) < leastSparseRidges) {
+    if (static_cast<int>(points.size()) < leastSparseRidges)
         return std::nullopt;
-    }
     for (int i = 0; i < ringRays; ++i)
         if (i % sparseRayStep != 0)
             cast(i);
@@ -185,7 +184,8 @@ std::optional<CircleFit> ringAround(const DarknessWindow& window, const InkLevel
     }
     if (kept.size() < leastRingPoints || !circle || rootMeanSquare(*circle, kept.size()) > ringMisfit ||
         circle->radius < smallestRing || circle->radius > largestRing ||
-        length(middle - circle->centre) >= ringOffCentre * circle->radius || octantsHeld(kept, circle->centre) < leastRingOctants)
+        length(middle - circle->centre) >= ringOffCentre * circle->radius ||
+        octantsHeld(kept, circle->centre) < leastRingOctants)
         return std::nullopt;
     widenByBlur(*circle, window, levels.paper, kept);
     return circle;

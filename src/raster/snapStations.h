@@ -23,6 +23,12 @@ inline const Station& at(const Stroke& stroke, int i) { return stroke.stations[s
 
 inline double misfit(const LineFit& line) { return std::sqrt(line.squares / std::max(line.count, 1)); }
 
+// `direction`, or its opposite, whichever runs along `reference`.
+inline Vec alongStroke(Vec direction, Vec reference)
+{
+    return dot(direction, reference) < 0 ? direction * -1 : direction;
+}
+
 inline bool atJunction(const Station& s) { return s.kind == StationKind::Crowded || s.kind == StationKind::Wide; }
 
 // Stations this near a junction may be drawn aside by the other stroke's blurred edge.
