@@ -1,6 +1,5 @@
 #include <QtTest>
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,12 +14,14 @@
 #include "raster/snapFit.h"
 #include "raster/snapStroke.h"
 #include "snapInput.h"
+#include "snapPictures.h"
 #include "trace/settings.h"
 
 using raster::GreyView;
 using raster::Snap;
 using raster::SnapKind;
 using raster::SnapPoint;
+using namespace snapPictures;
 
 Q_DECLARE_METATYPE(std::optional<SnapKind>)
 Q_DECLARE_METATYPE(std::function<void(QPainter&)>)
@@ -34,99 +35,6 @@ struct Speck {
 Q_DECLARE_METATYPE(std::vector<Speck>)
 
 namespace {
-
-constexpr int side = 64;
-constexpr int fine = 4;  // drawn four times finer and averaged: the ink's true coverage
-constexpr double degrees = std::numbers::pi / 180;
-
-// Black ink on white paper, each pixel as grey as the share of it the ink covers.
-QImage drawing(const std::function<void(QPainter&)>& draw)
-{
-    QImage large(side * fine, side * fine, QImage::Format_RGB32);
-    large.fill(Qt::white);
-    {
-        QPainter painter(&large);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(fine, fine);
-        draw(painter);
-    }
-    QImage picture(side, side, QImage::Format_Grayscale8);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            int sum = 0;
-            for (int j = 0; j < fine; ++j)
-                for (int i = 0; i < fine; ++i)
-                    sum += qGray(large.pixel(x * fine + i, y * fine + j));
-            picture.scanLine(y)[x] = static_cast<uchar>((sum + fine * fine / 2) / (fine * fine));
-        }
-    return picture;
-}
-
-// The same, softened by a Gaussian of `sigma` pixels as a scanner's optics soften it.
-QImage blurredDrawing(const std::function<void(QPainter&)>& draw, double sigma)
-{
-    const QImage sharp = drawing(draw);
-    const int radius = static_cast<int>(std::ceil(3 * sigma));
-    std::vector<double> kernel;
-    double total = 0;
-    for (int k = -radius; k <= radius; ++k)
-        total += kernel.emplace_back(std::exp(-0.5 * k * k / (sigma * sigma)));
-    std::vector<double> across(static_cast<std::size_t>(side * side));
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            double sum = 0;
-            for (int k = -radius; k <= radius; ++k)
-                sum += kernel[static_cast<std::size_t>(k + radius)] * sharp.constScanLine(y)[std::clamp(x + k, 0, side - 1)];
-            across[static_cast<std::size_t>(y * side + x)] = sum / total;
-        }
-    QImage soft(side, side, QImage::Format_Grayscale8);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            double sum = 0;
-            for (int k = -radius; k <= radius; ++k)
-                sum += kernel[static_cast<std::size_t>(k + radius)] *
-                       across[static_cast<std::size_t>(std::clamp(y + k, 0, side - 1) * side + x)];
-            soft.scanLine(y)[x] = static_cast<uchar>(std::lround(sum / total));
-        }
-    return soft;
-}
-
-// The drawing as a scanner gives it back: softened, on paper and ink of
-// their own tones, with the sensor's noise, through a JPEG of quality 75.
-QImage scanned(const std::function<void(QPainter&)>& draw, double sigma, std::mt19937& random)
-{
-    const QImage soft = blurredDrawing(draw, sigma);
-    std::normal_distribution<double> grain(0, 5);
-    QImage grey(side, side, QImage::Format_Grayscale8);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            const double cover = 1 - soft.constScanLine(y)[x] / 255.0;
-            grey.scanLine(y)[x] =
-                static_cast<uchar>(std::clamp(std::lround(225 - 180 * cover + grain(random)), 0L, 255L));
-        }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    grey.save(&buffer, "JPG", 75);
-    return QImage::fromData(bytes, "JPG").convertToFormat(QImage::Format_Grayscale8);
-}
-
-// A hole of `radius` drawn `width` wide, its two centre lines a pixel wide
-// at `first` degrees and square to it running `past` beyond it, scanned.
-QImage scannedHole(QPointF hole, double radius, double width, double first, double past, double blur, unsigned seed)
-{
-    std::mt19937 random(seed);
-    const auto centred = [=](QPainter& p) {
-        p.setPen(QPen(Qt::black, width));
-        p.drawEllipse(hole, radius, radius);
-        p.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::FlatCap));
-        for (const double a : {first, first + 90}) {
-            const QPointF d(std::cos(a * degrees), std::sin(a * degrees));
-            p.drawLine(hole - d * (radius + past), hole + d * (radius + past));
-        }
-    };
-    return scanned(centred, blur, random);
-}
 
 std::function<void(QPainter&)> line(QPointF from, QPointF to, double width)
 {
@@ -173,19 +81,6 @@ SnapPoint foot(QPointF through, double angle, QPointF p)
     return {through.x() + d.x() * along, through.y() + d.y() * along};
 }
 
-std::optional<Snap> snapAt(const QImage& picture, QPointF click, double aperture)
-{
-    const GreyView view{picture.constBits(), picture.width(), picture.height(), picture.bytesPerLine()};
-    return raster::rasterSnap(view, {click.x(), click.y()}, aperture);
-}
-
-const char* kindName(std::optional<SnapKind> kind)
-{
-    if (!kind)
-        return "none";
-    return *kind == SnapKind::Corner ? "corner" : (*kind == SnapKind::End ? "end" : "centre");
-}
-
 }  // namespace
 
 class RasterSnapTest : public QObject {
@@ -196,10 +91,6 @@ private slots:
     void clickLandsOnTheDrawing();
     void smoothTurnsAndCurves_data();
     void smoothTurnsAndCurves();
-    void smallHoleCrossings_data();
-    void smallHoleCrossings();
-    void scannedSmallHoleCrossings_data();
-    void scannedSmallHoleCrossings();
     void curvedStrokeEnd_onTheArc_data();
     void curvedStrokeEnd_onTheArc();
     void drawnAsideLine_staysStraight();
@@ -421,112 +312,6 @@ void RasterSnapTest::smoothTurnsAndCurves()
     const QPointF at(snap->point.x, snap->point.y);
     if (off(at) > 0.2)
         QFAIL(qPrintable(QString("snapped to (%1, %2), %3 px from the truth").arg(at.x()).arg(at.y()).arg(off(at))));
-}
-
-void RasterSnapTest::smallHoleCrossings_data()
-{
-    // Holes so small that the two centre lines through them cut their circle
-    // into arcs of a few clean cross-sections, or none: a line crosses the
-    // circle on the circle, not where straight fits of the arcs meet it.
-    QTest::addColumn<double>("radius");
-    QTest::addColumn<double>("width");  // of the circle
-    QTest::addColumn<double>("blur");
-    QTest::addColumn<QPointF>("beside");  // the click, from the crossing
-    QTest::addColumn<double>("past");  // how far the centre lines run past the circle
-    QTest::newRow("R6, outside") << 6.0 << 1.0 << 1.0 << QPointF(2.5, 3) << 10.0;
-    // The blur draws a small ring's darkest ink inside it, more the softer it is.
-    QTest::newRow("R4") << 4.0 << 1.0 << 1.0 << QPointF(1.5, 3) << 10.0;
-    QTest::newRow("R5") << 5.0 << 1.0 << 1.0 << QPointF(1.5, 3) << 10.0;
-    QTest::newRow("R5, softer") << 5.0 << 1.0 << 1.5 << QPointF(-1.5, -3) << 10.0;
-    QTest::newRow("R5, 2 px, softer") << 5.0 << 2.0 << 1.5 << QPointF(2.5, -2) << 10.0;
-    QTest::newRow("R8, 4 px, softer") << 8.0 << 4.0 << 1.5 << QPointF(-2, 2.5) << 10.0;
-    QTest::newRow("R10, 3 px, softer") << 10.0 << 3.0 << 1.5 << QPointF(1.5, 3) << 10.0;
-    QTest::newRow("R6, inside") << 6.0 << 1.0 << 1.0 << QPointF(-1.5, -3.5) << 10.0;
-    QTest::newRow("R8, inside") << 8.0 << 1.0 << 1.0 << QPointF(-1.5, -3.5) << 10.0;
-    QTest::newRow("R12, softer") << 12.0 << 1.0 << 1.5 << QPointF(2.5, 3) << 10.0;
-    QTest::newRow("R12, inside, softer") << 12.0 << 1.0 << 1.5 << QPointF(-1.5, -3.5) << 10.0;
-    // A thicker circle sets a threshold its thin centre lines barely reach.
-    QTest::newRow("R12, 3 px, softer, inside") << 12.0 << 3.0 << 1.5 << QPointF(-3, -2.5) << 10.0;
-    QTest::newRow("R12, 4 px, softer, inside") << 12.0 << 4.0 << 1.5 << QPointF(-3, -2.5) << 10.0;
-    // Centre lines that stop just past the circle: each is placed by its
-    // short runs between the circle and the hole's middle, both sides of it.
-    QTest::newRow("R8, lines stopping short, inside") << 8.0 << 1.0 << 1.0 << QPointF(-1.5, -3) << 2.0;
-    QTest::newRow("R10, 2 px, softer, lines stopping short") << 10.0 << 2.0 << 1.5 << QPointF(-2, 2.5) << 2.0;
-    // Holes so small that the circle, the crossing and the blur leave a
-    // centre line few clean cross-sections: it is fitted through all its
-    // centres, the merged ink lying evenly both sides of it.
-    QTest::newRow("R6, 2 px, few clean stations") << 6.0 << 2.0 << 1.0 << QPointF(2.5, -2) << 6.0;
-    QTest::newRow("R7, 2 px, softer, few clean stations") << 7.0 << 2.0 << 1.5 << QPointF(1.5, 3) << 4.0;
-}
-
-void RasterSnapTest::smallHoleCrossings()
-{
-    QFETCH(double, radius);
-    QFETCH(double, width);
-    QFETCH(double, blur);
-    QFETCH(QPointF, beside);
-    QFETCH(double, past);
-
-    const QPointF hole(32.2, 31.7);
-    const auto centred = [=](QPainter& p) {
-        p.setPen(QPen(Qt::black, width));
-        p.drawEllipse(hole, radius, radius);
-        p.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::FlatCap));
-        p.drawLine(hole - QPointF(radius + past, 0), hole + QPointF(radius + past, 0));
-        p.drawLine(hole - QPointF(0, radius + past), hole + QPointF(0, radius + past));
-    };
-    const QPointF crossing = hole + QPointF(radius, 0);
-    const std::optional<Snap> snap = snapAt(blurredDrawing(centred, blur), crossing + beside, trace::defaultSnapAperture);
-    QCOMPARE(kindName(snap ? std::optional(snap->kind) : std::nullopt), kindName(SnapKind::Corner));
-    // The blur draws a small circle's darkest ink a little inside it.
-    const double off = QLineF(QPointF(snap->point.x, snap->point.y), crossing).length();
-    if (off > 0.5)
-        QFAIL(qPrintable(QString("snapped to (%1, %2), %3 px from the crossing").arg(snap->point.x).arg(snap->point.y).arg(off)));
-}
-
-void RasterSnapTest::scannedSmallHoleCrossings_data()
-{
-    // Small holes and their centre lines as a scanner gives them back,
-    // noisy and through a JPEG: a ring of radius 4 found past the ink of the
-    // lines' ends beyond it, a line through a small ring placed by its
-    // centres clear of the ring where the merged ink leaves it no clean
-    // section, and a line crossing the circle its arcs share near the click,
-    // whichever arcs were followed.
-    QTest::addColumn<double>("radius");
-    QTest::addColumn<double>("width");  // of the circle
-    QTest::addColumn<double>("blur");
-    QTest::addColumn<unsigned>("seed");  // of the noise, and the lines' angle
-    QTest::addColumn<int>("at");  // which of the four crossings
-    QTest::addColumn<QPointF>("beside");  // the click, from the crossing
-    QTest::newRow("R4, 1 px, sharp") << 4.0 << 1.0 << 0.5 << 2u << 1 << QPointF(2.5, 2);
-    QTest::newRow("R4, 1 px") << 4.0 << 1.0 << 1.0 << 6u << 3 << QPointF(3, -1);
-    QTest::newRow("R6, 1 px, sharp") << 6.0 << 1.0 << 0.5 << 3u << 1 << QPointF(2.5, 2);
-    QTest::newRow("R6, 2 px, sharp") << 6.0 << 2.0 << 0.5 << 3u << 3 << QPointF(2.5, 2);
-    QTest::newRow("R8, 1 px") << 8.0 << 1.0 << 1.0 << 5u << 1 << QPointF(-2.5, -2.5);
-    QTest::newRow("R8, 2 px") << 8.0 << 2.0 << 1.0 << 5u << 1 << QPointF(3, -1);
-    QTest::newRow("R12, 2 px, softer") << 12.0 << 2.0 << 1.5 << 1u << 1 << QPointF(2.5, 2);
-}
-
-void RasterSnapTest::scannedSmallHoleCrossings()
-{
-    QFETCH(double, radius);
-    QFETCH(double, width);
-    QFETCH(double, blur);
-    QFETCH(unsigned, seed);
-    QFETCH(int, at);
-    QFETCH(QPointF, beside);
-
-    const QPointF hole(32.3, 31.6);
-    const double first = 10 + 13 * seed;
-    const QImage picture = scannedHole(hole, radius, width, first, 8, blur, seed);
-    const double angle = (first + 90 * at) * degrees;
-    const QPointF crossing = hole + QPointF(std::cos(angle), std::sin(angle)) * radius;
-    const std::optional<Snap> snap = snapAt(picture, crossing + beside, trace::defaultSnapAperture);
-    QCOMPARE(kindName(snap ? std::optional(snap->kind) : std::nullopt), kindName(SnapKind::Corner));
-    const double off = QLineF(QPointF(snap->point.x, snap->point.y), crossing).length();
-    if (off > 0.5)
-        QFAIL(qPrintable(
-            QString("snapped to (%1, %2), %3 px from the crossing").arg(snap->point.x).arg(snap->point.y).arg(off)));
 }
 
 void RasterSnapTest::curvedStrokeEnd_onTheArc_data()
