@@ -448,9 +448,9 @@ void measure(Tally& tally, const Scene& scene, double reach, bool verbose, const
             tally.innerWrong += inner ? 1 : 0;
             if (verbose && snap)
                 std::printf("  wrong %s: click (%.2f, %.2f) %.2f from the truth took %s at (%.2f, %.2f), %.2f from the "
-                            "click\n",
+                            "click and %.2f from the truth\n",
                             label.c_str(), click.at.x, click.at.y, click.error(click.at), kindName(kind), snap->point.x,
-                            snap->point.y, norm(at(*snap) - click.at));
+                            snap->point.y, norm(at(*snap) - click.at), click.error(at(*snap)));
             else if (verbose)
                 std::printf("  wrong %s: click (%.2f, %.2f) %.2f from the truth took none\n", label.c_str(), click.at.x,
                             click.at.y, click.error(click.at));

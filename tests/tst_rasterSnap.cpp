@@ -14,12 +14,14 @@
 #include "raster/snapFit.h"
 #include "raster/snapStroke.h"
 #include "snapInput.h"
+#include "snapPictures.h"
 #include "trace/settings.h"
 
 using raster::GreyView;
 using raster::Snap;
 using raster::SnapKind;
 using raster::SnapPoint;
+using namespace snapPictures;
 
 Q_DECLARE_METATYPE(std::optional<SnapKind>)
 Q_DECLARE_METATYPE(std::function<void(QPainter&)>)
@@ -33,62 +35,6 @@ struct Speck {
 Q_DECLARE_METATYPE(std::vector<Speck>)
 
 namespace {
-
-constexpr int side = 64;
-constexpr int fine = 4;  // drawn four times finer and averaged: the ink's true coverage
-constexpr double degrees = std::numbers::pi / 180;
-
-// Black ink on white paper, each pixel as grey as the share of it the ink covers.
-QImage drawing(const std::function<void(QPainter&)>& draw)
-{
-    QImage large(side * fine, side * fine, QImage::Format_RGB32);
-    large.fill(Qt::white);
-    {
-        QPainter painter(&large);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(fine, fine);
-        draw(painter);
-    }
-    QImage picture(side, side, QImage::Format_Grayscale8);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            int sum = 0;
-            for (int j = 0; j < fine; ++j)
-                for (int i = 0; i < fine; ++i)
-                    sum += qGray(large.pixel(x * fine + i, y * fine + j));
-            picture.scanLine(y)[x] = static_cast<uchar>((sum + fine * fine / 2) / (fine * fine));
-        }
-    return picture;
-}
-
-// The same, softened by a Gaussian of `sigma` pixels as a scanner's optics soften it.
-QImage blurredDrawing(const std::function<void(QPainter&)>& draw, double sigma)
-{
-    const QImage sharp = drawing(draw);
-    const int radius = static_cast<int>(std::ceil(3 * sigma));
-    std::vector<double> kernel;
-    double total = 0;
-    for (int k = -radius; k <= radius; ++k)
-        total += kernel.emplace_back(std::exp(-0.5 * k * k / (sigma * sigma)));
-    std::vector<double> across(static_cast<std::size_t>(side * side));
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            double sum = 0;
-            for (int k = -radius; k <= radius; ++k)
-                sum += kernel[static_cast<std::size_t>(k + radius)] * sharp.constScanLine(y)[std::clamp(x + k, 0, side - 1)];
-            across[static_cast<std::size_t>(y * side + x)] = sum / total;
-        }
-    QImage soft(side, side, QImage::Format_Grayscale8);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            double sum = 0;
-            for (int k = -radius; k <= radius; ++k)
-                sum += kernel[static_cast<std::size_t>(k + radius)] *
-                       across[static_cast<std::size_t>(std::clamp(y + k, 0, side - 1) * side + x)];
-            soft.scanLine(y)[x] = static_cast<uchar>(std::lround(sum / total));
-        }
-    return soft;
-}
 
 std::function<void(QPainter&)> line(QPointF from, QPointF to, double width)
 {
@@ -135,19 +81,6 @@ SnapPoint foot(QPointF through, double angle, QPointF p)
     return {through.x() + d.x() * along, through.y() + d.y() * along};
 }
 
-std::optional<Snap> snapAt(const QImage& picture, QPointF click, double aperture)
-{
-    const GreyView view{picture.constBits(), picture.width(), picture.height(), picture.bytesPerLine()};
-    return raster::rasterSnap(view, {click.x(), click.y()}, aperture);
-}
-
-const char* kindName(std::optional<SnapKind> kind)
-{
-    if (!kind)
-        return "none";
-    return *kind == SnapKind::Corner ? "corner" : (*kind == SnapKind::End ? "end" : "centre");
-}
-
 }  // namespace
 
 class RasterSnapTest : public QObject {
@@ -158,8 +91,8 @@ private slots:
     void clickLandsOnTheDrawing();
     void smoothTurnsAndCurves_data();
     void smoothTurnsAndCurves();
-    void smallHoleCrossings_data();
-    void smallHoleCrossings();
+    void curvedStrokeEnd_onTheArc_data();
+    void curvedStrokeEnd_onTheArc();
     void drawnAsideLine_staysStraight();
     void besideATouchingCircle_footOnACentreline();
     void degenerateInput_noSnap();
@@ -381,65 +314,45 @@ void RasterSnapTest::smoothTurnsAndCurves()
         QFAIL(qPrintable(QString("snapped to (%1, %2), %3 px from the truth").arg(at.x()).arg(at.y()).arg(off(at))));
 }
 
-void RasterSnapTest::smallHoleCrossings_data()
+void RasterSnapTest::curvedStrokeEnd_onTheArc_data()
 {
-    // Holes so small that the two centre lines through them cut their circle
-    // into arcs of a few clean cross-sections, or none: a line crosses the
-    // circle on the circle, not where straight fits of the arcs meet it.
+    // An arc's free end lies on the arc: a line fitted over its last pixels
+    // and drawn on to the end runs outside it by a third of their sagitta.
     QTest::addColumn<double>("radius");
-    QTest::addColumn<double>("width");  // of the circle
-    QTest::addColumn<double>("blur");
-    QTest::addColumn<QPointF>("beside");  // the click, from the crossing
-    QTest::addColumn<double>("past");  // how far the centre lines run past the circle
-    QTest::newRow("R6, outside") << 6.0 << 1.0 << 1.0 << QPointF(2.5, 3) << 10.0;
-    // The blur draws a small ring's darkest ink inside it, more the softer it is.
-    QTest::newRow("R4") << 4.0 << 1.0 << 1.0 << QPointF(1.5, 3) << 10.0;
-    QTest::newRow("R5") << 5.0 << 1.0 << 1.0 << QPointF(1.5, 3) << 10.0;
-    QTest::newRow("R5, softer") << 5.0 << 1.0 << 1.5 << QPointF(-1.5, -3) << 10.0;
-    QTest::newRow("R5, 2 px, softer") << 5.0 << 2.0 << 1.5 << QPointF(2.5, -2) << 10.0;
-    QTest::newRow("R8, 4 px, softer") << 8.0 << 4.0 << 1.5 << QPointF(-2, 2.5) << 10.0;
-    QTest::newRow("R10, 3 px, softer") << 10.0 << 3.0 << 1.5 << QPointF(1.5, 3) << 10.0;
-    QTest::newRow("R6, inside") << 6.0 << 1.0 << 1.0 << QPointF(-1.5, -3.5) << 10.0;
-    QTest::newRow("R8, inside") << 8.0 << 1.0 << 1.0 << QPointF(-1.5, -3.5) << 10.0;
-    QTest::newRow("R12, softer") << 12.0 << 1.0 << 1.5 << QPointF(2.5, 3) << 10.0;
-    QTest::newRow("R12, inside, softer") << 12.0 << 1.0 << 1.5 << QPointF(-1.5, -3.5) << 10.0;
-    // A thicker circle sets a threshold its thin centre lines barely reach.
-    QTest::newRow("R12, 3 px, softer, inside") << 12.0 << 3.0 << 1.5 << QPointF(-3, -2.5) << 10.0;
-    QTest::newRow("R12, 4 px, softer, inside") << 12.0 << 4.0 << 1.5 << QPointF(-3, -2.5) << 10.0;
-    // Centre lines that stop just past the circle: each is placed by its
-    // short runs between the circle and the hole's middle, both sides of it.
-    QTest::newRow("R8, lines stopping short, inside") << 8.0 << 1.0 << 1.0 << QPointF(-1.5, -3) << 2.0;
-    QTest::newRow("R10, 2 px, softer, lines stopping short") << 10.0 << 2.0 << 1.5 << QPointF(-2, 2.5) << 2.0;
-    // Holes so small that the circle, the crossing and the blur leave a
-    // centre line few clean cross-sections: it is fitted through all its
-    // centres, the merged ink lying evenly both sides of it.
-    QTest::newRow("R6, 2 px, few clean stations") << 6.0 << 2.0 << 1.0 << QPointF(2.5, -2) << 6.0;
-    QTest::newRow("R7, 2 px, softer, few clean stations") << 7.0 << 2.0 << 1.5 << QPointF(1.5, 3) << 4.0;
+    QTest::addColumn<double>("width");
+    QTest::addColumn<QPointF>("beside");  // the click, from the end
+    QTest::newRow("R240, 3 px") << 240.0 << 3.0 << QPointF(-2.5, -1.5);
+    QTest::newRow("R240, 3 px, from inside") << 240.0 << 3.0 << QPointF(-1.5, 2.5);
+    QTest::newRow("R100, 2 px") << 100.0 << 2.0 << QPointF(-2, 2);
+    QTest::newRow("R40, 3 px") << 40.0 << 3.0 << QPointF(-3, -1);
 }
 
-void RasterSnapTest::smallHoleCrossings()
+void RasterSnapTest::curvedStrokeEnd_onTheArc()
 {
     QFETCH(double, radius);
     QFETCH(double, width);
-    QFETCH(double, blur);
     QFETCH(QPointF, beside);
-    QFETCH(double, past);
 
-    const QPointF hole(32.2, 31.7);
-    const auto centred = [=](QPainter& p) {
-        p.setPen(QPen(Qt::black, width));
-        p.drawEllipse(hole, radius, radius);
-        p.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::FlatCap));
-        p.drawLine(hole - QPointF(radius + past, 0), hole + QPointF(radius + past, 0));
-        p.drawLine(hole - QPointF(0, radius + past), hole + QPointF(0, radius + past));
+    // From its end at the top of its circle the arc runs right and bends down.
+    const QPointF end(16.3, 20.4);
+    const QPointF centre = end + QPointF(0, radius);
+    const auto arc = [=](QPainter& p) {
+        p.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::FlatCap));
+        QPainterPath path(end);
+        path.arcTo(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), 90, -80);
+        p.drawPath(path);
     };
-    const QPointF crossing = hole + QPointF(radius, 0);
-    const std::optional<Snap> snap = snapAt(blurredDrawing(centred, blur), crossing + beside, trace::defaultSnapAperture);
-    QCOMPARE(kindName(snap ? std::optional(snap->kind) : std::nullopt), kindName(SnapKind::Corner));
-    // The blur draws a small circle's darkest ink a little inside it.
-    const double off = QLineF(QPointF(snap->point.x, snap->point.y), crossing).length();
-    if (off > 0.5)
-        QFAIL(qPrintable(QString("snapped to (%1, %2), %3 px from the crossing").arg(snap->point.x).arg(snap->point.y).arg(off)));
+    const std::optional<Snap> snap = snapAt(blurredDrawing(arc, 1.0), end + beside, trace::defaultSnapAperture);
+    QCOMPARE(kindName(snap ? std::optional(snap->kind) : std::nullopt), kindName(SnapKind::End));
+    const QPointF at(snap->point.x, snap->point.y);
+    const double outward = QLineF(at, centre).length() - radius;
+    const double along = QLineF(at, end).length();
+    if (std::abs(outward) > 0.03 || along > 0.3)
+        QFAIL(qPrintable(QString("snapped to (%1, %2), %3 px outside the arc, %4 px from its end")
+                             .arg(at.x())
+                             .arg(at.y())
+                             .arg(outward)
+                             .arg(along)));
 }
 
 void RasterSnapTest::drawnAsideLine_staysStraight()

@@ -44,9 +44,15 @@ std::optional<Snap> snapTo(const std::vector<Stroke>& strokes, const DarknessWin
             if (!shared.of[i] || shared.of[i] != shared.of[j])
                 corner.offer(strokesCorner(strokes[i], strokes[j], circleOf(i), circleOf(j)));
     }
-    for (const CircleFit& circle : smallCircles(strokes, window, levels, click, aperture))
+    for (const CircleFit& circle : smallCircles(strokes, window, levels, click, aperture, shared.circles))
         for (const Stroke& stroke : strokes)
             corner.offer(circleCorner(stroke, circle, click));
+    // A line crosses a circle whose arcs it cuts apart near the click even
+    // where the arcs followed there end at other junctions.
+    for (std::size_t c = 0; c < shared.circles.size(); ++c)
+        for (std::size_t i = 0; i < strokes.size(); ++i)
+            if (shared.of[i] != c)
+                corner.offer(circleCorner(strokes[i], shared.circles[c], click));
     if (corner.best)
         return Snap{SnapKind::Corner, {corner.best->x, corner.best->y}};
     Nearest end{click, aperture, {}};

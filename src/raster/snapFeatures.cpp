@@ -1,12 +1,12 @@
 #include "raster/snapFeatures.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <numbers>
 
 #include "raster/snapFit.h"
 #include "raster/snapSearch.h"
+#include "raster/snapStations.h"
 
 namespace raster::snap {
 
@@ -16,28 +16,18 @@ constexpr int footSpan = 8;  // stations either side that shape the centreline a
 constexpr double footBothSides = 2;  // clean stations this far both sides of the click let it bend
 constexpr std::size_t footCurvedPoints = 6;
 constexpr double footBesideInk = 1;  // beyond half the width, from the nearest centre of ink
-constexpr double axisStep = 0.25;
-constexpr int endStations = 16;  // clean stations that give an end's direction
-constexpr double endLookBack = 8;  // how far behind the last clean station the stroke's own darkness is read
-constexpr double endLookAhead = 8;
-constexpr double paperFrom = 1.5;  // beyond an end the paper must go on from here ...
-constexpr double paperTo = 4;  // ... to here
 constexpr std::size_t armStations = 24;  // clean stations that give an arm's line at a corner
-constexpr std::size_t leastArmStations = 6;  // fewer: no arm, such as the tip where two strokes merge
 // Beside a junction where no arm is clear of it (the arc of a small circle
 // between the lines that cross it, a thin centre line between a circle and
 // its end), runs this long make an arm; short runs of a line through the
 // junction that lie this near one line make one together.
 constexpr std::size_t leastShortArm = 3;
 constexpr double straightRuns = 0.3;
+constexpr double ringClearance = 2.5;  // a line's centres this far from a small ring are clear of its ink
+constexpr std::size_t leastRingSide = 2;
 constexpr double collinearArm = 1;  // another arm this near the line is the stroke going on
-// Arcs cut apart by strokes that cross them share a circle when it fits all
-// their clean stations, up to the junctions, this well (root mean square).
-constexpr double sharedArcMisfit = 0.3;
-constexpr double sharedArcBend = 0.5;  // of the misfit of a line through the same stations
 constexpr double leastCornerAngle = 15 * std::numbers::pi / 180;
 constexpr double meetingBeyond = 3;  // a corner lies this near both strokes' junctions, beyond their widths
-constexpr int clearanceBeyond = 2;  // stations left beside a junction or a kink, beyond half the width
 constexpr int arcClearance = 1;  // stations left beside a junction where only an arc is wanted
 constexpr int kinkArm = 10;
 constexpr std::size_t leastKinkArm = 5;
@@ -49,32 +39,6 @@ constexpr double kinkRatio = 0.5;  // the arms must fit this much better than a 
 // above the paper.
 constexpr double inkedVertexShare = 0.75;
 constexpr double inkBeyondVertex = 0.75;  // short of half the width, for the blur of a convex corner
-// A circle too small for its arcs to be followed between the strokes that
-// cross it is found on rays from the junction's middle, this far at most.
-constexpr double smallestRing = 2;
-constexpr double largestRing = 14;
-constexpr int ringRays = 48;
-constexpr int sparseRayStep = 6;
-constexpr int leastSparseRidges = 2;
-constexpr double rayStep = 0.5;
-constexpr double bandBeyond = 1;  // a straight arm's ink, beyond half its width
-constexpr std::size_t leastRingPoints = 10;
-constexpr double ringOutlier = 1;  // ink the rays met this far off the first fit is other ink
-constexpr double ringMisfit = 0.3;  // root mean square, pixels
-constexpr int leastRingOctants = 5;  // of eight around the circle's centre, with ink on them
-constexpr double sameRing = 2;
-const double halfFallSpread = std::sqrt(2 * std::numbers::ln2);  // of a Gaussian: its half fall over its spread
-
-// Steps of `axisStep` in `span` pixels.
-int steps(double span) { return static_cast<int>(std::floor(span / axisStep + 1e-9)); }
-
-bool isClean(const Station& s) { return s.kind == StationKind::Clean; }
-bool isInk(const Station& s) { return s.kind != StationKind::Missing; }
-
-int count(const Stroke& stroke) { return static_cast<int>(stroke.stations.size()); }
-const Station& at(const Stroke& stroke, int i) { return stroke.stations[static_cast<std::size_t>(i)]; }
-
-double misfit(const LineFit& line) { return std::sqrt(line.squares / std::max(line.count, 1)); }
 
 std::optional<int> nearestClean(const Stroke& stroke, Vec point)
 {
@@ -129,48 +93,6 @@ double distanceTo(const std::vector<Vec>& points, Vec p)
     return best;
 }
 
-bool atJunction(const Station& s) { return s.kind == StationKind::Crowded || s.kind == StationKind::Wide; }
-
-// Stations this near a junction may be drawn aside by the other stroke's blurred edge.
-int junctionClearance(const Stroke& stroke) { return static_cast<int>(std::ceil(stroke.width / 2)) + clearanceBeyond; }
-
-// For each station: clean, and more than `clear` stations from a junction.
-std::vector<char> clearOfJunctions(const Stroke& stroke, int clear)
-{
-    const int n = count(stroke);
-    std::vector<int> sinceJunction(static_cast<std::size_t>(n));
-    int since = n + clear + 1;
-    for (int i = 0; i < n; ++i) {
-        since = atJunction(at(stroke, i)) ? 0 : since + 1;
-        sinceJunction[static_cast<std::size_t>(i)] = since;
-    }
-    std::vector<char> clearOf(static_cast<std::size_t>(n));
-    int until = n + clear + 1;
-    for (int i = n - 1; i >= 0; --i) {
-        until = atJunction(at(stroke, i)) ? 0 : until + 1;
-        clearOf[static_cast<std::size_t>(i)] =
-            isClean(at(stroke, i)) && std::min(until, sinceJunction[static_cast<std::size_t>(i)]) > clear;
-    }
-    return clearOf;
-}
-
-// Runs of clean stations clear of junctions, long enough to give a line.
-std::vector<std::vector<Vec>> arms(const Stroke& stroke, int clearance, std::size_t least = leastArmStations)
-{
-    const std::vector<char> usable = clearOfJunctions(stroke, clearance);
-    std::vector<std::vector<Vec>> found;
-    std::vector<Vec> run;
-    for (int i = 0; i <= count(stroke); ++i) {
-        if (i < count(stroke) && usable[static_cast<std::size_t>(i)]) {
-            run.push_back(at(stroke, i).centre);
-            continue;
-        }
-        if (run.size() >= least)
-            found.push_back(run);
-        run.clear();
-    }
-    return found;
-}
 
 // The `most` points nearest to `near`.
 std::vector<Vec> nearestOf(const std::vector<Vec>& points, const std::vector<Vec>& near, std::size_t most)
@@ -242,12 +164,30 @@ std::optional<Piece> shortRunsLine(const Stroke& stroke, const std::vector<Vec>&
     return lineAcross(ink, near);
 }
 
+// A stroke that runs straight on through the junction: its runs of
+// stations clear of junctions, the short ones too, on one line both sides
+// of it. Its line is fitted over the whole stroke, not drawn on from one
+// arm, whose direction is less sure the shorter it is.
+std::optional<Piece> straightThrough(const Stroke& stroke, const std::vector<Vec>& near)
+{
+    const std::vector<std::vector<Vec>> runs = arms(stroke, junctionClearance(stroke), leastShortArm);
+    std::vector<Vec> points;
+    for (const std::vector<Vec>& run : runs)
+        points.insert(points.end(), run.begin(), run.end());
+    const std::optional<Piece> piece = fitPiece(points);
+    if (runs.size() < 2 || !piece || piece->arc)
+        return std::nullopt;
+    return lineAcross(points, near);
+}
+
 // The centreline of the stroke's arm nearest to `near`: an arc where the
 // arm bends, such as a small circle's, else its line, joined by the stroke's
 // other arms on that line (a stroke that goes on through the junction); an
 // arm on another line, such as the tip where two strokes merge, stays out.
 std::optional<Piece> armPiece(const Stroke& stroke, const std::vector<Vec>& near)
 {
+    if (const std::optional<Piece> straight = straightThrough(stroke, near))
+        return straight;
     const std::vector<std::vector<Vec>> found = arms(stroke, junctionClearance(stroke));
     const std::size_t nearest = nearestArm(found, near);
     if (nearest == found.size()) {
@@ -292,12 +232,6 @@ Vec meetingPoint(const std::vector<Vec>& a, const std::vector<Vec>& b)
     return best;
 }
 
-// The mean darkness across a short bar of the centreline at `p`.
-double axisDarkness(const DarknessWindow& window, Vec p, Vec normal, double across)
-{
-    return (window.at(p - normal * across) + window.at(p) + window.at(p + normal * across)) / 3;
-}
-
 // The centres from..to of the stations marked usable.
 std::vector<Vec> usableCentres(const Stroke& stroke, const std::vector<char>& usable, int from, int to)
 {
@@ -307,8 +241,6 @@ std::vector<Vec> usableCentres(const Stroke& stroke, const std::vector<char>& us
             centres.push_back(at(stroke, i).centre);
     return centres;
 }
-
-Vec alongStroke(Vec direction, Vec reference) { return dot(direction, reference) < 0 ? direction * -1 : direction; }
 
 // The straight arms either side of a kink at station k, each `length` stations long.
 struct KinkArms {
@@ -393,163 +325,27 @@ bool inkedVertex(const Stroke& stroke, int k, Vec vertex, const DarknessWindow& 
     return window.at(vertex) - paper >= inkedVertexShare * (own[own.size() / 2] - paper);
 }
 
-// The centreline of a straight arm and how far either side its ink reaches.
-struct Band {
-    LineFit line;
-    double half = 0;
-};
-
-std::vector<Band> straightBands(const std::vector<Stroke>& strokes)
+// A stroke through a small circle, such as its centre line, by its centres
+// clear of the ring's ink inside and outside it, whatever their sections'
+// kind: where the ring merges with it, none of its sections is clean.
+std::optional<Piece> lineThroughRing(const Stroke& stroke, const CircleFit& circle)
 {
-    std::vector<Band> bands;
-    for (const Stroke& stroke : strokes)
-        for (const std::vector<Vec>& arm : arms(stroke, junctionClearance(stroke)))
-            if (const std::optional<Piece> piece = fitPiece(arm); piece && !piece->arc)
-                bands.push_back({piece->line, stroke.width / 2 + bandBeyond});
-    return bands;
-}
-
-bool inBand(const std::vector<Band>& bands, Vec p)
-{
-    return std::any_of(bands.begin(), bands.end(),
-                       [&](const Band& b) { return std::abs(cross(p - b.line.point, b.line.direction)) <= b.half; });
-}
-
-// The centreline of the first ink beyond the straight arms' bands that a ray
-// from `from` runs off: the centroid of the upper half of the last rise
-// before the darkness falls below the threshold, measured from the valley
-// before it, as a small ring's blur merges with the ink inside it. Nothing
-// when the rise peaks on a straight arm's band or the ray runs off no ink.
-std::optional<Vec> rayRidge(const DarknessWindow& window, double threshold, const std::vector<Band>& bands, Vec from,
-                            Vec direction)
-{
-    std::vector<double> darkness;
-    std::vector<char> banded;
-    bool inked = false;
-    for (int k = 0; k * rayStep <= largestRing + 2 * rayStep; ++k) {
-        const Vec p = from + direction * (k * rayStep);
-        darkness.push_back(window.at(p));
-        banded.push_back(inBand(bands, p));
-        if (inked && darkness.back() <= threshold)
-            break;
-        inked = inked || (darkness.back() > threshold && !banded.back());
-    }
-    const std::size_t fall = darkness.size() - 1;
-    if (!inked || darkness[fall] > threshold)
-        return std::nullopt;
-    std::size_t valley = fall;
-    while (valley > 0 && darkness[valley - 1] >= darkness[valley])
-        --valley;
-    while (valley > 0 && darkness[valley - 1] <= darkness[valley])
-        --valley;
-    const auto peak = std::max_element(darkness.begin() + static_cast<std::ptrdiff_t>(valley), darkness.end());
-    if (banded[static_cast<std::size_t>(peak - darkness.begin())])
-        return std::nullopt;
-    const double base = std::max({threshold, darkness[valley], (*peak + darkness[valley]) / 2});
-    double weight = 0;
-    double moment = 0;
-    for (std::size_t k = valley; k <= fall; ++k) {
-        const double above = std::max(darkness[k] - base, 0.0);
-        weight += above;
-        moment += above * static_cast<double>(k) * rayStep;
-    }
-    if (!(weight > 0))
-        return std::nullopt;
-    return from + direction * (moment / weight);
-}
-
-// How many eighths of the turn around `centre` hold points.
-int octantsHeld(const std::vector<Vec>& points, Vec centre)
-{
-    std::array<bool, 8> held{};
-    for (const Vec p : points) {
-        const double turn = std::atan2(p.y - centre.y, p.x - centre.x) / (2 * std::numbers::pi) + 0.5;
-        held[static_cast<std::size_t>(std::clamp(static_cast<int>(turn * 8), 0, 7))] = true;
-    }
-    return static_cast<int>(std::count(held.begin(), held.end(), true));
-}
-
-double rootMeanSquare(const CircleFit& circle, std::size_t points)
-{
-    return std::sqrt(circle.squares / static_cast<double>(points));
-}
-
-// How far out from the points on the ring its darkness falls halfway to the
-// paper: the ring's blurred half width. The median, as ink beside the ring,
-// such as a line's that crosses it, holds the darkness up beyond some points.
-double halfFall(const DarknessWindow& window, double paper, const CircleFit& circle, const std::vector<Vec>& onRing)
-{
-    std::vector<double> falls;
-    for (const Vec p : onRing) {
-        const Vec outward = normalised(p - circle.centre);
-        const double half = (window.at(p) + paper) / 2;
-        double u = 0;
-        while (u < largestRing && window.at(p + outward * (u + axisStep)) > half)
-            u += axisStep;
-        falls.push_back(u + axisStep / 2);
-    }
-    std::nth_element(falls.begin(), falls.begin() + static_cast<std::ptrdiff_t>(falls.size() / 2), falls.end());
-    return falls[falls.size() / 2];
-}
-
-// The blur spreads a ring's darkness over a longer circle outside it than
-// inside, drawing its ridge and its centres in by the blur's variance over
-// twice the radius: the circle through them is widened by as much.
-void widenByBlur(CircleFit& circle, const DarknessWindow& window, double paper, const std::vector<Vec>& onRing)
-{
-    const double spread = halfFall(window, paper, circle, onRing) / halfFallSpread;
-    circle.radius += spread * spread / (2 * circle.radius);
-}
-
-// A small circle around `middle`, from the ink the rays meet beyond the straight arms.
-std::optional<CircleFit> ringAround(const DarknessWindow& window, const InkLevels& levels, const std::vector<Band>& bands,
-                                    Vec middle)
-{
-    const double threshold = levels.threshold;
     std::vector<Vec> points;
-    auto cast = [&](int i) {
-        const double angle = 2 * std::numbers::pi * i / ringRays;
-        if (const std::optional<Vec> p = rayRidge(window, threshold, bands, middle, {std::cos(angle), std::sin(angle)}))
-            points.push_back(*p);
-    };
-    // A few rays round the turn first: around most junctions they meet no ring.
-    for (int i = 0; i < ringRays; i += sparseRayStep)
-        cast(i);
-    if (static_cast<int>(points.size()) < leastSparseRidges)
+    std::size_t inside = 0;
+    for (const Station& s : stroke.stations) {
+        const double off = length(s.centre - circle.centre) - circle.radius;
+        if (isInk(s) && std::abs(off) > ringClearance) {
+            points.push_back(s.centre);
+            inside += off < 0 ? 1 : 0;
+        }
+    }
+    const std::optional<LineFit> line = fitLine(points);
+    if (inside < leastRingSide || points.size() < inside + leastRingSide || !line || misfit(*line) > straightRuns)
         return std::nullopt;
-    for (int i = 0; i < ringRays; ++i)
-        if (i % sparseRayStep != 0)
-            cast(i);
-    const std::optional<CircleFit> first = fitCircle(points);
-    if (points.size() < leastRingPoints || !first)
-        return std::nullopt;
-    std::vector<Vec> kept;
-    for (const Vec p : points)
-        if (std::abs(length(p - first->centre) - first->radius) <= ringOutlier)
-            kept.push_back(p);
-    std::optional<CircleFit> circle = fitCircle(kept);
-    if (kept.size() < leastRingPoints || !circle || rootMeanSquare(*circle, kept.size()) > ringMisfit ||
-        circle->radius < smallestRing || circle->radius > largestRing ||
-        length(middle - circle->centre) >= circle->radius || octantsHeld(kept, circle->centre) < leastRingOctants)
-        return std::nullopt;
-    widenByBlur(*circle, window, levels.paper, kept);
-    return circle;
+    return Piece{*line, std::nullopt};
 }
 
 }  // namespace
-
-std::vector<CircleFit> smallCircles(const std::vector<Stroke>& strokes, const DarknessWindow& window,
-                                    const InkLevels& levels, Vec click, double aperture)
-{
-    const std::vector<Band> bands = straightBands(strokes);
-    std::vector<CircleFit> circles;
-    for (const Ring& junction : junctionRings(strokes, click, aperture))
-        if (const std::optional<CircleFit> circle = ringAround(window, levels, bands, junction.centre))
-            if (std::none_of(circles.begin(), circles.end(),
-                             [&](const CircleFit& c) { return length(c.centre - circle->centre) <= sameRing; }))
-                circles.push_back(*circle);
-    return circles;
-}
 
 std::optional<Vec> circleCorner(const Stroke& stroke, const CircleFit& circle, Vec click)
 {
@@ -557,8 +353,10 @@ std::optional<Vec> circleCorner(const Stroke& stroke, const CircleFit& circle, V
     if (near.empty())
         return std::nullopt;
     const Piece ring{{}, circle};
-    const std::optional<Piece> rough = armPiece(stroke, near);
+    std::optional<Piece> rough = armPiece(stroke, near);
     if (!rough || rough->arc)
+        rough = lineThroughRing(stroke, circle);
+    if (!rough)
         return std::nullopt;
     std::optional<Vec> corner = crossing(*rough, ring, click, leastCornerAngle);
     if (!corner)
@@ -605,61 +403,6 @@ std::optional<Vec> strokeFoot(const Stroke& stroke, Vec click)
     return foot;
 }
 
-std::optional<Vec> strokeEnd(const Stroke& stroke, StrokeSide side, const DarknessWindow& window)
-{
-    const InkLevels& levels = stroke.levels;
-    if ((side == StrokeSide::Start ? stroke.startStop : stroke.endStop) != StrokeStop::Ends)
-        return std::nullopt;
-    // From the free end inwards, clean stations only; a junction there is no free end.
-    std::vector<Vec> centres;
-    const int last = count(stroke) - 1;
-    for (int k = 0; k <= last && static_cast<int>(centres.size()) < endStations; ++k) {
-        const Station& s = at(stroke, side == StrokeSide::Start ? k : last - k);
-        if (s.kind == StationKind::Crowded || s.kind == StationKind::Wide)
-            return std::nullopt;
-        if (isClean(s))
-            centres.push_back(s.centre);
-    }
-    const std::optional<LineFit> line = fitLine(centres);
-    if (centres.size() < 3 || !line)
-        return std::nullopt;
-    const Vec t = alongStroke(line->direction, centres.front() - centres.back());
-    const Vec n = perpendicular(t);
-    const Vec base = line->point + t * dot(centres.front() - line->point, t);
-    const double back = std::min(endLookBack, dot(centres.front() - centres.back(), t));
-    if (!(back >= 2))
-        return std::nullopt;
-    const double across = std::clamp(stroke.width / 4, 0.25, 1.0);
-    // Every walk along the axis counts its steps: a bound that is not a
-    // number would otherwise never be reached.
-    auto darknessAt = [&](double u) { return axisDarkness(window, base + t * u, n, across); };
-    std::vector<double> behind;
-    for (int k = 0; k <= steps(back / 2); ++k)
-        behind.push_back(darknessAt(-back + k * axisStep));
-    std::nth_element(behind.begin(), behind.begin() + static_cast<std::ptrdiff_t>(behind.size() / 2), behind.end());
-    const double own = behind[behind.size() / 2];
-    const double half = (own + levels.paper) / 2;
-    if (own <= levels.threshold)
-        return std::nullopt;
-    // The darkness falls below half between the last step at or above it and
-    // this one; when the first step is already below, the end lies before it.
-    double previous = darknessAt(-back / 2);
-    for (int k = 1; k <= steps(endLookAhead + back / 2); ++k) {
-        const double u = -back / 2 + k * axisStep;
-        const double value = darknessAt(u);
-        if (value < half) {
-            const double fall = previous - value;
-            const double end = u - axisStep * (fall > 0 ? std::clamp((half - value) / fall, 0.0, 1.0) : 1.0);
-            // Paper must follow, or this was a faint spot of a stroke that goes on.
-            for (int j = 0; j <= steps(paperTo - paperFrom); ++j)
-                if (darknessAt(end + paperFrom + j * axisStep) >= half)
-                    return std::nullopt;
-            return base + t * end;
-        }
-        previous = value;
-    }
-    return std::nullopt;
-}
 
 // The other stroke's junction points on this stroke's band: a stroke too
 // faint to cross this one's threshold leaves no junction in its sections.
@@ -673,50 +416,6 @@ std::vector<Vec> borrowedJunction(const Stroke& stroke, const std::vector<Vec>& 
     return points;
 }
 
-SharedCircles sharedCircles(const std::vector<Stroke>& strokes, const DarknessWindow& window)
-{
-    SharedCircles shared{{}, std::vector<std::optional<std::size_t>>(strokes.size())};
-    std::vector<std::vector<Vec>> points(strokes.size());
-    for (std::size_t i = 0; i < strokes.size(); ++i)
-        if (strokes[i].startStop == StrokeStop::Junction && strokes[i].endStop == StrokeStop::Junction)
-            for (const std::vector<Vec>& run : arms(strokes[i], 0, 1))
-                points[i].insert(points[i].end(), run.begin(), run.end());
-    // A circle that fits the points well, and much better than a line:
-    // strokes on one line are no arcs.
-    auto fits = [](const std::vector<Vec>& on) {
-        const std::optional<CircleFit> circle = fitCircle(on);
-        const std::optional<LineFit> line = fitLine(on);
-        return circle && line && rootMeanSquare(*circle, on.size()) <= sharedArcMisfit &&
-                       rootMeanSquare(*circle, on.size()) < sharedArcBend * misfit(*line)
-                   ? circle
-                   : std::nullopt;
-    };
-    for (std::size_t i = 0; i < strokes.size(); ++i) {
-        if (points[i].empty() || shared.of[i])
-            continue;
-        std::vector<Vec> together = points[i];
-        std::vector<std::size_t> members{i};
-        std::optional<CircleFit> circle;
-        for (std::size_t j = i + 1; j < strokes.size(); ++j) {
-            if (points[j].empty() || shared.of[j])
-                continue;
-            std::vector<Vec> more = together;
-            more.insert(more.end(), points[j].begin(), points[j].end());
-            if (const std::optional<CircleFit> fitted = fits(more)) {
-                together = std::move(more);
-                members.push_back(j);
-                circle = fitted;
-            }
-        }
-        if (!circle)
-            continue;
-        for (const std::size_t m : members)
-            shared.of[m] = shared.circles.size();
-        widenByBlur(*circle, window, strokes[i].levels.paper, together);
-        shared.circles.push_back(*circle);
-    }
-    return shared;
-}
 
 std::optional<Vec> strokesCorner(const Stroke& a, const Stroke& b, const CircleFit* circleA, const CircleFit* circleB)
 {

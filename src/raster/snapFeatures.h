@@ -31,9 +31,11 @@ SharedCircles sharedCircles(const std::vector<Stroke>& strokes, const DarknessWi
 
 // Circles too small for their arcs to be followed between the strokes that
 // cross them (a small hole between its centre lines), found around the
-// junctions near the click from the ink beyond the strokes' straight arms.
+// junctions near the click from the ink beyond the strokes' straight arms;
+// none again of those `known` from their arcs.
 std::vector<CircleFit> smallCircles(const std::vector<Stroke>& strokes, const DarknessWindow& window,
-                                    const InkLevels& levels, Vec click, double aperture);
+                                    const InkLevels& levels, Vec click, double aperture,
+                                    const std::vector<CircleFit>& known);
 
 // The crossing nearest to `click` of a stroke's straight arm with a circle
 // it runs through.
