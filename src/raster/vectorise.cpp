@@ -202,6 +202,8 @@ std::vector<StrokePiece> vectoriseRegion(const GreyView& picture, PixelBox box, 
         if (i % 256 == 255 && !goOn(0.7 + 0.25 * static_cast<double>(i) / static_cast<double>(strokes.strokes.size())))
             return {};
     }
+    if (!goOn(0.95))
+        return {};
     vectorising::joinAtJunctions(fitted, strokes.junctions);
     std::vector<StrokePiece> pieces;
     for (const FittedStroke& f : fitted)
