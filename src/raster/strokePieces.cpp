@@ -201,6 +201,83 @@ struct Run {
     Fit fit;
 };
 
+// The break between runs a and b, from `lowest` to `highest`, where the two
+// fits leave the least squares; the first such where several do. The
+// squares of a fit only grow as it takes in more centres, so a stretch of
+// candidates is passed over, unread, where the first fit's squares at its
+// start and the second's at its end already exceed the least found.
+class BreakSearch {
+public:
+    BreakSearch(const Chain& chain, const Run& a, const Run& b, std::size_t lowest, std::size_t highest)
+        : chain(chain), a(a), b(b), lowest(lowest), first(highest - lowest + 1), second(highest - lowest + 1)
+    { }
+
+    std::size_t best(std::size_t otherwise)
+    {
+        found = otherwise;
+        const std::size_t highest = lowest + first.size() - 1;
+        if (otherwise >= lowest && otherwise <= highest)
+            consider(otherwise);
+        search(lowest, highest);
+        return found;
+    }
+
+private:
+    using Squares = std::optional<double>;
+
+    const Squares& firstAt(std::size_t k)
+    {
+        auto& memo = first[k - lowest];
+        if (!memo)
+            memo = chain.squares(a.from, k, a.fit.kind);
+        return *memo;
+    }
+
+    const Squares& secondAt(std::size_t k)
+    {
+        auto& memo = second[k - lowest];
+        if (!memo)
+            memo = chain.squares(k, b.to, b.fit.kind);
+        return *memo;
+    }
+
+    void consider(std::size_t k)
+    {
+        const Squares& x = firstAt(k);
+        const Squares& y = secondAt(k);
+        if (!x || !y)
+            return;
+        const double sum = *x + *y;
+        if (sum < least || (sum == least && k < found)) {
+            least = sum;
+            found = k;
+        }
+    }
+
+    void search(std::size_t from, std::size_t to)
+    {
+        consider(from);
+        consider(to);
+        if (to - from < 2)
+            return;
+        const double bound = firstAt(from).value_or(0) + secondAt(to).value_or(0);
+        if (bound > least)
+            return;
+        const std::size_t middle = from + (to - from) / 2;
+        search(from, middle);
+        search(middle, to);
+    }
+
+    const Chain& chain;
+    const Run& a;
+    const Run& b;
+    const std::size_t lowest;
+    std::vector<std::optional<Squares>> first;
+    std::vector<std::optional<Squares>> second;
+    double least = std::numeric_limits<double>::infinity();
+    std::size_t found = 0;
+};
+
 // The greedy pieces overrun their true ends by as much as the tolerance
 // allows, most of all where a line runs smoothly into an arc: each break
 // moves to where the two fits leave the least squares, and the pieces are
@@ -218,16 +295,7 @@ void placeBreaks(const Chain& chain, std::vector<Run>& runs)
                 std::max(a.from + std::min<std::size_t>(a.to - a.from, 2), a.to - std::min(window, a.to - a.from));
             const std::size_t highest =
                 std::min(b.to - std::min<std::size_t>(b.to - b.from, 2), b.from + std::min(window, b.to - b.from));
-            std::size_t best = a.to;
-            double least = std::numeric_limits<double>::infinity();
-            for (std::size_t k = lowest; k <= highest; ++k) {
-                const std::optional<double> first = chain.squares(a.from, k, a.fit.kind);
-                const std::optional<double> second = chain.squares(k, b.to, b.fit.kind);
-                if (first && second && *first + *second < least) {
-                    least = *first + *second;
-                    best = k;
-                }
-            }
+            const std::size_t best = lowest <= highest ? BreakSearch(chain, a, b, lowest, highest).best(a.to) : a.to;
             moved = moved || best != a.to;
             a.to = b.from = best;
         }
