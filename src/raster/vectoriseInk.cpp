@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace raster::vectorising {
 
@@ -76,12 +77,29 @@ void InkMap::findLevels()
     for (auto& h : histograms)
         h.fill(0);
     std::array<std::size_t, 256> whole{};
-    for (int y = 0; y < region.height; ++y) {
-        const std::uint8_t* row = picture.pixels + (region.top + y) * picture.stride + region.left;
-        auto* tileRow = &histograms[static_cast<std::size_t>(y / tile) * static_cast<std::size_t>(tilesX)];
-        for (int x = 0; x < region.width; ++x)
-            ++tileRow[x / tile][255 - row[x]];
-    }
+    // Neighbouring pixels of paper are mostly of one grey: counted into
+    // four histograms in turn, they do not wait on each other's count.
+    std::array<std::array<std::uint32_t, 256>, 4> counts{};
+    for (int ty = 0; ty < tilesY; ++ty)
+        for (int tx = 0; tx < tilesX; ++tx) {
+            for (auto& c : counts)
+                c.fill(0);
+            const int left = tx * tile;
+            const int width = std::min(tile, region.width - left);
+            for (int y = ty * tile; y < std::min((ty + 1) * tile, region.height); ++y) {
+                const std::uint8_t* row = picture.pixels + (region.top + y) * picture.stride + region.left + left;
+                int x = 0;
+                for (; x + 4 <= width; x += 4)
+                    for (int k = 0; k < 4; ++k)
+                        ++counts[static_cast<std::size_t>(k)][row[x + k]];
+                for (; x < width; ++x)
+                    ++counts[0][row[x]];
+            }
+            auto& h = histograms[static_cast<std::size_t>(ty) * static_cast<std::size_t>(tilesX) +
+                                 static_cast<std::size_t>(tx)];
+            for (std::size_t grey = 0; grey < 256; ++grey)
+                h[255 - grey] = counts[0][grey] + counts[1][grey] + counts[2][grey] + counts[3][grey];
+        }
     for (const auto& h : histograms)
         for (std::size_t i = 0; i < 256; ++i)
             whole[i] += h[i];
@@ -103,12 +121,21 @@ void InkMap::findLevels()
 
 void InkMap::threshold()
 {
+    // Darkness above a tile's cut is grey below a whole number: 255 - g > c
+    // holds for whole g just when g < ceil(255 - c).
+    std::vector<int> below(cut.size());
+    for (std::size_t i = 0; i < cut.size(); ++i)
+        below[i] = static_cast<int>(std::ceil(255.0 - static_cast<double>(cut[i])));
     for (int y = 0; y < region.height; ++y) {
         const std::uint8_t* row = picture.pixels + (region.top + y) * picture.stride + region.left;
-        const float* cuts = &cut[static_cast<std::size_t>(y / tile) * static_cast<std::size_t>(tilesX)];
+        const int* limits = &below[static_cast<std::size_t>(y / tile) * static_cast<std::size_t>(tilesX)];
         std::uint8_t* out = &cells[indexOf(0, y)];
-        for (int x = 0; x < region.width; ++x)
-            out[x] = 255 - row[x] > cuts[x / tile] ? 1 : 0;
+        for (int left = 0; left < region.width; left += tile) {
+            const int limit = limits[left / tile];
+            const int right = std::min(left + tile, region.width);
+            for (int x = left; x < right; ++x)
+                out[x] = row[x] < limit ? 1 : 0;
+        }
     }
 }
 
@@ -154,9 +181,14 @@ std::vector<std::size_t> keptMarks(InkMap& ink, double smallest, double largestT
     std::vector<std::size_t> stack;
     const double largest = std::max(smallest, largestText);
     const auto length = static_cast<std::size_t>(row);
-    for (std::size_t start = 0; start < ink.cells.size(); ++start) {
-        if (ink.cells[start] != 1)
-            continue;
+    std::uint8_t* const cells = ink.cells.data();
+    const std::size_t count = ink.cells.size();
+    for (std::size_t start = 0; start < count; ++start) {
+        // Paper is most of a sheet: skipped a stretch at a time.
+        const void* found = std::memchr(cells + start, 1, count - start);
+        if (found == nullptr)
+            break;
+        start = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - cells);
         mark.clear();
         stack.assign(1, start);
         ink.cells[start] = 2;
@@ -165,10 +197,12 @@ std::vector<std::size_t> keptMarks(InkMap& ink, double smallest, double largestT
             const std::size_t at = stack.back();
             stack.pop_back();
             mark.push_back(at);
-            left = std::min(left, at % length);
-            right = std::max(right, at % length);
-            top = std::min(top, at / length);
-            bottom = std::max(bottom, at / length);
+            const std::size_t y = at / length;
+            const std::size_t x = at - y * length;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
             for (const std::ptrdiff_t step : around) {
                 const std::size_t next = at + static_cast<std::size_t>(step);
                 if (ink.cells[next] == 1) {
@@ -183,11 +217,16 @@ std::vector<std::size_t> keptMarks(InkMap& ink, double smallest, double largestT
                 ink.cells[at] = 0;
             continue;
         }
-        kept.insert(kept.end(), mark.begin(), mark.end());
     }
-    for (const std::size_t at : kept)
-        ink.cells[at] = 1;
-    std::sort(kept.begin(), kept.end());
+    // The marks kept are still marked 2: listed in order, and ink again.
+    for (std::size_t at = 0; at < count; ++at) {
+        const void* found = std::memchr(cells + at, 2, count - at);
+        if (found == nullptr)
+            break;
+        at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - cells);
+        cells[at] = 1;
+        kept.push_back(at);
+    }
     return kept;
 }
 
