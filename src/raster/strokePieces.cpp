@@ -27,6 +27,7 @@ constexpr double arcSquaresShare = 0.25;
 constexpr double centrelineNoise = 0.2;
 constexpr double largestRadius = 1e6;
 constexpr int refinements = 4;
+constexpr double settledStep = 1e-9;
 constexpr int breakPasses = 3;
 // Pieces meeting at a smaller angle meet smoothly; at a larger one, at a corner.
 constexpr double smoothestCorner = 12 * pi / 180;
@@ -75,20 +76,26 @@ std::optional<Fit> circleThrough(const std::vector<Vec>& points)
     double r = algebraic->radius;
     for (int round = 0; round < refinements; ++round) {
         // Normal equations of the residuals |p - c| - r in (cx, cy, r).
-        double a[3][3] = {};
+        double xx = 0, xy = 0, yy = 0, sx = 0, sy = 0, count = 0;
         double b[3] = {};
         for (const Vec p : points) {
             const double d = snap::length(p - c);
             if (d == 0)
                 continue;
-            const double row[3] = {(c.x - p.x) / d, (c.y - p.y) / d, -1};
+            const double x = (c.x - p.x) / d;
+            const double y = (c.y - p.y) / d;
             const double residual = d - r;
-            for (int i = 0; i < 3; ++i) {
-                for (int j = 0; j < 3; ++j)
-                    a[i][j] += row[i] * row[j];
-                b[i] -= row[i] * residual;
-            }
+            xx += x * x;
+            xy += x * y;
+            yy += y * y;
+            sx += x;
+            sy += y;
+            count += 1;
+            b[0] -= x * residual;
+            b[1] -= y * residual;
+            b[2] += residual;
         }
+        const double a[3][3] = {{xx, xy, -sx}, {xy, yy, -sy}, {-sx, -sy, count}};
         const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
                            a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
                            a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
@@ -107,6 +114,9 @@ std::optional<Fit> circleThrough(const std::vector<Vec>& points)
         }
         c = c + Vec{step[0], step[1]};
         r += step[2];
+        // Converged: a further step would move nothing that shows.
+        if (std::abs(step[0]) + std::abs(step[1]) + std::abs(step[2]) < settledStep)
+            break;
     }
     if (!(r > 0) || r > largestRadius || !std::isfinite(c.x) || !std::isfinite(c.y))
         return std::nullopt;
@@ -114,10 +124,21 @@ std::optional<Fit> circleThrough(const std::vector<Vec>& points)
 }
 
 // The chain as the fitter sees it: closed chains are unrolled from a
-// chosen start, their first point repeated at the end.
+// chosen start, their first point repeated at the end. The sums of the
+// points' coordinates and their products, from the start to each point,
+// give the line through any stretch of it without reading the stretch.
 class Chain {
 public:
-    Chain(std::vector<Vec> points, double tolerance) : points(std::move(points)), tolerance(tolerance) { }
+    Chain(std::vector<Vec> points, double tolerance)
+        : points(std::move(points)), tolerance(tolerance), sums(this->points.size() + 1)
+    {
+        for (std::size_t i = 0; i < this->points.size(); ++i) {
+            const Vec d = this->points[i] - this->points.front();
+            const Moments& before = sums[i];
+            sums[i + 1] = {before.x + d.x, before.y + d.y, before.xx + d.x * d.x, before.xy + d.x * d.y,
+                           before.yy + d.y * d.y};
+        }
+    }
 
     std::size_t last() const { return points.size() - 1; }
     Vec at(std::size_t i) const { return points[i]; }
@@ -126,6 +147,10 @@ public:
     // nothing when there is no such fit.
     std::optional<double> squares(std::size_t from, std::size_t to, PieceKind kind) const
     {
+        if (kind == PieceKind::Line) {
+            const std::optional<LineThrough> line = lineThrough(from, to);
+            return line ? std::optional<double>(line->squares) : std::nullopt;
+        }
         const std::optional<Fit> fit = fitAny(from, to, kind);
         if (!fit)
             return std::nullopt;
@@ -137,31 +162,25 @@ public:
 
     std::optional<Fit> fitAny(std::size_t from, std::size_t to, PieceKind kind) const
     {
-        const std::vector<Vec> range(points.begin() + static_cast<std::ptrdiff_t>(from),
-                                     points.begin() + static_cast<std::ptrdiff_t>(to) + 1);
         if (kind == PieceKind::Line) {
-            if (const std::optional<snap::LineFit> line = snap::fitLine(range))
-                return Fit{PieceKind::Line, line->point, line->direction, {}, 0};
+            if (const std::optional<LineThrough> line = lineThrough(from, to))
+                return line->fit;
             return std::nullopt;
         }
-        return range.size() >= fewestArcPoints ? circleThrough(range) : std::nullopt;
+        if (to - from + 1 < fewestArcPoints)
+            return std::nullopt;
+        const std::vector<Vec> range(points.begin() + static_cast<std::ptrdiff_t>(from),
+                                     points.begin() + static_cast<std::ptrdiff_t>(to) + 1);
+        return circleThrough(range);
     }
 
     std::optional<Fit> fit(std::size_t from, std::size_t to, PieceKind kind) const
     {
-        const std::vector<Vec> range(points.begin() + static_cast<std::ptrdiff_t>(from),
-                                     points.begin() + static_cast<std::ptrdiff_t>(to) + 1);
-        std::optional<Fit> fit;
-        if (kind == PieceKind::Line) {
-            if (const std::optional<snap::LineFit> line = snap::fitLine(range))
-                fit = Fit{PieceKind::Line, line->point, line->direction, {}, 0};
-        } else if (range.size() >= fewestArcPoints) {
-            fit = circleThrough(range);
-        }
+        const std::optional<Fit> fit = fitAny(from, to, kind);
         if (!fit)
             return std::nullopt;
-        for (const Vec p : range)
-            if (distanceFrom(*fit, p) > tolerance)
+        for (std::size_t i = from; i <= to; ++i)
+            if (distanceFrom(*fit, points[i]) > tolerance)
                 return std::nullopt;
         return fit;
     }
@@ -193,6 +212,44 @@ public:
 
     const std::vector<Vec> points;
     const double tolerance;
+
+private:
+    struct Moments {
+        double x = 0;
+        double y = 0;
+        double xx = 0;
+        double xy = 0;
+        double yy = 0;
+    };
+
+    struct LineThrough {
+        Fit fit;
+        double squares = 0;
+    };
+
+    // The line nearest the points from `from` to `to` (total least squares),
+    // as snap::fitLine finds it; two points at least.
+    std::optional<LineThrough> lineThrough(std::size_t from, std::size_t to) const
+    {
+        if (to <= from)
+            return std::nullopt;
+        const Moments& a = sums[from];
+        const Moments& b = sums[to + 1];
+        const double n = static_cast<double>(to - from + 1);
+        const Vec mean{(b.x - a.x) / n, (b.y - a.y) / n};
+        const double xx = std::max(0.0, (b.xx - a.xx) - n * mean.x * mean.x);
+        const double yy = std::max(0.0, (b.yy - a.yy) - n * mean.y * mean.y);
+        const double xy = (b.xy - a.xy) - n * mean.x * mean.y;
+        if (xx + yy == 0)
+            return std::nullopt;
+        const double angle = 0.5 * std::atan2(2 * xy, xx - yy);
+        const double half = (xx - yy) / 2;
+        const double least = (xx + yy) / 2 - std::sqrt(half * half + xy * xy);
+        const Fit fit{PieceKind::Line, points.front() + mean, {std::cos(angle), std::sin(angle)}, {}, 0};
+        return LineThrough{fit, std::max(least, 0.0)};
+    }
+
+    std::vector<Moments> sums;
 };
 
 struct Run {
