@@ -9,8 +9,6 @@ namespace raster::vectorising {
 
 namespace {
 
-// Paper and ink closer than this in darkness are the paper's noise.
-constexpr double leastContrast = 40;
 constexpr int fewestInkPixels = 6;
 
 struct Split {
@@ -49,6 +47,14 @@ Split otsu(const std::array<std::size_t, 256>& histogram)
     if (best < 0)
         split.low = split.high = total > 0 ? sum / total : 0;
     return split;
+}
+
+// A row of a whole tile, a fixed count of pixels apart from the map, so
+// that the compiler does them many at a time.
+void thresholdTile(const std::uint8_t* __restrict grey, std::uint8_t* __restrict out, int limit)
+{
+    for (int x = 0; x < InkMap::tile; ++x)
+        out[x] = grey[x] < limit ? 1 : 0;
 }
 
 }  // namespace
@@ -132,9 +138,11 @@ void InkMap::threshold()
         std::uint8_t* out = &cells[indexOf(0, y)];
         for (int left = 0; left < region.width; left += tile) {
             const int limit = limits[left / tile];
-            const int right = std::min(left + tile, region.width);
-            for (int x = left; x < right; ++x)
-                out[x] = row[x] < limit ? 1 : 0;
+            if (left + tile <= region.width)
+                thresholdTile(row + left, out + left, limit);
+            else
+                for (int x = left; x < region.width; ++x)
+                    out[x] = row[x] < limit ? 1 : 0;
         }
     }
 }
@@ -144,32 +152,6 @@ snap::Vec InkMap::centreOf(std::size_t index) const
     const auto length = static_cast<std::size_t>(rowLength());
     return {static_cast<double>(index % length) - 1 + region.left + 0.5,
             static_cast<double>(index / length) - 1 + region.top + 0.5};
-}
-
-double InkMap::darkness(snap::Vec p) const
-{
-    const double u = std::clamp(p.x - 0.5, 0.0, picture.width - 1.0);
-    const double v = std::clamp(p.y - 0.5, 0.0, picture.height - 1.0);
-    const int x = std::min(static_cast<int>(u), std::max(0, picture.width - 2));
-    const int y = std::min(static_cast<int>(v), std::max(0, picture.height - 2));
-    const int x1 = std::min(x + 1, picture.width - 1);
-    const int y1 = std::min(y + 1, picture.height - 1);
-    const std::uint8_t* upper = picture.pixels + y * picture.stride;
-    const std::uint8_t* lower = picture.pixels + y1 * picture.stride;
-    const double du = u - x;
-    const double dv = v - y;
-    const double above = upper[x] + (upper[x1] - upper[x]) * du;
-    const double below = lower[x] + (lower[x1] - lower[x]) * du;
-    return 255 - (above + (below - above) * dv);
-}
-
-double InkMap::inkShare(snap::Vec p) const
-{
-    const int tx = std::clamp(static_cast<int>(p.x) - region.left, 0, region.width - 1) / tile;
-    const int ty = std::clamp(static_cast<int>(p.y) - region.top, 0, region.height - 1) / tile;
-    const double paperHere =
-        paper[static_cast<std::size_t>(ty) * static_cast<std::size_t>(tilesX) + static_cast<std::size_t>(tx)];
-    return (darkness(p) - paperHere) / std::max(leastContrast, inkLevel - paperHere);
 }
 
 std::vector<std::size_t> keptMarks(InkMap& ink, double smallest, double largestText)

@@ -19,7 +19,7 @@ std::array<std::ptrdiff_t, 8> ring(std::ptrdiff_t row)
     return {-row, -row + 1, 1, row + 1, row, row - 1, -1, -row - 1};
 }
 
-int codeOf(const std::uint8_t* cells, std::size_t at, const std::array<std::ptrdiff_t, 8>& around)
+inline int codeOf(const std::uint8_t* cells, std::size_t at, const std::array<std::ptrdiff_t, 8>& around)
 {
     const std::uint8_t* c = cells + at;
     auto set = [&](std::size_t k) { return c[around[k]] != 0 ? 1 : 0; };
