@@ -501,7 +501,7 @@ void printStages(const std::vector<Moment>& moments)
                 ms = m.ms;
         return ms;
     };
-    const double ends[7] = {firstAt(0.1), firstAt(0.2), lastBefore(0.5), firstAt(0.5),
+    const double ends[7] = {firstAt(0.1), firstAt(0.2),  lastBefore(0.5),  firstAt(0.5),
                             firstAt(0.7), firstAt(0.95), moments.back().ms};
     const char* names[7] = {"ink", "marks", "thin", "skeleton", "strokes", "fit", "join"};
     std::printf("     stages, processor ms:");

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <iterator>
+#include <numbers>
 #include <numeric>
 #include <optional>
 
@@ -139,9 +139,8 @@ std::optional<StrokePiece> circleOf(const vectorising::JoinedStroke& joined, con
             return std::nullopt;
     }
     auto nearCrossing = [&](Vec p) {
-        return std::any_of(joined.through.begin(), joined.through.end(), [&](int j) {
-            return snap::length(p - junctions[static_cast<std::size_t>(j)]) < pulled;
-        });
+        return std::any_of(joined.through.begin(), joined.through.end(),
+                           [&](int j) { return snap::length(p - junctions[static_cast<std::size_t>(j)]) < pulled; });
     };
     const bool onCircle = std::all_of(all.begin(), all.end(), [&](Vec p) {
         return off(p) <= allowed || (off(p) <= farthestPulled * allowed && nearCrossing(p));
@@ -163,8 +162,8 @@ void moveEnd(StrokePiece& piece, bool start, Vec to)
     }
     const Vec c = vec(piece.centre);
     const Vec foot = c + snap::normalised(to - c) * piece.radius;
-    const double turn = std::remainder(std::atan2(foot.y - c.y, foot.x - c.x) - std::atan2(end.y - c.y, end.x - c.x),
-                                       2 * pi);
+    const double turn =
+        std::remainder(std::atan2(foot.y - c.y, foot.x - c.x) - std::atan2(end.y - c.y, end.x - c.x), 2 * pi);
     piece.sweep += start ? -turn : turn;
     end = {foot.x, foot.y};
 }

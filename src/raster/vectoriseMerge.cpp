@@ -180,8 +180,8 @@ void mergeContinuations(std::vector<StrokePiece>& pieces, double within)
     for (const auto& group : members) {
         if (group.size() < 2) {
             // An arc going all round alone is the circle, broken where a stroke crossing it drew it aside.
-            const bool round = !group.empty() && group.front().kind == PieceKind::Arc &&
-                               std::abs(group.front().sweep) >= allRound;
+            const bool round =
+                !group.empty() && group.front().kind == PieceKind::Arc && std::abs(group.front().sweep) >= allRound;
             out.insert(out.end(), group.begin(), group.end());
             if (round) {
                 StrokePiece& circle = out.back();

@@ -264,8 +264,8 @@ private:
                   [](const Pairing& x, const Pairing& y) { return x.misfit < y.misfit; });
         auto free = [&](int end) { return partner[static_cast<std::size_t>(end)] < 0; };
         for (const Pairing& p : candidates) {
-            const bool hollowsFree = std::all_of(p.hollows.begin(), p.hollows.end(),
-                                                 [&](int h) { return free(h) && free(h ^ 1); });
+            const bool hollowsFree =
+                std::all_of(p.hollows.begin(), p.hollows.end(), [&](int h) { return free(h) && free(h ^ 1); });
             if (!free(p.a) || !free(p.b) || !hollowsFree)
                 continue;
             int from = p.a;
