@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <numbers>
 #include <random>
@@ -465,6 +466,53 @@ void printRow(const char* name, bool leaveOutText, const Figures& f, double ms, 
                 tracer ? std::to_string(static_cast<long>(*tracer)).c_str() : "no potrace installed");
 }
 
+// The processor time this thread has had, in milliseconds: on a machine
+// shared with other work, the stages are read in it rather than in the
+// time that passed.
+double processorMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+// The work done by a moment of a run, as its progress reported it.
+struct Moment {
+    double done = 0;
+    double ms = 0;
+};
+
+// The processor time each stage of a run took, read off the progress it reported:
+// the ink map at 0.1, the marks kept at 0.2, the thinning's rounds up to
+// 0.45, the skeleton traced at 0.5, the strokes joined at 0.7, fitted at
+// 0.95, and their ends joined at the end.
+void printStages(const std::vector<Moment>& moments)
+{
+    auto firstAt = [&](double done) {
+        for (const Moment& m : moments)
+            if (m.done >= done)
+                return m.ms;
+        return moments.back().ms;
+    };
+    auto lastBefore = [&](double done) {
+        double ms = 0;
+        for (const Moment& m : moments)
+            if (m.done < done)
+                ms = m.ms;
+        return ms;
+    };
+    const double ends[7] = {firstAt(0.1), firstAt(0.2),  lastBefore(0.5),  firstAt(0.5),
+                            firstAt(0.7), firstAt(0.95), moments.back().ms};
+    const char* names[7] = {"ink", "marks", "thin", "skeleton", "strokes", "fit", "join"};
+    std::printf("     stages, processor ms:");
+    double before = 0;
+    for (int k = 0; k < 7; ++k) {
+        std::printf(" %s %.0f", names[k], ends[k] - before);
+        before = ends[k];
+    }
+    std::printf("\n");
+}
+
 // One sheet, vectorised with text left out and, when asked, with it kept.
 void run(const char* name, int width, int height, bool alsoKeepText)
 {
@@ -480,10 +528,23 @@ void run(const char* name, int width, int height, bool alsoKeepText)
         raster::VectoriseOptions options;
         options.leaveOutText = leaveOutText;
         std::vector<StrokePiece> found;
+        std::vector<Moment> moments, best;
+        double bestTotal = 1e300;
         const double ms = bestMilliseconds(3, [&](int) {
-            found = raster::vectoriseRegion(view, {0, 0, view.width, view.height}, options);
+            moments.clear();
+            const double start = processorMilliseconds();
+            found = raster::vectoriseRegion(view, {0, 0, view.width, view.height}, options, [&](double done) {
+                moments.push_back({done, processorMilliseconds() - start});
+                return true;
+            });
+            moments.push_back({2, processorMilliseconds() - start});
+            if (moments.back().ms < bestTotal) {
+                bestTotal = moments.back().ms;
+                best = moments;
+            }
         });
         printRow(name, leaveOutText, compare(sheet, found), ms, tracer);
+        printStages(best);
     }
 }
 

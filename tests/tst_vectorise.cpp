@@ -212,6 +212,24 @@ std::vector<Case> cases()
          {circle({120, 120}, 85), circle({180.1, 179.9}, 19), circle({59.9, 60.1}, 19),
           line({149.1, 179.9}, {211.1, 179.9}), line({180.1, 148.9}, {180.1, 210.9}), line({28.9, 60.1}, {90.9, 60.1}),
           line({59.9, 29.1}, {59.9, 91.1})}},
+        // Smaller still: inside the hole the pitch circle and the centre
+        // lines run a few pixels from each other and from its ring.
+        {"smallest holes on a pitch circle",
+         6,
+         [](QPainter& p) {
+             p.setPen(QPen(Qt::black, 3, Qt::SolidLine, Qt::FlatCap));
+             p.drawEllipse(QPointF(120, 120), 85, 85);
+             for (const QPointF c : {QPointF(180.1, 179.9), QPointF(59.9, 60.1)}) {
+                 p.setPen(QPen(Qt::black, 6));
+                 p.drawEllipse(c, 16, 16);
+                 p.setPen(QPen(Qt::black, 3, Qt::SolidLine, Qt::FlatCap));
+                 p.drawLine(c - QPointF(27, 0), c + QPointF(27, 0));
+                 p.drawLine(c - QPointF(0, 27), c + QPointF(0, 27));
+             }
+         },
+         {circle({120, 120}, 85), circle({180.1, 179.9}, 16), circle({59.9, 60.1}, 16),
+          line({153.1, 179.9}, {207.1, 179.9}), line({180.1, 152.9}, {180.1, 206.9}), line({32.9, 60.1}, {86.9, 60.1}),
+          line({59.9, 33.1}, {59.9, 87.1})}},
     };
 }
 

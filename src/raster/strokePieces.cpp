@@ -6,27 +6,30 @@
 #include <numbers>
 #include <optional>
 
+#include "raster/pieceFits.h"
 #include "raster/snapFit.h"
 
 namespace raster {
 
 namespace {
 
+using pieces::Chain;
+using pieces::circleThrough;
+using pieces::distanceFrom;
+using pieces::Fit;
+using pieces::projected;
 using snap::Vec;
 
 constexpr double pi = std::numbers::pi;
 // The centreline wanders by a few tenths of a pixel on any stroke: no
 // tolerance is finer than this.
 constexpr double finestTolerance = 0.75;
-constexpr std::size_t fewestArcPoints = 6;
 constexpr double arcBeyondLine = 1.5;
 // An arc over the same centres as a line is taken when it leaves this share
 // of the line's squares or less, and the line's wander is above the
 // centreline's noise: a flat arc that a wide stroke's line tolerance takes in.
 constexpr double arcSquaresShare = 0.25;
 constexpr double centrelineNoise = 0.2;
-constexpr double largestRadius = 1e6;
-constexpr int refinements = 4;
 constexpr int breakPasses = 3;
 // Pieces meeting at a smaller angle meet smoothly; at a larger one, at a corner.
 constexpr double smoothestCorner = 12 * pi / 180;
@@ -42,163 +45,87 @@ SnapPoint point(Vec v) { return {v.x, v.y}; }
 double angleOf(Vec v) { return std::atan2(v.y, v.x); }
 double wrapped(double angle) { return std::remainder(angle, 2 * pi); }
 
-struct Fit {
-    PieceKind kind = PieceKind::Line;
-    Vec point;  // on a line
-    Vec direction;  // of a line, unit length
-    Vec centre;
-    double radius = 0;
-};
-
-double distanceFrom(const Fit& fit, Vec p)
-{
-    if (fit.kind == PieceKind::Line)
-        return std::abs(snap::cross(p - fit.point, fit.direction));
-    return std::abs(snap::length(p - fit.centre) - fit.radius);
-}
-
-Vec projected(const Fit& fit, Vec p)
-{
-    if (fit.kind == PieceKind::Line)
-        return fit.point + fit.direction * snap::dot(p - fit.point, fit.direction);
-    return fit.centre + snap::normalised(p - fit.centre) * fit.radius;
-}
-
-// The algebraic circle, then a few Gauss-Newton steps on the distances from
-// it, which the noise of a short arc does not bias.
-std::optional<Fit> circleThrough(const std::vector<Vec>& points)
-{
-    const std::optional<snap::CircleFit> algebraic = snap::fitCircle(points);
-    if (!algebraic)
-        return std::nullopt;
-    Vec c = algebraic->centre;
-    double r = algebraic->radius;
-    for (int round = 0; round < refinements; ++round) {
-        // Normal equations of the residuals |p - c| - r in (cx, cy, r).
-        double a[3][3] = {};
-        double b[3] = {};
-        for (const Vec p : points) {
-            const double d = snap::length(p - c);
-            if (d == 0)
-                continue;
-            const double row[3] = {(c.x - p.x) / d, (c.y - p.y) / d, -1};
-            const double residual = d - r;
-            for (int i = 0; i < 3; ++i) {
-                for (int j = 0; j < 3; ++j)
-                    a[i][j] += row[i] * row[j];
-                b[i] -= row[i] * residual;
-            }
-        }
-        const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
-                           a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-                           a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
-        if (!(std::abs(det) > 0))
-            break;
-        double step[3];
-        for (int k = 0; k < 3; ++k) {
-            double m[3][3];
-            for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j)
-                    m[i][j] = j == k ? b[i] : a[i][j];
-            step[k] =
-                (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                 m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0])) /
-                det;
-        }
-        c = c + Vec{step[0], step[1]};
-        r += step[2];
-    }
-    if (!(r > 0) || r > largestRadius || !std::isfinite(c.x) || !std::isfinite(c.y))
-        return std::nullopt;
-    return Fit{PieceKind::Arc, {}, {}, c, r};
-}
-
-// The chain as the fitter sees it: closed chains are unrolled from a
-// chosen start, their first point repeated at the end.
-class Chain {
-public:
-    Chain(std::vector<Vec> points, double tolerance) : points(std::move(points)), tolerance(tolerance) { }
-
-    std::size_t last() const { return points.size() - 1; }
-    Vec at(std::size_t i) const { return points[i]; }
-
-    // The sum of squared distances of the points from the fit of their kind;
-    // nothing when there is no such fit.
-    std::optional<double> squares(std::size_t from, std::size_t to, PieceKind kind) const
-    {
-        const std::optional<Fit> fit = fitAny(from, to, kind);
-        if (!fit)
-            return std::nullopt;
-        double sum = 0;
-        for (std::size_t i = from; i <= to; ++i)
-            sum += distanceFrom(*fit, points[i]) * distanceFrom(*fit, points[i]);
-        return sum;
-    }
-
-    std::optional<Fit> fitAny(std::size_t from, std::size_t to, PieceKind kind) const
-    {
-        const std::vector<Vec> range(points.begin() + static_cast<std::ptrdiff_t>(from),
-                                     points.begin() + static_cast<std::ptrdiff_t>(to) + 1);
-        if (kind == PieceKind::Line) {
-            if (const std::optional<snap::LineFit> line = snap::fitLine(range))
-                return Fit{PieceKind::Line, line->point, line->direction, {}, 0};
-            return std::nullopt;
-        }
-        return range.size() >= fewestArcPoints ? circleThrough(range) : std::nullopt;
-    }
-
-    std::optional<Fit> fit(std::size_t from, std::size_t to, PieceKind kind) const
-    {
-        const std::vector<Vec> range(points.begin() + static_cast<std::ptrdiff_t>(from),
-                                     points.begin() + static_cast<std::ptrdiff_t>(to) + 1);
-        std::optional<Fit> fit;
-        if (kind == PieceKind::Line) {
-            if (const std::optional<snap::LineFit> line = snap::fitLine(range))
-                fit = Fit{PieceKind::Line, line->point, line->direction, {}, 0};
-        } else if (range.size() >= fewestArcPoints) {
-            fit = circleThrough(range);
-        }
-        if (!fit)
-            return std::nullopt;
-        for (const Vec p : range)
-            if (distanceFrom(*fit, p) > tolerance)
-                return std::nullopt;
-        return fit;
-    }
-
-    // A short stretch of an arc is straight as far as the fits can tell.
-    bool fits(std::size_t from, std::size_t to, PieceKind kind) const
-    {
-        return fit(from, to, kind) || (kind == PieceKind::Arc && fit(from, to, PieceKind::Line));
-    }
-
-    // The farthest point to which a piece of this kind fits from `from`.
-    std::size_t reach(std::size_t from, PieceKind kind) const
-    {
-        std::size_t good = from;
-        std::size_t span = 4;
-        while (from + span < last() && fits(from, from + span, kind)) {
-            good = from + span;
-            span *= 2;
-        }
-        std::size_t bad = std::min(from + span, last());
-        if (fits(from, bad, kind))
-            return bad;
-        while (bad - good > 1) {
-            const std::size_t middle = good + (bad - good) / 2;
-            (fits(from, middle, kind) ? good : bad) = middle;
-        }
-        return good;
-    }
-
-    const std::vector<Vec> points;
-    const double tolerance;
-};
-
 struct Run {
     std::size_t from = 0;
     std::size_t to = 0;
     Fit fit;
+};
+
+// The break between runs a and b, from `lowest` to `highest`, where the two
+// fits leave the least squares; the first such where several do. The
+// squares of a fit only grow as it takes in more centres, so a stretch of
+// candidates is passed over, unread, where the first fit's squares at its
+// start and the second's at its end already exceed the least found.
+class BreakSearch {
+public:
+    BreakSearch(const Chain& chain, const Run& a, const Run& b, std::size_t lowest, std::size_t highest)
+        : chain(chain), a(a), b(b), lowest(lowest), first(highest - lowest + 1), second(highest - lowest + 1)
+    { }
+
+    std::size_t best(std::size_t otherwise)
+    {
+        found = otherwise;
+        const std::size_t highest = lowest + first.size() - 1;
+        if (otherwise >= lowest && otherwise <= highest)
+            consider(otherwise);
+        search(lowest, highest);
+        return found;
+    }
+
+private:
+    using Squares = std::optional<double>;
+
+    const Squares& firstAt(std::size_t k)
+    {
+        auto& memo = first[k - lowest];
+        if (!memo)
+            memo = chain.squares(a.from, k, a.fit.kind);
+        return *memo;
+    }
+
+    const Squares& secondAt(std::size_t k)
+    {
+        auto& memo = second[k - lowest];
+        if (!memo)
+            memo = chain.squares(k, b.to, b.fit.kind);
+        return *memo;
+    }
+
+    void consider(std::size_t k)
+    {
+        const Squares& x = firstAt(k);
+        const Squares& y = secondAt(k);
+        if (!x || !y)
+            return;
+        const double sum = *x + *y;
+        if (sum < least || (sum == least && k < found)) {
+            least = sum;
+            found = k;
+        }
+    }
+
+    void search(std::size_t from, std::size_t to)
+    {
+        consider(from);
+        consider(to);
+        if (to - from < 2)
+            return;
+        const double bound = firstAt(from).value_or(0) + secondAt(to).value_or(0);
+        if (bound > least)
+            return;
+        const std::size_t middle = from + (to - from) / 2;
+        search(from, middle);
+        search(middle, to);
+    }
+
+    const Chain& chain;
+    const Run& a;
+    const Run& b;
+    const std::size_t lowest;
+    std::vector<std::optional<Squares>> first;
+    std::vector<std::optional<Squares>> second;
+    double least = std::numeric_limits<double>::infinity();
+    std::size_t found = 0;
 };
 
 // The greedy pieces overrun their true ends by as much as the tolerance
@@ -218,16 +145,7 @@ void placeBreaks(const Chain& chain, std::vector<Run>& runs)
                 std::max(a.from + std::min<std::size_t>(a.to - a.from, 2), a.to - std::min(window, a.to - a.from));
             const std::size_t highest =
                 std::min(b.to - std::min<std::size_t>(b.to - b.from, 2), b.from + std::min(window, b.to - b.from));
-            std::size_t best = a.to;
-            double least = std::numeric_limits<double>::infinity();
-            for (std::size_t k = lowest; k <= highest; ++k) {
-                const std::optional<double> first = chain.squares(a.from, k, a.fit.kind);
-                const std::optional<double> second = chain.squares(k, b.to, b.fit.kind);
-                if (first && second && *first + *second < least) {
-                    least = *first + *second;
-                    best = k;
-                }
-            }
+            const std::size_t best = lowest <= highest ? BreakSearch(chain, a, b, lowest, highest).best(a.to) : a.to;
             moved = moved || best != a.to;
             a.to = b.from = best;
         }
@@ -503,8 +421,8 @@ std::vector<StrokePiece> strokePieces(const FollowedStroke& stroke, const PieceO
     if (stroke.chain.size() < 2)
         return {};
     const double tolerance = std::max(finestTolerance, options.tolerance * stroke.width);
-    return stroke.closed && stroke.chain.size() >= fewestArcPoints ? closedPieces(stroke, tolerance)
-                                                                   : openPieces(stroke, tolerance);
+    return stroke.closed && stroke.chain.size() >= pieces::fewestArcPoints ? closedPieces(stroke, tolerance)
+                                                                           : openPieces(stroke, tolerance);
 }
 
 }  // namespace raster

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <iterator>
+#include <numbers>
 #include <numeric>
 #include <optional>
 
@@ -139,9 +139,8 @@ std::optional<StrokePiece> circleOf(const vectorising::JoinedStroke& joined, con
             return std::nullopt;
     }
     auto nearCrossing = [&](Vec p) {
-        return std::any_of(joined.through.begin(), joined.through.end(), [&](int j) {
-            return snap::length(p - junctions[static_cast<std::size_t>(j)]) < pulled;
-        });
+        return std::any_of(joined.through.begin(), joined.through.end(),
+                           [&](int j) { return snap::length(p - junctions[static_cast<std::size_t>(j)]) < pulled; });
     };
     const bool onCircle = std::all_of(all.begin(), all.end(), [&](Vec p) {
         return off(p) <= allowed || (off(p) <= farthestPulled * allowed && nearCrossing(p));
@@ -151,6 +150,41 @@ std::optional<StrokePiece> circleOf(const vectorising::JoinedStroke& joined, con
     const Vec start = circle->centre + snap::normalised(clear.front() - circle->centre) * circle->radius;
     const SnapPoint at{start.x, start.y};
     return StrokePiece{PieceKind::Circle, at, at, {circle->centre.x, circle->centre.y}, circle->radius, 2 * pi};
+}
+
+// The end of a piece moved along its curve to the foot of `to`.
+void moveEnd(StrokePiece& piece, bool start, Vec to)
+{
+    SnapPoint& end = start ? piece.from : piece.to;
+    if (piece.kind == PieceKind::Line) {
+        end = {to.x, to.y};
+        return;
+    }
+    const Vec c = vec(piece.centre);
+    const Vec foot = c + snap::normalised(to - c) * piece.radius;
+    const double turn =
+        std::remainder(std::atan2(foot.y - c.y, foot.x - c.x) - std::atan2(end.y - c.y, end.x - c.x), 2 * pi);
+    piece.sweep += start ? -turn : turn;
+    end = {foot.x, foot.y};
+}
+
+// A piece shorter than the stroke is wide at an end in a junction lies in
+// the other strokes' ink, where the centres stray: the piece next to it
+// reaches the junction instead.
+void dropStubsAtJunctions(FittedStroke& f, double width)
+{
+    if (f.closed)
+        return;
+    if (f.startJunction >= 0 && f.pieces.size() >= 2 && vectorising::pieceLength(f.pieces.front()) < width) {
+        const Vec end = vec(f.pieces.front().from);
+        f.pieces.erase(f.pieces.begin());
+        moveEnd(f.pieces.front(), true, end);
+    }
+    if (f.endJunction >= 0 && f.pieces.size() >= 2 && vectorising::pieceLength(f.pieces.back()) < width) {
+        const Vec end = vec(f.pieces.back().to);
+        f.pieces.pop_back();
+        moveEnd(f.pieces.back(), false, end);
+    }
 }
 
 double strokeLength(const FittedStroke& stroke)
@@ -195,6 +229,7 @@ std::vector<StrokePiece> vectoriseRegion(const GreyView& picture, PixelBox box, 
         const auto circle = circleOf(s, strokes.junctions, options.tolerance);
         FittedStroke f{circle ? std::vector<StrokePiece>{*circle} : strokePieces(s.stroke, {options.tolerance}),
                        s.startJunction, s.endJunction, s.through, s.stroke.closed};
+        dropStubsAtJunctions(f, s.stroke.width);
         straightenFlatArcs(f.pieces);
         vectorising::mergeAlikePieces(f, std::max(alikePieces, options.tolerance * s.stroke.width));
         if (!f.pieces.empty() && strokeLength(f) >= options.shortestStroke)
@@ -202,6 +237,8 @@ std::vector<StrokePiece> vectoriseRegion(const GreyView& picture, PixelBox box, 
         if (i % 256 == 255 && !goOn(0.7 + 0.25 * static_cast<double>(i) / static_cast<double>(strokes.strokes.size())))
             return {};
     }
+    if (!goOn(0.95))
+        return {};
     vectorising::joinAtJunctions(fitted, strokes.junctions);
     std::vector<StrokePiece> pieces;
     for (const FittedStroke& f : fitted)

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace raster::vectorising {
 
 namespace {
 
-// Paper and ink closer than this in darkness are the paper's noise.
-constexpr double leastContrast = 40;
 constexpr int fewestInkPixels = 6;
 
 struct Split {
@@ -50,6 +49,14 @@ Split otsu(const std::array<std::size_t, 256>& histogram)
     return split;
 }
 
+// A row of a whole tile, a fixed count of pixels apart from the map, so
+// that the compiler does them many at a time.
+void thresholdTile(const std::uint8_t* __restrict grey, std::uint8_t* __restrict out, int limit)
+{
+    for (int x = 0; x < InkMap::tile; ++x)
+        out[x] = grey[x] < limit ? 1 : 0;
+}
+
 }  // namespace
 
 InkMap::InkMap(const GreyView& picture, PixelBox box) : picture(picture)
@@ -76,12 +83,29 @@ void InkMap::findLevels()
     for (auto& h : histograms)
         h.fill(0);
     std::array<std::size_t, 256> whole{};
-    for (int y = 0; y < region.height; ++y) {
-        const std::uint8_t* row = picture.pixels + (region.top + y) * picture.stride + region.left;
-        auto* tileRow = &histograms[static_cast<std::size_t>(y / tile) * static_cast<std::size_t>(tilesX)];
-        for (int x = 0; x < region.width; ++x)
-            ++tileRow[x / tile][255 - row[x]];
-    }
+    // Neighbouring pixels of paper are mostly of one grey: counted into
+    // four histograms in turn, they do not wait on each other's count.
+    std::array<std::array<std::uint32_t, 256>, 4> counts{};
+    for (int ty = 0; ty < tilesY; ++ty)
+        for (int tx = 0; tx < tilesX; ++tx) {
+            for (auto& c : counts)
+                c.fill(0);
+            const int left = tx * tile;
+            const int width = std::min(tile, region.width - left);
+            for (int y = ty * tile; y < std::min((ty + 1) * tile, region.height); ++y) {
+                const std::uint8_t* row = picture.pixels + (region.top + y) * picture.stride + region.left + left;
+                int x = 0;
+                for (; x + 4 <= width; x += 4)
+                    for (int k = 0; k < 4; ++k)
+                        ++counts[static_cast<std::size_t>(k)][row[x + k]];
+                for (; x < width; ++x)
+                    ++counts[0][row[x]];
+            }
+            auto& h = histograms[static_cast<std::size_t>(ty) * static_cast<std::size_t>(tilesX) +
+                                 static_cast<std::size_t>(tx)];
+            for (std::size_t grey = 0; grey < 256; ++grey)
+                h[255 - grey] = counts[0][grey] + counts[1][grey] + counts[2][grey] + counts[3][grey];
+        }
     for (const auto& h : histograms)
         for (std::size_t i = 0; i < 256; ++i)
             whole[i] += h[i];
@@ -103,12 +127,23 @@ void InkMap::findLevels()
 
 void InkMap::threshold()
 {
+    // Darkness above a tile's cut is grey below a whole number: 255 - g > c
+    // holds for whole g just when g < ceil(255 - c).
+    std::vector<int> below(cut.size());
+    for (std::size_t i = 0; i < cut.size(); ++i)
+        below[i] = static_cast<int>(std::ceil(255.0 - static_cast<double>(cut[i])));
     for (int y = 0; y < region.height; ++y) {
         const std::uint8_t* row = picture.pixels + (region.top + y) * picture.stride + region.left;
-        const float* cuts = &cut[static_cast<std::size_t>(y / tile) * static_cast<std::size_t>(tilesX)];
+        const int* limits = &below[static_cast<std::size_t>(y / tile) * static_cast<std::size_t>(tilesX)];
         std::uint8_t* out = &cells[indexOf(0, y)];
-        for (int x = 0; x < region.width; ++x)
-            out[x] = 255 - row[x] > cuts[x / tile] ? 1 : 0;
+        for (int left = 0; left < region.width; left += tile) {
+            const int limit = limits[left / tile];
+            if (left + tile <= region.width)
+                thresholdTile(row + left, out + left, limit);
+            else
+                for (int x = left; x < region.width; ++x)
+                    out[x] = row[x] < limit ? 1 : 0;
+        }
     }
 }
 
@@ -117,32 +152,6 @@ snap::Vec InkMap::centreOf(std::size_t index) const
     const auto length = static_cast<std::size_t>(rowLength());
     return {static_cast<double>(index % length) - 1 + region.left + 0.5,
             static_cast<double>(index / length) - 1 + region.top + 0.5};
-}
-
-double InkMap::darkness(snap::Vec p) const
-{
-    const double u = std::clamp(p.x - 0.5, 0.0, picture.width - 1.0);
-    const double v = std::clamp(p.y - 0.5, 0.0, picture.height - 1.0);
-    const int x = std::min(static_cast<int>(u), std::max(0, picture.width - 2));
-    const int y = std::min(static_cast<int>(v), std::max(0, picture.height - 2));
-    const int x1 = std::min(x + 1, picture.width - 1);
-    const int y1 = std::min(y + 1, picture.height - 1);
-    const std::uint8_t* upper = picture.pixels + y * picture.stride;
-    const std::uint8_t* lower = picture.pixels + y1 * picture.stride;
-    const double du = u - x;
-    const double dv = v - y;
-    const double above = upper[x] + (upper[x1] - upper[x]) * du;
-    const double below = lower[x] + (lower[x1] - lower[x]) * du;
-    return 255 - (above + (below - above) * dv);
-}
-
-double InkMap::inkShare(snap::Vec p) const
-{
-    const int tx = std::clamp(static_cast<int>(p.x) - region.left, 0, region.width - 1) / tile;
-    const int ty = std::clamp(static_cast<int>(p.y) - region.top, 0, region.height - 1) / tile;
-    const double paperHere =
-        paper[static_cast<std::size_t>(ty) * static_cast<std::size_t>(tilesX) + static_cast<std::size_t>(tx)];
-    return (darkness(p) - paperHere) / std::max(leastContrast, inkLevel - paperHere);
 }
 
 std::vector<std::size_t> keptMarks(InkMap& ink, double smallest, double largestText)
@@ -154,9 +163,14 @@ std::vector<std::size_t> keptMarks(InkMap& ink, double smallest, double largestT
     std::vector<std::size_t> stack;
     const double largest = std::max(smallest, largestText);
     const auto length = static_cast<std::size_t>(row);
-    for (std::size_t start = 0; start < ink.cells.size(); ++start) {
-        if (ink.cells[start] != 1)
-            continue;
+    std::uint8_t* const cells = ink.cells.data();
+    const std::size_t count = ink.cells.size();
+    for (std::size_t start = 0; start < count; ++start) {
+        // Paper is most of a sheet: skipped a stretch at a time.
+        const void* found = std::memchr(cells + start, 1, count - start);
+        if (found == nullptr)
+            break;
+        start = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - cells);
         mark.clear();
         stack.assign(1, start);
         ink.cells[start] = 2;
@@ -165,10 +179,12 @@ std::vector<std::size_t> keptMarks(InkMap& ink, double smallest, double largestT
             const std::size_t at = stack.back();
             stack.pop_back();
             mark.push_back(at);
-            left = std::min(left, at % length);
-            right = std::max(right, at % length);
-            top = std::min(top, at / length);
-            bottom = std::max(bottom, at / length);
+            const std::size_t y = at / length;
+            const std::size_t x = at - y * length;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
             for (const std::ptrdiff_t step : around) {
                 const std::size_t next = at + static_cast<std::size_t>(step);
                 if (ink.cells[next] == 1) {
@@ -183,11 +199,16 @@ std::vector<std::size_t> keptMarks(InkMap& ink, double smallest, double largestT
                 ink.cells[at] = 0;
             continue;
         }
-        kept.insert(kept.end(), mark.begin(), mark.end());
     }
-    for (const std::size_t at : kept)
-        ink.cells[at] = 1;
-    std::sort(kept.begin(), kept.end());
+    // The marks kept are still marked 2: listed in order, and ink again.
+    for (std::size_t at = 0; at < count; ++at) {
+        const void* found = std::memchr(cells + at, 2, count - at);
+        if (found == nullptr)
+            break;
+        at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - cells);
+        cells[at] = 1;
+        kept.push_back(at);
+    }
     return kept;
 }
 

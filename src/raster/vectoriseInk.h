@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -10,6 +11,9 @@
 // The ink of a region: where the picture is darker than its paper, the
 // paper's and the ink's darkness tile by tile, and the marks to leave out.
 namespace raster::vectorising {
+
+// Paper and ink closer than this in darkness are the paper's noise.
+constexpr double leastContrast = 40;
 
 class InkMap {
 public:
@@ -30,6 +34,9 @@ public:
     // 1 ink, 0 paper; the skeleton is thinned in place.
     std::vector<std::uint8_t> cells;
 
+    // The paper's and the ink's levels are read in squares of this side.
+    static constexpr int tile = 64;
+
     // Darkness (255 - grey) of the picture, bilinear between pixel centres.
     double darkness(snap::Vec p) const;
     // The darkness at `p` as a share of the way from the paper to the ink.
@@ -42,13 +49,39 @@ private:
     GreyView picture;
     PixelBox region;
     bool found = false;
-    static constexpr int tile = 64;
+
     int tilesX = 0;
     int tilesY = 0;
     std::vector<float> paper;  // darkness of the paper, tile by tile
     std::vector<float> cut;  // the threshold, tile by tile
     double inkLevel = 0;  // darkness of solid ink, over the region
 };
+
+inline double InkMap::darkness(snap::Vec p) const
+{
+    const double u = std::clamp(p.x - 0.5, 0.0, picture.width - 1.0);
+    const double v = std::clamp(p.y - 0.5, 0.0, picture.height - 1.0);
+    const int x = std::min(static_cast<int>(u), std::max(0, picture.width - 2));
+    const int y = std::min(static_cast<int>(v), std::max(0, picture.height - 2));
+    const int x1 = std::min(x + 1, picture.width - 1);
+    const int y1 = std::min(y + 1, picture.height - 1);
+    const std::uint8_t* upper = picture.pixels + y * picture.stride;
+    const std::uint8_t* lower = picture.pixels + y1 * picture.stride;
+    const double du = u - x;
+    const double dv = v - y;
+    const double above = upper[x] + (upper[x1] - upper[x]) * du;
+    const double below = lower[x] + (lower[x1] - lower[x]) * du;
+    return 255 - (above + (below - above) * dv);
+}
+
+inline double InkMap::inkShare(snap::Vec p) const
+{
+    const int tx = std::clamp(static_cast<int>(p.x) - region.left, 0, region.width - 1) / tile;
+    const int ty = std::clamp(static_cast<int>(p.y) - region.top, 0, region.height - 1) / tile;
+    const double paperHere =
+        paper[static_cast<std::size_t>(ty) * static_cast<std::size_t>(tilesX) + static_cast<std::size_t>(tx)];
+    return (darkness(p) - paperHere) / std::max(leastContrast, inkLevel - paperHere);
+}
 
 // Removes marks (connected ink) whose bounding box fits in a square of
 // `smallest` pixels, or of `largestText` when not 0; returns the ink pixels left.

@@ -179,7 +179,16 @@ void mergeContinuations(std::vector<StrokePiece>& pieces, double within)
     std::vector<StrokePiece> out;
     for (const auto& group : members) {
         if (group.size() < 2) {
+            // An arc going all round alone is the circle, broken where a stroke crossing it drew it aside.
+            const bool round =
+                !group.empty() && group.front().kind == PieceKind::Arc && std::abs(group.front().sweep) >= allRound;
             out.insert(out.end(), group.begin(), group.end());
+            if (round) {
+                StrokePiece& circle = out.back();
+                circle.kind = PieceKind::Circle;
+                circle.to = circle.from = point(vec(circle.centre) + Vec{circle.radius, 0});
+                circle.sweep = 2 * pi;
+            }
             continue;
         }
         const auto merged =

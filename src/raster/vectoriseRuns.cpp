@@ -299,10 +299,31 @@ RunGraph measuredRuns(const InkMap& ink, const Skeleton& skeleton, double widest
         run.gone = run.width > widestStroke;
         graph.runs.push_back(std::move(run));
     }
+    // A run between junctions no farther apart than the widest stroke,
+    // where several strokes cross in a small hole, reads the ink of all of
+    // them across it: it is left out of the tidying as a filled area would
+    // be, and then strokes may go on through it as through a hollow run.
+    std::vector<std::size_t> crowded;
+    for (std::size_t r = 0; r < graph.runs.size(); ++r) {
+        const Run& run = graph.runs[r];
+        if (run.gone && run.from >= 0 && run.to >= 0 && run.from != run.to &&
+            snap::length(graph.junctions[static_cast<std::size_t>(run.from)].middle -
+                         graph.junctions[static_cast<std::size_t>(run.to)].middle) <= widestStroke)
+            crowded.push_back(r);
+    }
     mergeNearJunctions(graph);
     for (int round = 0; round < 2; ++round)
         pruneSpurs(graph);
     trimAtJunctions(graph);
+    for (const std::size_t r : crowded) {
+        Run& run = graph.runs[r];
+        if (run.from == run.to)
+            continue;
+        run.gone = false;
+        run.hollow = true;
+        run.points.clear();
+        run.widths.clear();
+    }
     return graph;
 }
 

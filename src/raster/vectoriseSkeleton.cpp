@@ -19,12 +19,11 @@ std::array<std::ptrdiff_t, 8> ring(std::ptrdiff_t row)
     return {-row, -row + 1, 1, row + 1, row, row - 1, -1, -row - 1};
 }
 
-int codeOf(const std::uint8_t* cells, std::size_t at, const std::array<std::ptrdiff_t, 8>& around)
+inline int codeOf(const std::uint8_t* cells, std::size_t at, const std::array<std::ptrdiff_t, 8>& around)
 {
-    int code = 0;
-    for (int k = 0; k < 8; ++k)
-        code |= (cells[at + static_cast<std::size_t>(around[static_cast<std::size_t>(k)])] != 0 ? 1 : 0) << k;
-    return code;
+    const std::uint8_t* c = cells + at;
+    auto set = [&](std::size_t k) { return c[around[k]] != 0 ? 1 : 0; };
+    return set(0) | set(1) << 1 | set(2) << 2 | set(3) << 3 | set(4) << 4 | set(5) << 5 | set(6) << 6 | set(7) << 7;
 }
 
 bool bit(int code, int k) { return ((code >> (k & 7)) & 1) != 0; }

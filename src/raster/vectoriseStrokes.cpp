@@ -75,9 +75,15 @@ struct Pairing {
 // ring, one stroke may pass through this many hollow runs in a row.
 constexpr std::size_t mostHollowsInARow = 3;
 
+// Fewer centres than this on either side leave a circle through both
+// unsettled: it bends to meet any few centres, as where a ring's centres
+// meet the stub of a line leaving it.
+constexpr std::size_t fewestForCircle = 3;
+
 // The line or circle through both sets of centres, where it fits them all
-// within the tolerance; the smaller misfit of the two.
-std::optional<std::pair<double, Through>> fitThrough(const std::vector<Vec>& both, double allowed)
+// within the tolerance; the smaller misfit of the two. A circle only where
+// `bends`.
+std::optional<std::pair<double, Through>> fitThrough(const std::vector<Vec>& both, double allowed, bool bends)
 {
     std::optional<std::pair<double, Through>> best;
     auto consider = [&](const Through& through) {
@@ -94,7 +100,7 @@ std::optional<std::pair<double, Through>> fitThrough(const std::vector<Vec>& bot
     };
     if (const auto line = snap::fitLine(both))
         consider({false, line->point, line->direction, {}, 0});
-    if (const auto circle = snap::fitCircle(both))
+    if (const auto circle = bends ? snap::fitCircle(both) : std::nullopt)
         consider({true, {}, {}, circle->centre, circle->radius});
     return best;
 }
@@ -138,7 +144,8 @@ std::optional<Pairing> pairOf(const RunGraph& graph, int a, int b, double tolera
         return std::nullopt;
     std::vector<Vec> both = nearA;
     both.insert(both.end(), nearB.begin(), nearB.end());
-    const auto fit = fitThrough(both, pairingSlack * std::max(0.75, tolerance * width));
+    const bool bends = std::min(nearA.size(), nearB.size()) >= fewestForCircle;
+    const auto fit = fitThrough(both, pairingSlack * std::max(0.75, tolerance * width), bends);
     if (!fit)
         return std::nullopt;
     return Pairing{a, b, {}, fit->first, fit->second};
@@ -160,9 +167,10 @@ std::optional<Pairing> pairThrough(const RunGraph& graph, int a, const std::vect
     const std::vector<Vec> nearB = nearEnd(graph, b, spanOf(width));
     if (both.size() < 2 || nearB.size() < 2)
         return std::nullopt;
+    const bool bends = std::min(both.size(), nearB.size()) >= fewestForCircle;
     both.insert(both.end(), nearB.begin(), nearB.end());
     const double allowed = pairingSlack * std::max(0.75, tolerance * width);
-    const auto fit = fitThrough(both, allowed);
+    const auto fit = fitThrough(both, allowed, bends);
     if (!fit)
         return std::nullopt;
     for (const int hollow : hollows) {
@@ -256,8 +264,8 @@ private:
                   [](const Pairing& x, const Pairing& y) { return x.misfit < y.misfit; });
         auto free = [&](int end) { return partner[static_cast<std::size_t>(end)] < 0; };
         for (const Pairing& p : candidates) {
-            const bool hollowsFree = std::all_of(p.hollows.begin(), p.hollows.end(),
-                                                 [&](int h) { return free(h) && free(h ^ 1); });
+            const bool hollowsFree =
+                std::all_of(p.hollows.begin(), p.hollows.end(), [&](int h) { return free(h) && free(h ^ 1); });
             if (!free(p.a) || !free(p.b) || !hollowsFree)
                 continue;
             int from = p.a;
