@@ -14,6 +14,14 @@ void Form5::buildCalibration(QMenu* pointTools, QMenu* display)
     controlPoints_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     addDockWidget(Qt::RightDockWidgetArea, controlPoints_);
     controlPoints_->hide();
+    // Places and residuals in pixels of the scan as it was read: the grey
+    // copy's at its factor, or the prepared picture's.
+    controlPoints_->setPixelScale([this] {
+        const trace::Trace& trace = document_.trace();
+        const QSize fitted = view_->transform().fittedPicture;
+        const int scanWidth = trace.scanGrey.isNull() ? trace.picture.width() : trace.scanGrey.width() * trace.scanFactor;
+        return fitted.isEmpty() || scanWidth == 0 ? 1.0 : double(scanWidth) / fitted.width();
+    });
     controlPoints_->setActions({
         [this](std::size_t i, geometry::Point p) { session_->retypeControlPoint(i, p); },
         [this](std::size_t i, bool check) { session_->setCheckPoint(i, check); },

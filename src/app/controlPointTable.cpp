@@ -119,9 +119,10 @@ void ControlPointTable::refresh()
     const QSignalBlocker quietModel(model_);
     model_->setCurrentIndex(trace_.controlModel ? static_cast<int>(*trace_.controlModel) + 1 : 0);
     QString text;
+    const double scale = pixelScale_ ? pixelScale_() : 1;
     if (const geometry::ControlPointFit* map = trace_.drawingMap()) {
         text = QString::fromStdString(trace::controlModelName(map->model)) +
-               QStringLiteral("：残差 RMS %1（%2 画素）").arg(number(map->rms, 4), number(map->rmsPixels, 2));
+               QStringLiteral("：残差 RMS %1（%2 画素）").arg(number(map->rms, 4), number(map->rmsPixels * scale, 2));
         if (map->worstIsLarge)
             text += QStringLiteral("\n点 %1 の残差が大きすぎます。位置か座標を確かめてください。").arg(map->worst + 1);
     } else if (trace_.controlFit) {
@@ -139,9 +140,10 @@ void ControlPointTable::fillRow(int row)
 {
     const auto i = static_cast<std::size_t>(row);
     const geometry::ControlPoint& p = trace_.controlPoints[i];
+    const double scale = pixelScale_ ? pixelScale_() : 1;
     table_->setItem(row, Number, readOnly(QString::number(row + 1)));
-    table_->setItem(row, PictureX, readOnly(number(p.picture.x, 2)));
-    table_->setItem(row, PictureY, readOnly(number(p.picture.y, 2)));
+    table_->setItem(row, PictureX, readOnly(number(p.picture.x * scale, 2)));
+    table_->setItem(row, PictureY, readOnly(number(p.picture.y * scale, 2)));
     for (const auto& [column, value] : {std::pair{DrawingX, p.drawing.x}, std::pair{DrawingY, p.drawing.y}}) {
         auto* item = new QTableWidgetItem(QString::number(value, 'g', 12));
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -154,7 +156,7 @@ void ControlPointTable::fillRow(int row)
     const geometry::ControlPointFit* map = trace_.drawingMap();
     const geometry::PointResidual* r = map ? &map->points[i] : nullptr;
     table_->setItem(row, Residual, readOnly(r ? number(r->residual, 4) : QString()));
-    table_->setItem(row, ResidualPixels, readOnly(r ? number(r->residualPixels, 2) : QString()));
+    table_->setItem(row, ResidualPixels, readOnly(r ? number(r->residualPixels * scale, 2) : QString()));
     table_->setItem(row, LeftOut, readOnly(r && r->leaveOneOut ? number(*r->leaveOneOut, 4) : QString()));
     const bool worst = map && map->worstIsLarge && map->worst == i;
     for (int column = 0; column < Columns; ++column)

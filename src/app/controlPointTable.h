@@ -37,6 +37,9 @@ public:
         std::function<void()> finish;
     };
     void setActions(Actions actions) { actions_ = std::move(actions); }
+    // Pixels of the scan a point's place counts in, per pixel of the picture
+    // as fitted at zoom 1, in which the points are kept; 1 until told.
+    void setPixelScale(std::function<double()> scale) { pixelScale_ = std::move(scale); }
 
 private:
     void cellEdited(int row, int column);
@@ -45,6 +48,7 @@ private:
 
     const trace::Trace& trace_;
     Actions actions_;
+    std::function<double()> pixelScale_;
     QComboBox* model_ = nullptr;
     QTableWidget* table_ = nullptr;
     QLabel* summary_ = nullptr;
