@@ -160,7 +160,9 @@ bool fitsInDrawingPlane(const Trace& trace)
 
 DrawingPlane drawingPlane(const Trace& trace, const ViewTransform& view, const raster::AxisMap& toSurface)
 {
-    const raster::SnapPoint middle{trace.picture.width() / 2.0, trace.picture.height() / 2.0};
+    // The middle of the picture as drawn, in the pixels `toSurface` takes.
+    const raster::SnapPoint middle{(view.pictureWidth * twipsPerPixel / 2 - toSurface.offsetX) / toSurface.scaleX,
+                                   (view.pictureHeightTwips() / 2 - toSurface.offsetY) / toSurface.scaleY};
     DrawingPlane plane;
     plane.toDrawing = [&trace, &view, toSurface](raster::SnapPoint p) {
         const raster::SnapPoint s = toSurface(p);

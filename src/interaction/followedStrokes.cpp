@@ -61,18 +61,20 @@ bool TraceSession::pickIsFollowed() const
 // vertices from which the conversion makes exactly the pieces, in the
 // drawing. Pieces fitted in the drawing's plane (see pickRun) go there
 // through it.
-std::vector<geometry::Point> TraceSession::laidPoints(const std::vector<raster::StrokePiece>& pieces, bool closed,
-                                                      const raster::AxisMap& toSurface) const
+// In the drawing's plane the vertices are the ones laid there: taken to the
+// picture and back they would lose the exact lines the conversion reads.
+std::vector<TraceSession::LaidPoint> TraceSession::laidPoints(const std::vector<raster::StrokePiece>& pieces,
+                                                              bool closed, const raster::AxisMap& toSurface) const
 {
-    std::vector<geometry::Point> points;
+    std::vector<LaidPoint> points;
     if (!fitsInDrawingPlane(trace_)) {
         for (const raster::SnapPoint& p : raster::pieceVertices(pieces, closed, toSurface).vertices)
-            points.push_back({p.x, p.y});
+            points.push_back({{p.x, p.y}, transform_.vertexAt(p.x, p.y, trace_)});
         return points;
     }
     const DrawingPlane plane = drawingPlane(trace_, transform_, toSurface);
     for (const raster::SnapPoint& v : raster::pieceVertices(pieces, closed, plane.toUnits()).vertices)
-        points.push_back(transform_.elementToSurface(v.x, v.y, trace_));
+        points.push_back({transform_.elementToSurface(v.x, v.y, trace_), {v.x, v.y}});
     return points;
 }
 
@@ -80,15 +82,15 @@ std::vector<geometry::Point> TraceSession::laidPoints(const std::vector<raster::
 bool TraceSession::layFollowedPick(const raster::AxisMap& toSurface)
 {
     FollowedPick& f = *followed_;
-    const std::vector<geometry::Point> laid = laidPoints(f.pieces, f.closed, toSurface);
+    const std::vector<LaidPoint> laid = laidPoints(f.pieces, f.closed, toSurface);
     const std::int32_t before = trace_.pickedCount;
     if (laid.size() > static_cast<std::size_t>(before) && !pickHasRoom(laid.size() - before))
         return false;
     std::vector<TraceElement> markers;
     std::vector<TraceVertex> vertices;
-    for (const geometry::Point& p : laid) {
-        markers.push_back(newMarker(p.x, p.y));
-        vertices.push_back(transform_.vertexAt(p.x, p.y, trace_));
+    for (const LaidPoint& p : laid) {
+        markers.push_back(newMarker(p.surface.x, p.surface.y));
+        vertices.push_back(p.vertex);
     }
     document_.replacePick(markers, vertices);
     f.pickedCount = trace_.pickedCount;
@@ -98,10 +100,10 @@ bool TraceSession::layFollowedPick(const raster::AxisMap& toSurface)
 
 // Points of a stroke after points of other kinds: from the end nearer the
 // pick's last point, the junction they share taken once.
-void TraceSession::appendRun(std::vector<geometry::Point> points)
+void TraceSession::appendRun(std::vector<LaidPoint> points)
 {
     const geometry::Point last = surfacePointOfPick(trace_.pickedCount - 1);
-    auto away = [&](const geometry::Point& p) { return geometry::pointDistance(p.x, p.y, last.x, last.y); };
+    auto away = [&](const LaidPoint& p) { return geometry::pointDistance(p.surface.x, p.surface.y, last.x, last.y); };
     if (away(points.back()) < away(points.front()))
         std::reverse(points.begin(), points.end());
     if (points.size() > 1 && away(points.front()) < joinedWithin * twipsPerPixel * transform_.zoom)
@@ -110,9 +112,9 @@ void TraceSession::appendRun(std::vector<geometry::Point> points)
         return;
     std::vector<TraceElement> markers;
     std::vector<TraceVertex> vertices;
-    for (const geometry::Point& p : points) {
-        markers.push_back(newMarker(p.x, p.y));
-        vertices.push_back(transform_.vertexAt(p.x, p.y, trace_));
+    for (const LaidPoint& p : points) {
+        markers.push_back(newMarker(p.surface.x, p.surface.y));
+        vertices.push_back(p.vertex);
     }
     const auto n = static_cast<std::int32_t>(points.size());
     runs_.push_back({trace_.pickedCount, trace_.pickedCount + n});

@@ -199,9 +199,15 @@ private:
     bool runsOver(const std::vector<raster::StrokePiece>& over, const std::vector<raster::StrokePiece>& run,
                   const raster::AxisMap& toSurface) const;
     bool layFollowedPick(const raster::AxisMap& toSurface);
-    std::vector<geometry::Point> laidPoints(const std::vector<raster::StrokePiece>& pieces, bool closed,
+    // A point of a followed stroke: where it shows (twips of the zoomed
+    // picture) and its vertex in the drawing.
+    struct LaidPoint {
+        geometry::Point surface;
+        TraceVertex vertex;
+    };
+    std::vector<LaidPoint> laidPoints(const std::vector<raster::StrokePiece>& pieces, bool closed,
                                             const raster::AxisMap& toSurface) const;
-    void appendRun(std::vector<geometry::Point> points);
+    void appendRun(std::vector<LaidPoint> points);
     bool pickHasRoom(std::size_t count);
     bool dropFollowedStroke();
     struct LaidPick {
