@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <numbers>
 
 #include "raster/snapFit.h"
 #include "raster/snapSection.h"
@@ -57,6 +58,8 @@ constexpr double plateauBlurs = 1.7;
 // The darkness black ink shows in a scan: a scanner reads it well above black.
 constexpr double scannedBlack = 215;
 constexpr std::size_t drawnEvery = 4;  // clean cross-sections: enough for the median, cheap on long strokes
+// The last centres whose line or arc the stroke is taken up on beyond a crossing.
+constexpr std::size_t courseCentres = 40;
 
 Vec rotated(Vec v, double angle)
 {
@@ -215,6 +218,7 @@ struct Side {
     std::vector<double> widths;  // of the clean cross-sections
     std::vector<double> drawn;  // their drawn widths
     FollowEnd end;
+    bool crossed = false;  // went straight on through a crossing of a stroke as wide
 };
 
 SnapPoint snapPoint(Vec v) { return {v.x, v.y}; }
@@ -224,9 +228,9 @@ SnapPoint snapPoint(Vec v) { return {v.x, v.y}; }
 class SideFollower {
 public:
     SideFollower(MovingWindow& window, Vec start, Vec heading, double width, double drawn, double bridge,
-                 std::size_t limit, bool mayClose)
+                 std::size_t limit, bool mayClose, bool throughCrossings)
         : window(window), start(start), startHeading(heading), width(width), drawn(drawn), bridge(bridge), limit(limit),
-          mayClose(mayClose), position(start), heading(heading), recent{start}
+          mayClose(mayClose), throughCrossings(throughCrossings), position(start), heading(heading), recent{start}
     { }
 
     Side run()
@@ -623,9 +627,9 @@ private:
         const double crossing = std::abs(turn) < straightTurn ? thinCrossing * width : 1;
         const bool thin =
             wide <= std::max(1.0, crossing) || crossedThinlyAt(entry + heading * ((wide - 1) * stepLength / 2));
-        if (thin && onStroke(sectionAt(through))) {
-            position = through - heading * stepLength;
-            return true;
+        if ((thin || throughCrossings) && onStroke(sectionAt(through))) {
+            side.crossed = side.crossed || !thin;
+            return crossOver(entry, through);
         }
         const Vec middle = wide >= longest ? entry : entry + heading * ((wide - 1) * stepLength / 2);
         // The last centres lean towards the other ink's blurred flank.
@@ -638,6 +642,69 @@ private:
             return turnCorner(meeting, *onward);
         stop(FollowStop::Junction, meeting);
         return false;
+    }
+
+    // Goes on through the other ink from `entry` to `exit`. The centres
+    // either side lean towards its blurred flank: those before it go, and
+    // the stroke is taken up again clear of it beyond, on the line or arc
+    // its last centres ran along.
+    bool crossOver(Vec entry, Vec exit)
+    {
+        const double leaning = width / 2 + drawnFlank;
+        while (!side.points.empty() && length(side.points.back() - entry) < leaning)
+            side.points.pop_back();
+        const Vec before = last();
+        const Course on = courseAhead(std::max(dot(exit - before, heading), 0.0) + leaning);
+        const Vec across = perpendicular(on.heading);
+        const Section section = window.section(on.at, across, 2 * captureReach(width), profileSpan(width));
+        if (!section.ink || kindOf(section, width) == StationKind::Wide) {
+            position = exit - heading * stepLength;
+            return true;
+        }
+        const Vec resume = on.at + across * section.offset;
+        travelled += length(resume - before);
+        if (closes(before, resume)) {
+            stop(FollowStop::Closed, start);
+            return false;
+        }
+        position = resume;
+        heading = on.heading;
+        turn = on.turn;
+        recent.clear();
+        previousFit.reset();
+        return true;
+    }
+
+    struct Course {
+        Vec at;
+        Vec heading;
+        double turn = 0;  // radians a step
+    };
+
+    // `ahead` px on from the last centre along the line or arc through the
+    // last centres, and the heading there.
+    Course courseAhead(double ahead) const
+    {
+        const Vec from = last();
+        const std::size_t count = std::min(side.points.size(), courseCentres);
+        const std::optional<Piece> piece =
+            count >= fewestCapPoints
+                ? fitPiece({side.points.end() - static_cast<std::ptrdiff_t>(count), side.points.end()})
+                : std::nullopt;
+        if (!piece)
+            return {from + heading * ahead, heading, 0};
+        if (!piece->arc) {
+            const Vec along =
+                dot(piece->line.direction, heading) < 0 ? piece->line.direction * -1 : piece->line.direction;
+            const Vec onLine = piece->line.point + along * dot(from - piece->line.point, along);
+            return {onLine + along * ahead, along, 0};
+        }
+        const Vec centre = piece->arc->centre;
+        const double radius = piece->arc->radius;
+        const double sense = cross(from - centre, heading) < 0 ? -1 : 1;
+        const double angle = std::atan2(from.y - centre.y, from.x - centre.x) + sense * ahead / radius;
+        const Vec radial{std::cos(angle), std::sin(angle)};
+        return {centre + radial * radius, rotated(radial, sense * std::numbers::pi / 2), sense * stepLength / radius};
     }
 
     // Goes on round a corner of the stroke: the corner is a centre, and the
@@ -753,6 +820,7 @@ private:
     const double bridge;
     const std::size_t limit;
     const bool mayClose;
+    const bool throughCrossings;  // straight on through strokes as wide, not only thin ones
     Side side;
     Vec position;
     Vec heading;
@@ -823,8 +891,13 @@ struct Followed {
 Followed followFrom(MovingWindow& window, const Seed& seed, double bridgeSetting, std::size_t limit)
 {
     const double bridge = bridgeSetting > 0 ? bridgeSetting : 2 * seed.drawn;
-    const Side forward =
-        SideFollower(window, seed.centre, seed.direction, seed.width, seed.drawn, bridge, limit, true).run();
+    // Straight on through crossings of strokes as wide as this one only when
+    // that closes it: a circle crossed by its centre lines.
+    Side forward =
+        SideFollower(window, seed.centre, seed.direction, seed.width, seed.drawn, bridge, limit, true, true).run();
+    if (forward.crossed && forward.end.reason != FollowStop::Closed)
+        forward =
+            SideFollower(window, seed.centre, seed.direction, seed.width, seed.drawn, bridge, limit, true, false).run();
     FollowedStroke stroke;
     std::vector<double> widths = forward.widths;
     std::vector<double> drawn = forward.drawn;
@@ -834,7 +907,8 @@ Followed followFrom(MovingWindow& window, const Seed& seed, double bridgeSetting
         stroke.chain.push_back(snapPoint(seed.centre));
     } else {
         const Side backward =
-            SideFollower(window, seed.centre, seed.direction * -1, seed.width, seed.drawn, bridge, limit, false).run();
+            SideFollower(window, seed.centre, seed.direction * -1, seed.width, seed.drawn, bridge, limit, false, false)
+                .run();
         widths.insert(widths.end(), backward.widths.begin(), backward.widths.end());
         drawn.insert(drawn.end(), backward.drawn.begin(), backward.drawn.end());
         stroke.start = backward.end;
