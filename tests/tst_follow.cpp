@@ -409,6 +409,16 @@ std::vector<std::pair<const char*, Case>> cases()
           {30, 100},
           {},
           {circle(c, 70)}}},
+        {"circle crossed by both its centre lines",
+         {3,
+          [](QPainter& p) {
+              p.drawEllipse(QPointF(100, 100), 60, 60);
+              p.drawLine(QPointF(28, 100), QPointF(172, 100));
+              p.drawLine(QPointF(100, 28), QPointF(100, 172));
+          },
+          {58, 58},
+          {},
+          {circle(c, 60)}}},
         {"circle crossed by a line aslant",
          {4,
           [](QPainter& p) {
