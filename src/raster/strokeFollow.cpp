@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <numbers>
 
 #include "raster/snapFit.h"
 #include "raster/snapSection.h"
@@ -654,7 +653,9 @@ private:
         while (!side.points.empty() && length(side.points.back() - entry) < leaning)
             side.points.pop_back();
         const Vec before = last();
-        const Course on = courseAhead(std::max(dot(exit - before, heading), 0.0) + leaning);
+        const std::size_t count = std::min(side.points.size(), courseCentres);
+        const Course on = courseAhead({side.points.end() - static_cast<std::ptrdiff_t>(count), side.points.end()},
+                                      before, heading, std::max(dot(exit - before, heading), 0.0) + leaning);
         const Vec across = perpendicular(on.heading);
         const Section section = window.section(on.at, across, 2 * captureReach(width), profileSpan(width));
         if (!section.ink || kindOf(section, width) == StationKind::Wide) {
@@ -669,42 +670,10 @@ private:
         }
         position = resume;
         heading = on.heading;
-        turn = on.turn;
+        turn = on.turn * stepLength;
         recent.clear();
         previousFit.reset();
         return true;
-    }
-
-    struct Course {
-        Vec at;
-        Vec heading;
-        double turn = 0;  // radians a step
-    };
-
-    // `ahead` px on from the last centre along the line or arc through the
-    // last centres, and the heading there.
-    Course courseAhead(double ahead) const
-    {
-        const Vec from = last();
-        const std::size_t count = std::min(side.points.size(), courseCentres);
-        const std::optional<Piece> piece =
-            count >= fewestCapPoints
-                ? fitPiece({side.points.end() - static_cast<std::ptrdiff_t>(count), side.points.end()})
-                : std::nullopt;
-        if (!piece)
-            return {from + heading * ahead, heading, 0};
-        if (!piece->arc) {
-            const Vec along =
-                dot(piece->line.direction, heading) < 0 ? piece->line.direction * -1 : piece->line.direction;
-            const Vec onLine = piece->line.point + along * dot(from - piece->line.point, along);
-            return {onLine + along * ahead, along, 0};
-        }
-        const Vec centre = piece->arc->centre;
-        const double radius = piece->arc->radius;
-        const double sense = cross(from - centre, heading) < 0 ? -1 : 1;
-        const double angle = std::atan2(from.y - centre.y, from.x - centre.x) + sense * ahead / radius;
-        const Vec radial{std::cos(angle), std::sin(angle)};
-        return {centre + radial * radius, rotated(radial, sense * std::numbers::pi / 2), sense * stepLength / radius};
     }
 
     // Goes on round a corner of the stroke: the corner is a centre, and the
