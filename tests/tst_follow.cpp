@@ -419,6 +419,17 @@ std::vector<std::pair<const char*, Case>> cases()
           {58, 58},
           {},
           {circle(c, 60)}}},
+        // Centre lines are often drawn with a thinner pen.
+        {"circle crossed by a thinner centre line",
+         {4,
+          [](QPainter& p) {
+              p.drawEllipse(QPointF(100, 100), 60, 60);
+              p.setPen(QPen(Qt::black, 2));
+              p.drawLine(QPointF(28, 100), QPointF(172, 100));
+          },
+          {100, 40},
+          {},
+          {circle(c, 60)}}},
         {"circle crossed by a line aslant",
          {4,
           [](QPainter& p) {
