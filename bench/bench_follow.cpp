@@ -1,12 +1,12 @@
 // The stroke follower on synthetic scans of known geometry: straight strokes
 // at every angle, arcs and circles of radius 10 to 2000 px, S-curves, a
 // stroke turning a corner (L) and strokes meeting in T, X and Y junctions,
-// strokes with gaps of 0.5 to 4 widths, strokes crossed by thin hatching and
-// closed outlines with sharp corners, 1 to 15 pixels thick, blurred,
-// toned, noisy and passed through JPEG at quality 75. Each stroke is
-// followed from a point on it; the table gives the centreline's distance
-// from the truth, the stops, the elements the polyline conversion makes of
-// the vertices, and the time.
+// strokes with gaps of 0.5 to 4 widths, strokes crossed by thin hatching,
+// closed outlines with sharp corners and circles crossed by their centre
+// lines, 1 to 15 pixels thick, blurred, toned, noisy and passed through JPEG
+// at quality 75. Each stroke is followed from a point on it; the table gives
+// the centreline's distance from the truth, the stops, the elements the
+// polyline conversion makes of the vertices, and the time.
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -245,6 +245,37 @@ Scene circleScene(double radius, const Look& look)
                    2 * pi * radius,
                    {}};
     scene.name = "circle r " + std::to_string(static_cast<int>(radius));
+    return scene;
+}
+
+// A bore crossed by its centre line, at a random angle and reaching a
+// tenth of the radius and 10 px beyond it: one circle from a click on it.
+Scene boredScene(double radius, const Look& look)
+{
+    const double past = radius / 10 + 10;
+    const int size = static_cast<int>(2 * (radius + past) + 40);
+    const P centre{size / 2 + uniform(-2, 2), size / 2 + uniform(-2, 2)};
+    const double angle = uniform(0, pi);
+    const P a = centre - unit(angle) * (radius + past), b = centre + unit(angle) * (radius + past);
+    // Clear of the crossings, where the click would seed on both strokes.
+    const double clickAt = angle + pi / 2 + uniform(-1, 1);
+    Scene scene{scan(size, size, look,
+                     [&](QPainter& p) {
+                         p.drawEllipse(q(centre), radius, radius);
+                         p.drawLine(q(a), q(b));
+                     }),
+                centre + unit(clickAt) * radius,
+                {},
+                {}};
+    scene.truth = {[=](P p) { return std::abs(norm(p - centre) - radius); },
+                   {},
+                   {},
+                   false,
+                   Shape::Circle,
+                   radius,
+                   2 * pi * radius,
+                   {}};
+    scene.name = "bore r " + std::to_string(static_cast<int>(radius));
     return scene;
 }
 
@@ -742,6 +773,11 @@ int main(int argc, char** argv)
     run("outlines", [](const Look& look, Tally& t) {
         measure(outlineScene(false, look), look, t);
         measure(outlineScene(true, look), look, t);
+    });
+    run("bores", [&](const Look& look, Tally& t) {
+        for (const double r : {40.0, 100.0, 300.0, 1000.0})
+            if (r >= 4 * look.width + 10)
+                measure(boredScene(r, look), look, t);
     });
     printRow("all", all);
     std::printf("\nGoals: rms <= 0.25 px; stops at the right place >= 99 %%; one circle, arc, line >= 98 %%, radius\n"

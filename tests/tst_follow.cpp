@@ -379,6 +379,67 @@ std::vector<std::pair<const char*, Case>> cases()
           {{FollowStop::End, {20, 100}}, {FollowStop::Gap, {84, 100}}},
           {line({20, 100}, {84, 100})},
           0.75}},
+        // A bore crossed by its centre line, or by a line aslant, is one
+        // circle: the follower goes on through both crossings, and the
+        // other line's ink does not bend its centreline there.
+        {"circle crossed by its centre line",
+         {3,
+          [](QPainter& p) {
+              p.drawEllipse(QPointF(100, 100), 60, 60);
+              p.drawLine(QPointF(28, 100), QPointF(172, 100));
+          },
+          {100, 40},
+          {},
+          {circle(c, 60)}}},
+        {"small circle crossed by its centre line, thin pen",
+         {2,
+          [](QPainter& p) {
+              p.drawEllipse(QPointF(100, 100), 40, 40);
+              p.drawLine(QPointF(50, 100), QPointF(150, 100));
+          },
+          {100, 140},
+          {},
+          {circle(c, 40)}}},
+        {"circle crossed by its centre line, wide pen",
+         {8,
+          [](QPainter& p) {
+              p.drawEllipse(QPointF(100, 100), 70, 70);
+              p.drawLine(QPointF(100, 18), QPointF(100, 182));
+          },
+          {30, 100},
+          {},
+          {circle(c, 70)}}},
+        {"circle crossed by both its centre lines",
+         {3,
+          [](QPainter& p) {
+              p.drawEllipse(QPointF(100, 100), 60, 60);
+              p.drawLine(QPointF(28, 100), QPointF(172, 100));
+              p.drawLine(QPointF(100, 28), QPointF(100, 172));
+          },
+          {58, 58},
+          {},
+          {circle(c, 60)}}},
+        // Centre lines are often drawn with a thinner pen.
+        {"circle crossed by a thinner centre line",
+         {4,
+          [](QPainter& p) {
+              p.drawEllipse(QPointF(100, 100), 60, 60);
+              p.setPen(QPen(Qt::black, 2));
+              p.drawLine(QPointF(28, 100), QPointF(172, 100));
+          },
+          {100, 40},
+          {},
+          {circle(c, 60)}}},
+        {"circle crossed by a line aslant",
+         {4,
+          [](QPainter& p) {
+              p.drawEllipse(QPointF(100, 100), 60, 60);
+              p.drawLine(QPointF(100 - 75 * std::cos(0.6), 100 - 75 * std::sin(0.6)),
+                         QPointF(100 + 75 * std::cos(0.6), 100 + 75 * std::sin(0.6)));
+          },
+          {100, 160},
+          {},
+          {circle(c, 60)}}},
         {"thin hatching aslant across a wide stroke",
          {4,
           [](QPainter& p) {
@@ -492,6 +553,13 @@ private slots:
                                              .arg(static_cast<int>(stroke->end.reason))
                                              .arg(stroke->end.at.x)
                                              .arg(stroke->end.at.y)));
+        }
+        // A circle's centres all lie on it, as near where other ink crosses it as elsewhere.
+        if (c.elements.size() == 1 && c.elements.front().kind == ElementKind::Circle) {
+            double worst = 0;
+            for (const SnapPoint p : stroke->chain)
+                worst = std::max(worst, std::abs(distance(p, c.elements.front().centre) - c.elements.front().radius));
+            QVERIFY2(worst <= 0.15, qPrintable(QString("a centre %1 px off the circle").arg(worst)));
         }
         const raster::PieceVertices pick = raster::pieceVertices(raster::strokePieces(*stroke), stroke->closed, yUp);
         Chain chain;

@@ -57,6 +57,8 @@ constexpr double plateauBlurs = 1.7;
 // The darkness black ink shows in a scan: a scanner reads it well above black.
 constexpr double scannedBlack = 215;
 constexpr std::size_t drawnEvery = 4;  // clean cross-sections: enough for the median, cheap on long strokes
+// The last centres whose line or arc the stroke is taken up on beyond a crossing.
+constexpr std::size_t courseCentres = 40;
 
 Vec rotated(Vec v, double angle)
 {
@@ -215,6 +217,7 @@ struct Side {
     std::vector<double> widths;  // of the clean cross-sections
     std::vector<double> drawn;  // their drawn widths
     FollowEnd end;
+    bool crossed = false;  // went straight on through a crossing of a stroke as wide
 };
 
 SnapPoint snapPoint(Vec v) { return {v.x, v.y}; }
@@ -224,9 +227,9 @@ SnapPoint snapPoint(Vec v) { return {v.x, v.y}; }
 class SideFollower {
 public:
     SideFollower(MovingWindow& window, Vec start, Vec heading, double width, double drawn, double bridge,
-                 std::size_t limit, bool mayClose)
+                 std::size_t limit, bool mayClose, bool throughCrossings)
         : window(window), start(start), startHeading(heading), width(width), drawn(drawn), bridge(bridge), limit(limit),
-          mayClose(mayClose), position(start), heading(heading), recent{start}
+          mayClose(mayClose), throughCrossings(throughCrossings), position(start), heading(heading), recent{start}
     { }
 
     Side run()
@@ -623,9 +626,9 @@ private:
         const double crossing = std::abs(turn) < straightTurn ? thinCrossing * width : 1;
         const bool thin =
             wide <= std::max(1.0, crossing) || crossedThinlyAt(entry + heading * ((wide - 1) * stepLength / 2));
-        if (thin && onStroke(sectionAt(through))) {
-            position = through - heading * stepLength;
-            return true;
+        if ((thin || throughCrossings) && onStroke(sectionAt(through))) {
+            side.crossed = side.crossed || !thin;
+            return crossOver(entry, through);
         }
         const Vec middle = wide >= longest ? entry : entry + heading * ((wide - 1) * stepLength / 2);
         // The last centres lean towards the other ink's blurred flank.
@@ -638,6 +641,39 @@ private:
             return turnCorner(meeting, *onward);
         stop(FollowStop::Junction, meeting);
         return false;
+    }
+
+    // Goes on through the other ink from `entry` to `exit`. The centres
+    // either side lean towards its blurred flank: those before it go, and
+    // the stroke is taken up again clear of it beyond, on the line or arc
+    // its last centres ran along.
+    bool crossOver(Vec entry, Vec exit)
+    {
+        const double leaning = width / 2 + drawnFlank;
+        while (!side.points.empty() && length(side.points.back() - entry) < leaning)
+            side.points.pop_back();
+        const Vec before = last();
+        const std::size_t count = std::min(side.points.size(), courseCentres);
+        const Course on = courseAhead({side.points.end() - static_cast<std::ptrdiff_t>(count), side.points.end()},
+                                      before, heading, std::max(dot(exit - before, heading), 0.0) + leaning);
+        const Vec across = perpendicular(on.heading);
+        const Section section = window.section(on.at, across, 2 * captureReach(width), profileSpan(width));
+        if (!section.ink || kindOf(section, width) == StationKind::Wide) {
+            position = exit - heading * stepLength;
+            return true;
+        }
+        const Vec resume = on.at + across * section.offset;
+        travelled += length(resume - before);
+        if (closes(before, resume)) {
+            stop(FollowStop::Closed, start);
+            return false;
+        }
+        position = resume;
+        heading = on.heading;
+        turn = on.turn * stepLength;
+        recent.clear();
+        previousFit.reset();
+        return true;
     }
 
     // Goes on round a corner of the stroke: the corner is a centre, and the
@@ -753,6 +789,7 @@ private:
     const double bridge;
     const std::size_t limit;
     const bool mayClose;
+    const bool throughCrossings;  // straight on through strokes as wide, not only thin ones
     Side side;
     Vec position;
     Vec heading;
@@ -823,8 +860,13 @@ struct Followed {
 Followed followFrom(MovingWindow& window, const Seed& seed, double bridgeSetting, std::size_t limit)
 {
     const double bridge = bridgeSetting > 0 ? bridgeSetting : 2 * seed.drawn;
-    const Side forward =
-        SideFollower(window, seed.centre, seed.direction, seed.width, seed.drawn, bridge, limit, true).run();
+    // Straight on through crossings of strokes as wide as this one only when
+    // that closes it: a circle crossed by its centre lines.
+    Side forward =
+        SideFollower(window, seed.centre, seed.direction, seed.width, seed.drawn, bridge, limit, true, true).run();
+    if (forward.crossed && forward.end.reason != FollowStop::Closed)
+        forward =
+            SideFollower(window, seed.centre, seed.direction, seed.width, seed.drawn, bridge, limit, true, false).run();
     FollowedStroke stroke;
     std::vector<double> widths = forward.widths;
     std::vector<double> drawn = forward.drawn;
@@ -834,7 +876,8 @@ Followed followFrom(MovingWindow& window, const Seed& seed, double bridgeSetting
         stroke.chain.push_back(snapPoint(seed.centre));
     } else {
         const Side backward =
-            SideFollower(window, seed.centre, seed.direction * -1, seed.width, seed.drawn, bridge, limit, false).run();
+            SideFollower(window, seed.centre, seed.direction * -1, seed.width, seed.drawn, bridge, limit, false, false)
+                .run();
         widths.insert(widths.end(), backward.widths.begin(), backward.widths.end());
         drawn.insert(drawn.end(), backward.drawn.begin(), backward.drawn.end());
         stroke.start = backward.end;

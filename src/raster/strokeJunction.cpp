@@ -25,6 +25,8 @@ constexpr double leastArmAngle = 0.5;
 // The other stroke at a corner carries between this share of the followed
 // stroke's ink and its inverse: beyond, the stroke goes on at another width.
 constexpr double cornerInkShare = 0.6;
+// Fewer centres than this give no line or arc to go on along.
+constexpr std::size_t fewestCourseCentres = 10;
 
 // A stroke's ink crossing a circle about a junction.
 struct Arm {
@@ -214,6 +216,24 @@ std::optional<Vec> cornerOnward(const JunctionInk& ink, Vec meeting, Vec heading
         onward = other.angle;
     }
     return Vec{std::cos(*onward), std::sin(*onward)};
+}
+
+Course courseAhead(const std::vector<Vec>& centres, Vec from, Vec heading, double ahead)
+{
+    const std::optional<Piece> piece = centres.size() >= fewestCourseCentres ? fitPiece(centres) : std::nullopt;
+    if (!piece)
+        return {from + heading * ahead, heading, 0};
+    if (!piece->arc) {
+        const Vec along = dot(piece->line.direction, heading) < 0 ? piece->line.direction * -1 : piece->line.direction;
+        return {piece->line.point + along * (dot(from - piece->line.point, along) + ahead), along, 0};
+    }
+    const Vec centre = piece->arc->centre;
+    const double radius = piece->arc->radius;
+    // Round the centre the way the stroke heads.
+    const double sense = cross(from - centre, heading) < 0 ? -1 : 1;
+    const double angle = std::atan2(from.y - centre.y, from.x - centre.x) + sense * ahead / radius;
+    const Vec radial{std::cos(angle), std::sin(angle)};
+    return {centre + radial * radius, perpendicular(radial) * sense, sense / radius};
 }
 
 }  // namespace raster

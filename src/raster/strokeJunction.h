@@ -6,8 +6,8 @@
 #include "raster/snapWindow.h"
 
 // Reading the ink about a junction the stroke follower has run into: the
-// other strokes leaving it, where they meet the followed stroke, and whether
-// they merely cross it thinly.
+// other strokes leaving it, where they meet the followed stroke, whether
+// they merely cross it thinly, and the stroke's course beyond a crossing.
 namespace raster {
 
 // The blurred flanks of a stroke reach this far beyond its thresholded run.
@@ -37,5 +37,18 @@ bool crossedThinly(const JunctionInk& ink, snap::Vec middle, snap::Vec heading, 
 // `meeting`: one other stroke leaves it, carrying about as much ink as this
 // one. Nothing where more strokes meet or the stroke goes on at another width.
 std::optional<snap::Vec> cornerOnward(const JunctionInk& ink, snap::Vec meeting, snap::Vec heading, double width);
+
+// The way a stroke goes on beyond a crossing, where its own centres are
+// lost in the other ink.
+struct Course {
+    snap::Vec at;
+    snap::Vec heading;
+    double turn = 0;  // radians a pixel
+};
+
+// `ahead` px on from `from`, the last of `centres` (the stroke's last
+// centres in order, heading along `heading`), on the line or arc through
+// them; straight on along `heading` where they are too few to fit.
+Course courseAhead(const std::vector<snap::Vec>& centres, snap::Vec from, snap::Vec heading, double ahead);
 
 }  // namespace raster
