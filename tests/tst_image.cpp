@@ -302,6 +302,13 @@ void TestImage::snapReadsTheScansOwnPixels()
     QVERIFY(found);
     const QPointF at = toSurface.inverted().map(found->twips / 15);
     QVERIFY2(std::abs(at.x() - truth.x()) < 0.02, qPrintable(QString::number(at.x(), 'f', 4)));
+
+    // An aperture wider than the scan's pixels are read for keeps its reach,
+    // on the prepared picture's pixels.
+    const QPointF far = toSurface.map(truth + QPointF(-8.5, 0)) * 15;
+    const auto reached = snapping.snap(prepared.image, prepared.scanGrey, fitRatio, 1, far, 10);
+    QVERIFY(reached);
+    QVERIFY(std::abs(toSurface.inverted().map(reached->twips / 15).x() - truth.x()) < 1.5);
 }
 
 void TestImage::smoothingAveragesAndPlainSamplingPicks()

@@ -35,11 +35,15 @@ QTransform RasterSnapping::drawingOf(const QImage& picture, const QImage& scanGr
            prepared;
 }
 
+// An aperture wider in the scan's pixels than the snap reads is read on the
+// prepared picture: the reach the person set holds, at its pixels' fineness.
 std::optional<RasterSnapping::Result> RasterSnapping::snap(const QImage& picture, const QImage& scanGrey,
                                                            float fitRatio, int zoom, QPointF twips, int aperture)
 {
     if (picture.isNull())
         return std::nullopt;
+    if (!scanGrey.isNull() && aperture * double(scanGrey.width()) / picture.width() > raster::widestSnapAperture)
+        return snap(picture, QImage(), fitRatio, zoom, twips, aperture);
     const QTransform toSurface = drawingOf(picture, scanGrey, fitRatio, zoom);
     bool invertible = false;
     const QTransform toPicture = toSurface.inverted(&invertible);
