@@ -72,6 +72,12 @@ void ConversionTest::chainBecomes_data()
     QTest::newRow("3 collinear, open") << collinear << TraceMode::OpenPolyline << ConversionResult::Converted << "L";
     QTest::newRow("4 vertices, line") << four << TraceMode::Line << ConversionResult::Converted << "LLL";
     QTest::newRow("4 collinear, open") << four << TraceMode::OpenPolyline << ConversionResult::Converted << "LLL";
+    // Between two bends, a segment whose ends lie in line with their
+    // neighbours but for a rounding keeps a bulge too small to be an arc the
+    // line limit allows: it is its chord, not an arc of a huge radius.
+    const Chain straightBetweenBends{{-5, 5}, {0, 0}, {10, 1e-9}, {20, -1e-9}, {30, 0}, {35, 5}};
+    QTest::newRow("near-straight between bends, open")
+        << straightBetweenBends << TraceMode::OpenPolyline << ConversionResult::Converted << "AALAA";
 }
 
 void ConversionTest::chainBecomes()

@@ -25,7 +25,16 @@ bool matchesAnchor(const TraceElement& anchor, const TraceElement& row, const Co
     return nearlySameCircle(anchor, row, settings.rad, settings.offset) || bothStraight;
 }
 
-TraceElement copySegmentElement(const TraceElement& segment) { return withoutChord(segment); }
+// A row left alone is copied; an arc flatter than the line limit allows (a
+// bulge a rounding left on a straight segment) is its chord, as the limit
+// says of every arc.
+TraceElement copySegmentElement(const TraceElement& segment, const ConversionSettings& settings)
+{
+    TraceElement row = withoutChord(segment);
+    if (row.kind == ElementKind::Arc && static_cast<float>(row.arc.radius) > settings.line)
+        makeLine(row, startOf(segment), endOf(segment));
+    return row;
+}
 
 // A run of rows becomes one element from the run's start to its end.
 void mergeRun(std::span<const TraceElement> run, const StageContext& context, std::vector<TraceElement>& mergedElements)
@@ -55,7 +64,7 @@ void mergeRun(std::span<const TraceElement> run, const StageContext& context, st
     if (!fit) {
         // No circle and no line to replace the run with: it stays as it is.
         for (const TraceElement& segment : run)
-            mergedElements.push_back(copySegmentElement(segment));
+            mergedElements.push_back(copySegmentElement(segment, context.settings));
         return;
     }
     makeCircle(row, start, *fit);
@@ -74,7 +83,7 @@ void mergeArcRuns(std::span<const TraceElement> segmentElements, const StageCont
     std::size_t s = 0;
     while (s < count) {
         if (s == count - 1 || segmentElements[s].kind != ElementKind::Arc) {
-            mergedElements.push_back(copySegmentElement(segmentElements[s]));
+            mergedElements.push_back(copySegmentElement(segmentElements[s], context.settings));
             ++s;
             continue;
         }
@@ -84,7 +93,7 @@ void mergeArcRuns(std::span<const TraceElement> segmentElements, const StageCont
         if (e > s + 1)
             mergeRun(segmentElements.subspan(s, e - s), context, mergedElements);
         else
-            mergedElements.push_back(copySegmentElement(segmentElements[s]));
+            mergedElements.push_back(copySegmentElement(segmentElements[s], context.settings));
         s = e;
     }
 }
