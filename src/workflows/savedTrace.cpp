@@ -1,7 +1,9 @@
+// The trace file's reader: every value checked as it is read, and a file
+// refused with the place of the first wrong one.
+
 #include "workflows/savedTrace.h"
 #include "workflows/traceFileScan.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,8 +17,8 @@
 #include <limits>
 #include <utility>
 
-#include "trace/safeSave.h"
 #include "view/viewState.h"
+#include "workflows/savedTraceFormat.h"
 
 namespace workflows {
 
@@ -27,111 +29,7 @@ using trace::TraceVertex;
 
 namespace {
 
-constexpr char formatName[] = "quorline-trace";
-constexpr int formatVersion = 1;
-constexpr char fieldSeparator = ',';
-constexpr int largestLength = view::largestSurfaceLength;
-constexpr qint64 largestExactInteger = qint64(1) << 53;
-
-// The fields of an element's row and of a vertex's, in their order.
-constexpr std::array<const char*, 22> elementFields{
-    "recNo",    "groupNo", "reserved",    "kind",       "layer", "lineType",  "color",   "startX",
-    "startY",   "midX",    "midY",        "endX",       "endY",  "centerX",   "centerY", "startAngle",
-    "endAngle", "radius",  "chordLength", "chordAngle", "bulge", "pathLength"};
-constexpr std::array<const char*, 2> vertexFields{"x", "y"};
-constexpr std::array<const char*, 5> controlPointFields{"pictureX", "pictureY", "drawingX", "drawingY", "checkPoint"};
-constexpr char byPointCount[] = "auto";
-// No calibration needs more; a longer list is refused.
-constexpr qsizetype mostControlPoints = 1000;
-constexpr std::size_t firstReal = 7;
-
-// The fifteen reals of an element in their row order.
-template <typename Element> auto realFields(Element& e)
-{
-    return std::array{&e.startX,     &e.startY,          &e.midX,           &e.midY,           &e.endX,
-                      &e.endY,       &e.arc.centerX,     &e.arc.centerY,    &e.arc.startAngle, &e.arc.endAngle,
-                      &e.arc.radius, &e.arc.chordLength, &e.arc.chordAngle, &e.arc.bulge,      &e.arc.pathLength};
-}
-
-// ---- Writing
-
-// A number's shortest text that reads back as the same number, negative
-// zero included.
-template <typename Number> void putNumber(std::string& row, Number value)
-{
-    char text[32];
-    row.append(text, std::to_chars(text, std::end(text), value).ptr);
-    row += fieldSeparator;
-}
-
-// The layer or line type without the blanks that pad it.
-void putText(std::string& row, const FixedText& field)
-{
-    const std::string_view text = trace::textOf(field);
-    row.append(text.substr(0, text.find_last_not_of(' ') + 1));
-    row += fieldSeparator;
-}
-
-QJsonValue rowValue(std::string& row)
-{
-    row.pop_back();  // the last separator
-    return QString::fromLatin1(row.data(), static_cast<qsizetype>(row.size()));
-}
-
-QJsonValue rowOf(const TraceElement& e)
-{
-    std::string row;
-    for (const std::int16_t number : {e.recNo, e.groupNo, e.reserved, static_cast<std::int16_t>(e.kind)})
-        putNumber(row, number);
-    putText(row, e.layer);
-    putText(row, e.lineType);
-    putNumber(row, e.color);
-    for (const double* real : realFields(e))
-        putNumber(row, *real);
-    return rowValue(row);
-}
-
-QJsonValue rowOf(const TraceVertex& v)
-{
-    std::string row;
-    putNumber(row, v.x);
-    putNumber(row, v.y);
-    return rowValue(row);
-}
-
-QJsonValue rowOf(const geometry::ControlPoint& p)
-{
-    std::string row;
-    for (const double value : {p.picture.x, p.picture.y, p.drawing.x, p.drawing.y})
-        putNumber(row, value);
-    putNumber(row, static_cast<int>(p.checkPoint));
-    return rowValue(row);
-}
-
-QJsonValue realValue(double value)
-{
-    std::string text;
-    putNumber(text, value);
-    return rowValue(text);
-}
-
-template <typename Row> QJsonArray rowsOf(const std::vector<Row>& rows)
-{
-    QJsonArray values;
-    for (const Row& row : rows)
-        values.append(rowOf(row));
-    return values;
-}
-
-QJsonObject pictureObject(const SavedPicture& picture)
-{
-    return {{"path", picture.absolutePath},
-            {"relativePath", picture.relativePath},
-            {"size", picture.byteSize},
-            {"sha256", picture.sha256}};
-}
-
-// ---- Reading
+using namespace traceFormat;
 
 // What is wrong with a file; thrown where it is found, caught at the top.
 struct Refusal {
@@ -541,35 +439,6 @@ QString aboutFile(const QString& path, const QString& what) { return QDir::toNat
 
 }  // namespace
 
-QByteArray savedTraceBytes(const SavedTrace& saved)
-{
-    const QSize fit = saved.fittedPicture.isEmpty() ? QSize(0, 0) : saved.fittedPicture;
-    const QJsonObject file{
-        {"format", formatName},
-        {"version", formatVersion},
-        {"picture", pictureObject(saved.picture)},
-        {"preparation",
-         QJsonObject{{"pixel", saved.pixel}, {"harftone", saved.harftone}, {"autoturn", saved.autoturn}}},
-        {"calibration",
-         QJsonObject{{"scaleX", realValue(saved.scaleX)},
-                     {"scaleY", realValue(saved.scaleY)},
-                     {"fittedWidth", fit.width()},
-                     {"fittedHeight", fit.height()},
-                     {"controlModel", saved.controlModel ? QString::fromUtf8(geometry::modelKey(*saved.controlModel).data())
-                                                         : QString::fromUtf8(byPointCount)},
-                     {"controlPoints", rowsOf(saved.controlPoints)}}},
-        {"groupNo", saved.groupNo},
-        {"traceMode", static_cast<int>(saved.traceMode)},
-        {"view", QJsonObject{{"zoom", saved.zoom},
-                             {"horizontalScroll", saved.horizontalScroll},
-                             {"verticalScroll", saved.verticalScroll}}},
-        {"dxf", QJsonObject{{"path", saved.dxfPath}, {"form", static_cast<int>(saved.dxfForm)}}},
-        {"elements", rowsOf(saved.elements)},
-        {"pick", QJsonObject{{"markers", rowsOf(saved.pickedPoints)}, {"vertices", rowsOf(saved.vertices)}}},
-    };
-    return QJsonDocument(file).toJson(QJsonDocument::Indented);
-}
-
 std::optional<SavedTrace> readSavedTrace(const QByteArray& bytes, QString& whatIsWrong)
 {
     try {
@@ -578,34 +447,6 @@ std::optional<SavedTrace> readSavedTrace(const QByteArray& bytes, QString& whatI
         whatIsWrong = refusal.message;
         return std::nullopt;
     }
-}
-
-QString pictureSha256(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    QByteArray piece(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 read = file.read(piece.data(), piece.size());
-        if (read < 0)
-            return {};
-        if (read == 0)
-            break;
-        hash.addData(QByteArrayView(piece.constData(), read));
-    }
-    return QString::fromLatin1(hash.result().toHex());
-}
-
-QString pathFromTraceFile(const QString& traceFilePath, const QString& picturePath)
-{
-    return QFileInfo(traceFilePath).absoluteDir().relativeFilePath(picturePath);
-}
-
-bool saveTraceFile(const QString& path, const SavedTrace& saved, QString& error)
-{
-    return trace::saveWholeFile(path, savedTraceBytes(saved), error);
 }
 
 std::optional<SavedTrace> openTraceFile(const QString& path, QString& whatIsWrong)
