@@ -77,13 +77,20 @@ void VectoriseCommand::wholePicture()
 
 void VectoriseCommand::cancel() { background_.cancel(); }
 
+// The box, in pixels of the working picture, is vectorised on the scan's own
+// pixels where the trace holds them for the picture shown.
 void VectoriseCommand::run(QRect pictureBox)
 {
     if (pictureBox.isEmpty() || !ready())
         return;
-    const QImage grey = view_.picture().convertToFormat(QImage::Format_Grayscale8);
+    const QImage& shown = view_.picture();
+    const QImage scan = shown.size() == trace_.picture.size() ? trace_.scanGrey : QImage();
+    const QImage grey = scan.isNull() ? shown.convertToFormat(QImage::Format_Grayscale8) : scan;
+    const double sx = double(grey.width()) / shown.width(), sy = double(grey.height()) / shown.height();
+    const QRect inGrey = QRectF(pictureBox.x() * sx, pictureBox.y() * sy, pictureBox.width() * sx,
+                                pictureBox.height() * sy).toAlignedRect() & grey.rect();
     const raster::GreyView picture{grey.constBits(), grey.width(), grey.height(), grey.bytesPerLine()};
-    const raster::PixelBox box{pictureBox.left(), pictureBox.top(), pictureBox.width(), pictureBox.height()};
+    const raster::PixelBox box{inGrey.left(), inGrey.top(), inGrey.width(), inGrey.height()};
     const raster::VectoriseOptions options = vectoriseOptions(settings_);
     std::vector<raster::StrokePiece> pieces;
     bool cancelled = false;
@@ -107,7 +114,7 @@ void VectoriseCommand::run(QRect pictureBox)
         ports_.status.statusCaption("ベクトル化を中止しました");
         return;
     }
-    session_.addVectorised(pieces, trace::RasterSnapping::toSurface(view_.picture(), QImage(), view_.fitRatio(),
+    session_.addVectorised(pieces, trace::RasterSnapping::toSurface(shown, scan, view_.fitRatio(),
                                                                     view_.transform().zoom));
 }
 
