@@ -115,6 +115,7 @@ void InkMap::findLevels()
     inkLevel = overall.high;
     paper.resize(histograms.size());
     cut.resize(histograms.size());
+    spread.resize(histograms.size());
     for (std::size_t i = 0; i < histograms.size(); ++i) {
         const Split local = otsu(histograms[i]);
         const bool inked = local.high - local.low >= leastContrast && local.highCount >= fewestInkPixels;
@@ -122,6 +123,7 @@ void InkMap::findLevels()
         paper[i] = static_cast<float>(inked ? local.low : std::min(local.low, overall.low));
         const double ink = inked ? local.high : overall.high;
         cut[i] = static_cast<float>(std::max(paper[i] + leastContrast / 2, (paper[i] + ink) / 2));
+        spread[i] = std::max(leastContrast, inkLevel - paper[i]);
     }
 }
 

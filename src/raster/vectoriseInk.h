@@ -41,6 +41,14 @@ public:
     double darkness(snap::Vec p) const;
     // The darkness at `p` as a share of the way from the paper to the ink.
     double inkShare(snap::Vec p) const;
+    // Whether every point within `reach` of `p` lies between the picture's
+    // outermost pixel centres, where inkShareInside reads the same as inkShare.
+    bool inside(snap::Vec p, double reach) const
+    {
+        return p.x - reach >= 0.5 && p.x + reach < picture.width - 0.5 && p.y - reach >= 0.5 &&
+               p.y + reach < picture.height - 0.5;
+    }
+    double inkShareInside(snap::Vec p) const;
 
 private:
     void findLevels();
@@ -54,6 +62,7 @@ private:
     int tilesY = 0;
     std::vector<float> paper;  // darkness of the paper, tile by tile
     std::vector<float> cut;  // the threshold, tile by tile
+    std::vector<double> spread;  // from the paper to the ink in darkness, tile by tile
     double inkLevel = 0;  // darkness of solid ink, over the region
 };
 
@@ -78,9 +87,28 @@ inline double InkMap::inkShare(snap::Vec p) const
 {
     const int tx = std::clamp(static_cast<int>(p.x) - region.left, 0, region.width - 1) / tile;
     const int ty = std::clamp(static_cast<int>(p.y) - region.top, 0, region.height - 1) / tile;
-    const double paperHere =
-        paper[static_cast<std::size_t>(ty) * static_cast<std::size_t>(tilesX) + static_cast<std::size_t>(tx)];
-    return (darkness(p) - paperHere) / std::max(leastContrast, inkLevel - paperHere);
+    const std::size_t t = static_cast<std::size_t>(ty) * static_cast<std::size_t>(tilesX) + static_cast<std::size_t>(tx);
+    return (darkness(p) - paper[t]) / spread[t];
+}
+
+// The darkness read as darkness() does, without its clamping at the picture's edges.
+inline double InkMap::inkShareInside(snap::Vec p) const
+{
+    const double u = p.x - 0.5;
+    const double v = p.y - 0.5;
+    const int x = static_cast<int>(u);
+    const int y = static_cast<int>(v);
+    const std::uint8_t* upper = picture.pixels + y * picture.stride + x;
+    const std::uint8_t* lower = upper + picture.stride;
+    const double du = u - x;
+    const double dv = v - y;
+    const double above = upper[0] + (upper[1] - upper[0]) * du;
+    const double below = lower[0] + (lower[1] - lower[0]) * du;
+    const double dark = 255 - (above + (below - above) * dv);
+    const int tx = std::clamp(static_cast<int>(p.x) - region.left, 0, region.width - 1) / tile;
+    const int ty = std::clamp(static_cast<int>(p.y) - region.top, 0, region.height - 1) / tile;
+    const std::size_t t = static_cast<std::size_t>(ty) * static_cast<std::size_t>(tilesX) + static_cast<std::size_t>(tx);
+    return (dark - paper[t]) / spread[t];
 }
 
 // Removes marks (connected ink) whose bounding box fits in a square of

@@ -25,13 +25,14 @@ struct Across {
 };
 
 // The middle and width of the ink across the stroke at `p`, along `normal`.
-Across inkAcross(const InkMap& ink, Vec p, Vec normal, double reach)
+template <typename Share>
+Across inkAcross(Vec p, Vec normal, double reach, const Share& shareAt)
 {
     double sum = 0;
     double moment = 0;
     for (const double side : {1.0, -1.0}) {
         for (double s = side > 0 ? 0 : -sampleStep; std::abs(s) <= reach; s += side * sampleStep) {
-            const double share = std::clamp(ink.inkShare(p + normal * s), 0.0, 1.0);
+            const double share = std::clamp(shareAt(p + normal * s), 0.0, 1.0);
             if (share < paperShare && std::abs(s) > 0.5)
                 break;
             sum += share;
@@ -41,6 +42,14 @@ Across inkAcross(const InkMap& ink, Vec p, Vec normal, double reach)
     if (sum <= 0)
         return {0, 0};
     return {moment / sum, sum * sampleStep};
+}
+
+// Most strokes lie well inside the picture, where the samples need no clamping at its edges.
+Across inkAcross(const InkMap& ink, Vec p, Vec normal, double reach)
+{
+    if (ink.inside(p, reach))
+        return inkAcross(p, normal, reach, [&](Vec q) { return ink.inkShareInside(q); });
+    return inkAcross(p, normal, reach, [&](Vec q) { return ink.inkShare(q); });
 }
 
 double quantileOf(std::vector<double> values, double share)
