@@ -33,6 +33,9 @@ Split otsu(const std::array<std::size_t, 256>& histogram)
     for (int t = 0; t < 255; ++t) {
         below += static_cast<double>(histogram[static_cast<std::size_t>(t)]);
         belowSum += t * static_cast<double>(histogram[static_cast<std::size_t>(t)]);
+        // No pixel of this darkness: the split is as good as the one before.
+        if (histogram[static_cast<std::size_t>(t)] == 0)
+            continue;
         const double above = total - below;
         if (below == 0 || above == 0)
             continue;
@@ -78,11 +81,11 @@ void InkMap::findLevels()
 {
     tilesX = (region.width + tile - 1) / tile;
     tilesY = (region.height + tile - 1) / tile;
-    std::vector<std::array<std::size_t, 256>> histograms(static_cast<std::size_t>(tilesX) *
-                                                         static_cast<std::size_t>(tilesY));
-    for (auto& h : histograms)
-        h.fill(0);
+    // Each tile's histogram is split as soon as it is counted: only the
+    // splits and the whole region's histogram are kept.
+    std::vector<Split> splits(static_cast<std::size_t>(tilesX) * static_cast<std::size_t>(tilesY));
     std::array<std::size_t, 256> whole{};
+    std::array<std::size_t, 256> h{};
     // Neighbouring pixels of paper are mostly of one grey: counted into
     // four histograms in turn, they do not wait on each other's count.
     std::array<std::array<std::uint32_t, 256>, 4> counts{};
@@ -101,23 +104,22 @@ void InkMap::findLevels()
                 for (; x < width; ++x)
                     ++counts[0][row[x]];
             }
-            auto& h = histograms[static_cast<std::size_t>(ty) * static_cast<std::size_t>(tilesX) +
-                                 static_cast<std::size_t>(tx)];
-            for (std::size_t grey = 0; grey < 256; ++grey)
+            for (std::size_t grey = 0; grey < 256; ++grey) {
                 h[255 - grey] = counts[0][grey] + counts[1][grey] + counts[2][grey] + counts[3][grey];
+                whole[255 - grey] += h[255 - grey];
+            }
+            splits[static_cast<std::size_t>(ty) * static_cast<std::size_t>(tilesX) + static_cast<std::size_t>(tx)] =
+                otsu(h);
         }
-    for (const auto& h : histograms)
-        for (std::size_t i = 0; i < 256; ++i)
-            whole[i] += h[i];
     const Split overall = otsu(whole);
     found = overall.high - overall.low >= leastContrast && overall.highCount >= fewestInkPixels;
     // Solid ink; a thin stroke's blurred middle stays lighter.
     inkLevel = overall.high;
-    paper.resize(histograms.size());
-    cut.resize(histograms.size());
-    spread.resize(histograms.size());
-    for (std::size_t i = 0; i < histograms.size(); ++i) {
-        const Split local = otsu(histograms[i]);
+    paper.resize(splits.size());
+    cut.resize(splits.size());
+    spread.resize(splits.size());
+    for (std::size_t i = 0; i < splits.size(); ++i) {
+        const Split& local = splits[i];
         const bool inked = local.high - local.low >= leastContrast && local.highCount >= fewestInkPixels;
         // A tile of paper alone: its noise lies below the threshold midway to the region's ink.
         paper[i] = static_cast<float>(inked ? local.low : std::min(local.low, overall.low));
