@@ -41,14 +41,22 @@ public:
     double darkness(snap::Vec p) const;
     // The darkness at `p` as a share of the way from the paper to the ink.
     double inkShare(snap::Vec p) const;
-    // Whether every point within `reach` of `p` lies between the picture's
-    // outermost pixel centres, where inkShareInside reads the same as inkShare.
-    bool inside(snap::Vec p, double reach) const
+    // The tile holding `p`, as inkShare reads it.
+    std::size_t tileOf(snap::Vec p) const
     {
-        return p.x - reach >= 0.5 && p.x + reach < picture.width - 0.5 && p.y - reach >= 0.5 &&
-               p.y + reach < picture.height - 0.5;
+        const int tx = std::clamp(static_cast<int>(p.x) - region.left, 0, region.width - 1) / tile;
+        const int ty = std::clamp(static_cast<int>(p.y) - region.top, 0, region.height - 1) / tile;
+        return static_cast<std::size_t>(ty) * static_cast<std::size_t>(tilesX) + static_cast<std::size_t>(tx);
     }
-    double inkShareInside(snap::Vec p) const;
+    // Whether `p` lies between the picture's outermost pixel centres, where
+    // inkShareIn reads the same as inkShare; so does every point between two such.
+    bool inside(snap::Vec p) const
+    {
+        return p.x >= 0.5 && p.x < picture.width - 0.5 && p.y >= 0.5 && p.y < picture.height - 0.5;
+    }
+    // The darkness at `p` inside the picture as a share of the way from tile
+    // t's paper to the ink, t being the tile holding `p`.
+    double inkShareIn(snap::Vec p, std::size_t t) const;
 
 private:
     void findLevels();
@@ -85,14 +93,12 @@ inline double InkMap::darkness(snap::Vec p) const
 
 inline double InkMap::inkShare(snap::Vec p) const
 {
-    const int tx = std::clamp(static_cast<int>(p.x) - region.left, 0, region.width - 1) / tile;
-    const int ty = std::clamp(static_cast<int>(p.y) - region.top, 0, region.height - 1) / tile;
-    const std::size_t t = static_cast<std::size_t>(ty) * static_cast<std::size_t>(tilesX) + static_cast<std::size_t>(tx);
+    const std::size_t t = tileOf(p);
     return (darkness(p) - paper[t]) / spread[t];
 }
 
 // The darkness read as darkness() does, without its clamping at the picture's edges.
-inline double InkMap::inkShareInside(snap::Vec p) const
+inline double InkMap::inkShareIn(snap::Vec p, std::size_t t) const
 {
     const double u = p.x - 0.5;
     const double v = p.y - 0.5;
@@ -105,9 +111,6 @@ inline double InkMap::inkShareInside(snap::Vec p) const
     const double above = upper[0] + (upper[1] - upper[0]) * du;
     const double below = lower[0] + (lower[1] - lower[0]) * du;
     const double dark = 255 - (above + (below - above) * dv);
-    const int tx = std::clamp(static_cast<int>(p.x) - region.left, 0, region.width - 1) / tile;
-    const int ty = std::clamp(static_cast<int>(p.y) - region.top, 0, region.height - 1) / tile;
-    const std::size_t t = static_cast<std::size_t>(ty) * static_cast<std::size_t>(tilesX) + static_cast<std::size_t>(tx);
     return (dark - paper[t]) / spread[t];
 }
 

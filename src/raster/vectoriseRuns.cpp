@@ -44,12 +44,19 @@ Across inkAcross(Vec p, Vec normal, double reach, const Share& shareAt)
     return {moment / sum, sum * sampleStep};
 }
 
-// Most strokes lie well inside the picture, where the samples need no clamping at its edges.
+// Most strokes lie well inside the picture, where the samples need no
+// clamping at its edges, and most in one tile, whose levels then hold for all.
 Across inkAcross(const InkMap& ink, Vec p, Vec normal, double reach)
 {
-    if (ink.inside(p, reach))
-        return inkAcross(p, normal, reach, [&](Vec q) { return ink.inkShareInside(q); });
-    return inkAcross(p, normal, reach, [&](Vec q) { return ink.inkShare(q); });
+    const Vec a = p - normal * reach;
+    const Vec b = p + normal * reach;
+    if (!ink.inside(a) || !ink.inside(b))
+        return inkAcross(p, normal, reach, [&](Vec q) { return ink.inkShare(q); });
+    // The tiles are squares along the axes: a segment with both ends in one lies in it.
+    const std::size_t t = ink.tileOf(a);
+    if (t == ink.tileOf(b))
+        return inkAcross(p, normal, reach, [&](Vec q) { return ink.inkShareIn(q, t); });
+    return inkAcross(p, normal, reach, [&](Vec q) { return ink.inkShareIn(q, ink.tileOf(q)); });
 }
 
 double quantileOf(std::vector<double> values, double share)

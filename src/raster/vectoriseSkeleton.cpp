@@ -63,60 +63,30 @@ std::array<bool, 256> needlessTable()
 
 }  // namespace
 
-// Zhang and Suen's thinning, with each sub-pass looking only at the cells
-// that may go: a cell whose neighbours are all ink stays, and one that
-// stayed stays again until a neighbour goes. A cell waiting to be looked at
-// in sub-pass k carries the mark waiting[k] beside its ink.
 bool thin(InkMap& ink, std::vector<std::size_t> inked, const std::function<bool()>& keepGoing)
 {
     static const auto table = thinningTable();
     static const auto needless = needlessTable();
-    constexpr std::array<std::uint8_t, 2> waiting{2, 4};
-    constexpr int allInk = 255;
     const auto around = ring(ink.rowLength());
     std::uint8_t* cells = ink.cells.data();
-    std::array<std::vector<std::size_t>, 2> toLook;
-    for (const std::size_t at : inked)
-        if (codeOf(cells, at, around) != allInk) {
-            cells[at] |= waiting[0] | waiting[1];
-            toLook[0].push_back(at);
-            toLook[1].push_back(at);
-        }
     std::vector<std::size_t> doomed;
     bool changed = true;
     while (changed) {
         changed = false;
         for (std::size_t pass = 0; pass < 2; ++pass) {
             doomed.clear();
-            for (const std::size_t at : toLook[pass]) {
-                if (cells[at] == 0)
-                    continue;
-                cells[at] &= static_cast<std::uint8_t>(~waiting[pass]);
+            for (const std::size_t at : inked)
                 if (table[pass][static_cast<std::size_t>(codeOf(cells, at, around))])
                     doomed.push_back(at);
-            }
-            toLook[pass].clear();
             for (const std::size_t at : doomed)
                 cells[at] = 0;
-            for (const std::size_t at : doomed)
-                for (const std::ptrdiff_t step : around) {
-                    const std::size_t next = at + static_cast<std::size_t>(step);
-                    if (cells[next] == 0)
-                        continue;
-                    for (std::size_t k = 0; k < 2; ++k)
-                        if ((cells[next] & waiting[k]) == 0) {
-                            cells[next] |= waiting[k];
-                            toLook[k].push_back(next);
-                        }
-                }
             changed = changed || !doomed.empty();
         }
+        // Cells deep inside stay listed until they reach the border.
+        std::erase_if(inked, [&](std::size_t at) { return cells[at] == 0; });
         if (keepGoing && !keepGoing())
             return false;
     }
-    std::erase_if(inked, [&](std::size_t at) { return cells[at] == 0; });
-    for (const std::size_t at : inked)
-        cells[at] = 1;
     for (const std::size_t at : inked)
         if (needless[static_cast<std::size_t>(codeOf(cells, at, around))])
             cells[at] = 0;
