@@ -163,6 +163,7 @@ std::vector<std::size_t> keptMarks(InkMap& ink, double smallest, double largestT
     const std::ptrdiff_t row = ink.rowLength();
     const std::array<std::ptrdiff_t, 8> around{-row - 1, -row, -row + 1, -1, 1, row - 1, row, row + 1};
     std::vector<std::size_t> kept;
+    std::size_t keptCount = 0;
     std::vector<std::size_t> mark;
     std::vector<std::size_t> stack;
     const double largest = std::max(smallest, largestText);
@@ -203,7 +204,9 @@ std::vector<std::size_t> keptMarks(InkMap& ink, double smallest, double largestT
                 ink.cells[at] = 0;
             continue;
         }
+        keptCount += mark.size();
     }
+    kept.reserve(keptCount);
     // The marks kept are still marked 2: listed in order, and ink again.
     for (std::size_t at = 0; at < count; ++at) {
         const void* found = std::memchr(cells + at, 2, count - at);

@@ -63,7 +63,7 @@ std::array<bool, 256> needlessTable()
 
 }  // namespace
 
-bool thin(InkMap& ink, std::vector<std::size_t> inked, const std::function<bool()>& keepGoing)
+bool thin(InkMap& ink, std::vector<std::size_t>& inked, const std::function<bool()>& keepGoing)
 {
     static const auto table = thinningTable();
     static const auto needless = needlessTable();
