@@ -75,6 +75,9 @@ void measure(const InkMap& ink, const SkeletonRun& from, Run& run, double reach)
     const auto& pixels = from.pixels;
     const auto n = static_cast<std::ptrdiff_t>(pixels.size());
     std::vector<double> widths;
+    widths.reserve(pixels.size());
+    run.points.reserve(pixels.size());
+    run.widths.reserve(pixels.size());
     for (std::ptrdiff_t i = 0; i < n; ++i) {
         auto at = [&](std::ptrdiff_t k) {
             if (from.closed)
@@ -181,8 +184,8 @@ void mergeNearJunctions(RunGraph& graph)
         const double wide = othersWidest(r);
         const double length = runLength(run);
         // Up to twice as long where the ink between reads wider than any stroke there: one crossing's middle.
-        const bool inCrossing = quantileOf(run.widths, 0.25) > 1.3 * wide;
-        if (length <= wide + 2 || (inCrossing && length <= 2 * wide + 2)) {
+        auto inCrossing = [&] { return quantileOf(run.widths, 0.25) > 1.3 * wide; };
+        if (length <= wide + 2 || (length <= 2 * wide + 2 && inCrossing())) {
             parent[static_cast<std::size_t>(findRoot(parent, run.from))] = findRoot(parent, run.to);
             run.gone = true;
         }
@@ -249,7 +252,8 @@ void trimAtJunctions(RunGraph& graph)
         if (run.gone)
             continue;
         // Most of a short run may be disturbed: its own width is read from its narrower centres.
-        const double widened = 1.4 * quantileOf(run.widths, 0.25) + 1;
+        const double widened =
+            run.from >= 0 || run.to >= 0 ? 1.4 * quantileOf(run.widths, 0.25) + 1 : 0;
         auto disturbed = [&](int j, std::size_t k) {
             const Junction& junction = graph.junctions[static_cast<std::size_t>(j)];
             // The other strokes' ink reaches half their width from the middle, and the blur a little farther.
