@@ -69,7 +69,7 @@ InkMap::InkMap(const GreyView& picture, PixelBox box) : picture(picture)
     const int right = std::clamp(box.left + box.width, left, picture.width);
     const int bottom = std::clamp(box.top + box.height, top, picture.height);
     region = {left, top, right - left, bottom - top};
-    cells.assign(static_cast<std::size_t>(region.width + 2) * static_cast<std::size_t>(region.height + 2), 0);
+    cells.assign(static_cast<std::size_t>(region.width + 2) * static_cast<std::size_t>(region.height + 2) + cellsAfter, 0);
     if (region.width == 0 || region.height == 0)
         return;
     findLevels();

@@ -31,8 +31,10 @@ public:
     }
     // Picture coordinates of the centre of a map pixel.
     snap::Vec centreOf(std::size_t index) const;
-    // 1 ink, 0 paper; the skeleton is thinned in place.
+    // 1 ink, 0 paper; the skeleton is thinned in place. A few cells of
+    // paper follow the map, for reading a cell's neighbours a word at a time.
     std::vector<std::uint8_t> cells;
+    static constexpr std::size_t cellsAfter = 4;
 
     // The paper's and the ink's levels are read in squares of this side.
     static constexpr int tile = 64;
