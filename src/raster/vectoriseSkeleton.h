@@ -11,8 +11,8 @@
 namespace raster::vectorising {
 
 // Thins the ink in place to an 8-connected skeleton a pixel wide; `inked`
-// lists the ink's cells, in order, and is left listing those of the
-// skeleton among a few more gone. False when `keepGoing` stops it.
+// lists the ink's cells, in order, and is left listing the skeleton's
+// cells and the few its last tidying took away. False when `keepGoing` stops it.
 bool thin(InkMap& ink, std::vector<std::size_t>& inked, const std::function<bool()>& keepGoing);
 
 struct SkeletonRun {
