@@ -206,7 +206,7 @@ std::vector<StrokePiece> vectoriseRegion(const GreyView& picture, PixelBox box, 
         return {};
     if (!ink.hasInk())
         return {};
-    const std::vector<std::size_t> inked =
+    std::vector<std::size_t> inked =
         vectorising::keptMarks(ink, options.shortestStroke, options.leaveOutText ? options.largestText : 0);
     if (!goOn(0.2))
         return {};

@@ -33,6 +33,9 @@ Split otsu(const std::array<std::size_t, 256>& histogram)
     for (int t = 0; t < 255; ++t) {
         below += static_cast<double>(histogram[static_cast<std::size_t>(t)]);
         belowSum += t * static_cast<double>(histogram[static_cast<std::size_t>(t)]);
+        // No pixel of this darkness: the split is as good as the one before.
+        if (histogram[static_cast<std::size_t>(t)] == 0)
+            continue;
         const double above = total - below;
         if (below == 0 || above == 0)
             continue;
@@ -66,7 +69,7 @@ InkMap::InkMap(const GreyView& picture, PixelBox box) : picture(picture)
     const int right = std::clamp(box.left + box.width, left, picture.width);
     const int bottom = std::clamp(box.top + box.height, top, picture.height);
     region = {left, top, right - left, bottom - top};
-    cells.assign(static_cast<std::size_t>(region.width + 2) * static_cast<std::size_t>(region.height + 2), 0);
+    cells.assign(static_cast<std::size_t>(region.width + 2) * static_cast<std::size_t>(region.height + 2) + cellsAfter, 0);
     if (region.width == 0 || region.height == 0)
         return;
     findLevels();
@@ -78,11 +81,11 @@ void InkMap::findLevels()
 {
     tilesX = (region.width + tile - 1) / tile;
     tilesY = (region.height + tile - 1) / tile;
-    std::vector<std::array<std::size_t, 256>> histograms(static_cast<std::size_t>(tilesX) *
-                                                         static_cast<std::size_t>(tilesY));
-    for (auto& h : histograms)
-        h.fill(0);
+    // Each tile's histogram is split as soon as it is counted: only the
+    // splits and the whole region's histogram are kept.
+    std::vector<Split> splits(static_cast<std::size_t>(tilesX) * static_cast<std::size_t>(tilesY));
     std::array<std::size_t, 256> whole{};
+    std::array<std::size_t, 256> h{};
     // Neighbouring pixels of paper are mostly of one grey: counted into
     // four histograms in turn, they do not wait on each other's count.
     std::array<std::array<std::uint32_t, 256>, 4> counts{};
@@ -101,27 +104,28 @@ void InkMap::findLevels()
                 for (; x < width; ++x)
                     ++counts[0][row[x]];
             }
-            auto& h = histograms[static_cast<std::size_t>(ty) * static_cast<std::size_t>(tilesX) +
-                                 static_cast<std::size_t>(tx)];
-            for (std::size_t grey = 0; grey < 256; ++grey)
+            for (std::size_t grey = 0; grey < 256; ++grey) {
                 h[255 - grey] = counts[0][grey] + counts[1][grey] + counts[2][grey] + counts[3][grey];
+                whole[255 - grey] += h[255 - grey];
+            }
+            splits[static_cast<std::size_t>(ty) * static_cast<std::size_t>(tilesX) + static_cast<std::size_t>(tx)] =
+                otsu(h);
         }
-    for (const auto& h : histograms)
-        for (std::size_t i = 0; i < 256; ++i)
-            whole[i] += h[i];
     const Split overall = otsu(whole);
     found = overall.high - overall.low >= leastContrast && overall.highCount >= fewestInkPixels;
     // Solid ink; a thin stroke's blurred middle stays lighter.
     inkLevel = overall.high;
-    paper.resize(histograms.size());
-    cut.resize(histograms.size());
-    for (std::size_t i = 0; i < histograms.size(); ++i) {
-        const Split local = otsu(histograms[i]);
+    paper.resize(splits.size());
+    cut.resize(splits.size());
+    spread.resize(splits.size());
+    for (std::size_t i = 0; i < splits.size(); ++i) {
+        const Split& local = splits[i];
         const bool inked = local.high - local.low >= leastContrast && local.highCount >= fewestInkPixels;
         // A tile of paper alone: its noise lies below the threshold midway to the region's ink.
         paper[i] = static_cast<float>(inked ? local.low : std::min(local.low, overall.low));
         const double ink = inked ? local.high : overall.high;
         cut[i] = static_cast<float>(std::max(paper[i] + leastContrast / 2, (paper[i] + ink) / 2));
+        spread[i] = std::max(leastContrast, inkLevel - paper[i]);
     }
 }
 
@@ -159,6 +163,7 @@ std::vector<std::size_t> keptMarks(InkMap& ink, double smallest, double largestT
     const std::ptrdiff_t row = ink.rowLength();
     const std::array<std::ptrdiff_t, 8> around{-row - 1, -row, -row + 1, -1, 1, row - 1, row, row + 1};
     std::vector<std::size_t> kept;
+    std::size_t keptCount = 0;
     std::vector<std::size_t> mark;
     std::vector<std::size_t> stack;
     const double largest = std::max(smallest, largestText);
@@ -199,7 +204,9 @@ std::vector<std::size_t> keptMarks(InkMap& ink, double smallest, double largestT
                 ink.cells[at] = 0;
             continue;
         }
+        keptCount += mark.size();
     }
+    kept.reserve(keptCount);
     // The marks kept are still marked 2: listed in order, and ink again.
     for (std::size_t at = 0; at < count; ++at) {
         const void* found = std::memchr(cells + at, 2, count - at);

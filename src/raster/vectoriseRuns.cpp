@@ -25,13 +25,14 @@ struct Across {
 };
 
 // The middle and width of the ink across the stroke at `p`, along `normal`.
-Across inkAcross(const InkMap& ink, Vec p, Vec normal, double reach)
+template <typename Share>
+Across inkAcross(Vec p, Vec normal, double reach, const Share& shareAt)
 {
     double sum = 0;
     double moment = 0;
     for (const double side : {1.0, -1.0}) {
         for (double s = side > 0 ? 0 : -sampleStep; std::abs(s) <= reach; s += side * sampleStep) {
-            const double share = std::clamp(ink.inkShare(p + normal * s), 0.0, 1.0);
+            const double share = std::clamp(shareAt(p + normal * s), 0.0, 1.0);
             if (share < paperShare && std::abs(s) > 0.5)
                 break;
             sum += share;
@@ -41,6 +42,21 @@ Across inkAcross(const InkMap& ink, Vec p, Vec normal, double reach)
     if (sum <= 0)
         return {0, 0};
     return {moment / sum, sum * sampleStep};
+}
+
+// Most strokes lie well inside the picture, where the samples need no
+// clamping at its edges, and most in one tile, whose levels then hold for all.
+Across inkAcross(const InkMap& ink, Vec p, Vec normal, double reach)
+{
+    const Vec a = p - normal * reach;
+    const Vec b = p + normal * reach;
+    if (!ink.inside(a) || !ink.inside(b))
+        return inkAcross(p, normal, reach, [&](Vec q) { return ink.inkShare(q); });
+    // The tiles are squares along the axes: a segment with both ends in one lies in it.
+    const std::size_t t = ink.tileOf(a);
+    if (t == ink.tileOf(b))
+        return inkAcross(p, normal, reach, [&](Vec q) { return ink.inkShareIn(q, t); });
+    return inkAcross(p, normal, reach, [&](Vec q) { return ink.inkShareIn(q, ink.tileOf(q)); });
 }
 
 double quantileOf(std::vector<double> values, double share)
@@ -59,6 +75,9 @@ void measure(const InkMap& ink, const SkeletonRun& from, Run& run, double reach)
     const auto& pixels = from.pixels;
     const auto n = static_cast<std::ptrdiff_t>(pixels.size());
     std::vector<double> widths;
+    widths.reserve(pixels.size());
+    run.points.reserve(pixels.size());
+    run.widths.reserve(pixels.size());
     for (std::ptrdiff_t i = 0; i < n; ++i) {
         auto at = [&](std::ptrdiff_t k) {
             if (from.closed)
@@ -165,8 +184,8 @@ void mergeNearJunctions(RunGraph& graph)
         const double wide = othersWidest(r);
         const double length = runLength(run);
         // Up to twice as long where the ink between reads wider than any stroke there: one crossing's middle.
-        const bool inCrossing = quantileOf(run.widths, 0.25) > 1.3 * wide;
-        if (length <= wide + 2 || (inCrossing && length <= 2 * wide + 2)) {
+        auto inCrossing = [&] { return quantileOf(run.widths, 0.25) > 1.3 * wide; };
+        if (length <= wide + 2 || (length <= 2 * wide + 2 && inCrossing())) {
             parent[static_cast<std::size_t>(findRoot(parent, run.from))] = findRoot(parent, run.to);
             run.gone = true;
         }
@@ -233,7 +252,8 @@ void trimAtJunctions(RunGraph& graph)
         if (run.gone)
             continue;
         // Most of a short run may be disturbed: its own width is read from its narrower centres.
-        const double widened = 1.4 * quantileOf(run.widths, 0.25) + 1;
+        const double widened =
+            run.from >= 0 || run.to >= 0 ? 1.4 * quantileOf(run.widths, 0.25) + 1 : 0;
         auto disturbed = [&](int j, std::size_t k) {
             const Junction& junction = graph.junctions[static_cast<std::size_t>(j)];
             // The other strokes' ink reaches half their width from the middle, and the blur a little farther.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -61,13 +62,50 @@ std::array<bool, 256> needlessTable()
     return table;
 }
 
+// During the thinning every cell is 0 or 1: the three cells of a row about
+// a cell are read as one word and gathered into three bits by one
+// multiplication, bit k the cell k - 1 across. The map ends in a few bytes
+// of paper for the word read past its last cell.
+static_assert(std::endian::native == std::endian::little);
+
+inline unsigned threeOf(const std::uint8_t* left)
+{
+    std::uint32_t word = 0;
+    std::memcpy(&word, left, sizeof word);
+    return ((word & 0x010101u) * 0x4081u >> 14) & 7u;
+}
+
+inline std::size_t rowsOf(const std::uint8_t* cells, std::size_t at, std::size_t row)
+{
+    const std::uint8_t* c = cells + at;
+    return threeOf(c - row - 1) | threeOf(c - 1) << 3 | threeOf(c + row - 1) << 6;
+}
+
+// The neighbourhood code (bit k neighbour k of ring()) of rowsOf's nine bits.
+int codeOfRows(std::size_t rows)
+{
+    auto bitAt = [&](int k) { return static_cast<int>((rows >> k) & 1); };
+    return bitAt(1) | bitAt(2) << 1 | bitAt(5) << 2 | bitAt(8) << 3 | bitAt(7) << 4 | bitAt(6) << 5 | bitAt(3) << 6 |
+           bitAt(0) << 7;
+}
+
+// A table on codes read as one on rowsOf's nine bits.
+std::array<bool, 512> byRows(const std::array<bool, 256>& byCode)
+{
+    std::array<bool, 512> table{};
+    for (std::size_t rows = 0; rows < 512; ++rows)
+        table[rows] = byCode[static_cast<std::size_t>(codeOfRows(rows))];
+    return table;
+}
+
 }  // namespace
 
-bool thin(InkMap& ink, std::vector<std::size_t> inked, const std::function<bool()>& keepGoing)
+bool thin(InkMap& ink, std::vector<std::size_t>& inked, const std::function<bool()>& keepGoing)
 {
-    static const auto table = thinningTable();
-    static const auto needless = needlessTable();
-    const auto around = ring(ink.rowLength());
+    static const auto codes = thinningTable();
+    static const std::array<std::array<bool, 512>, 2> table{byRows(codes[0]), byRows(codes[1])};
+    static const auto needless = byRows(needlessTable());
+    const auto row = static_cast<std::size_t>(ink.rowLength());
     std::uint8_t* cells = ink.cells.data();
     std::vector<std::size_t> doomed;
     bool changed = true;
@@ -76,7 +114,7 @@ bool thin(InkMap& ink, std::vector<std::size_t> inked, const std::function<bool(
         for (std::size_t pass = 0; pass < 2; ++pass) {
             doomed.clear();
             for (const std::size_t at : inked)
-                if (table[pass][static_cast<std::size_t>(codeOf(cells, at, around))])
+                if (table[pass][rowsOf(cells, at, row)])
                     doomed.push_back(at);
             for (const std::size_t at : doomed)
                 cells[at] = 0;
@@ -88,7 +126,7 @@ bool thin(InkMap& ink, std::vector<std::size_t> inked, const std::function<bool(
             return false;
     }
     for (const std::size_t at : inked)
-        if (needless[static_cast<std::size_t>(codeOf(cells, at, around))])
+        if (needless[rowsOf(cells, at, row)])
             cells[at] = 0;
     return true;
 }

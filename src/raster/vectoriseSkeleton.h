@@ -11,8 +11,9 @@
 namespace raster::vectorising {
 
 // Thins the ink in place to an 8-connected skeleton a pixel wide; `inked`
-// lists the ink's cells. False when `keepGoing` stops it.
-bool thin(InkMap& ink, std::vector<std::size_t> inked, const std::function<bool()>& keepGoing);
+// lists the ink's cells, in order, and is left listing the skeleton's
+// cells and the few its last tidying took away. False when `keepGoing` stops it.
+bool thin(InkMap& ink, std::vector<std::size_t>& inked, const std::function<bool()>& keepGoing);
 
 struct SkeletonRun {
     std::vector<snap::Vec> pixels;  // centres, a pixel apart, in order
@@ -26,7 +27,7 @@ struct Skeleton {
     std::vector<snap::Vec> junctions;  // the middle of each junction's pixels
 };
 
-// The runs of the thinned map, whose skeleton cells are listed in `cells`.
+// The runs of the thinned map, whose skeleton cells are among those listed in `cells`.
 Skeleton skeletonRuns(InkMap& ink, const std::vector<std::size_t>& cells);
 
 }  // namespace raster::vectorising

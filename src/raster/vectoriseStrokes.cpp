@@ -187,6 +187,7 @@ std::optional<Pairing> pairThrough(const RunGraph& graph, int a, const std::vect
 // turn all are kept, so that a corner stays as sharp as it was read.
 constexpr double smoothTurn = 0.26;
 constexpr std::size_t turnReach = 3;
+const double tanSmoothTurn = std::tan(smoothTurn);
 
 std::vector<Vec> everyOther(const std::vector<Vec>& points)
 {
@@ -199,8 +200,9 @@ std::vector<Vec> everyOther(const std::vector<Vec>& points)
     for (std::size_t i = 2; i + 2 < n; ++i) {
         const Vec before = points[i] - points[i - 2];
         const Vec after = points[i + 2] - points[i];
-        const double turn = std::atan2(std::abs(snap::cross(before, after)), snap::dot(before, after));
-        if (turn > smoothTurn)
+        // Turning by more than smoothTurn: the cross product large beside the dot product, or turning back.
+        const double dot = snap::dot(before, after);
+        if (dot < 0 || std::abs(snap::cross(before, after)) > tanSmoothTurn * dot)
             for (std::size_t k = i - std::min(i, turnReach); k <= std::min(n - 1, i + turnReach); ++k)
                 keep[k] = true;
     }
