@@ -193,7 +193,7 @@ QWidget* Form2::buildVectorising()
     vectorText_ = addOptions("OptionVectorText", {"除く", "残す"}, {}, &logic_.fields.vectorLeaveOutText, text);
     text->layout()->setContentsMargins(0, 0, 0, 0);
     auto* rows = new QVBoxLayout;
-    rows->addLayout(row({label("最短の線"), vectorShortest_, label("ピクセル（これより短い線は除く）")}));
+    rows->addLayout(row({label("最短の線"), vectorShortest_, label("スキャンのピクセル（これより短い線は除く）")}));
     rows->addLayout(row({label("当てはめの許容差　線幅の"), vectorTolerance_, label("倍")}));
     rows->addLayout(row({label("文字らしい印を"), text}));
     return frame("ベクトル化", rows);
