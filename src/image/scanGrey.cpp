@@ -1,7 +1,6 @@
 #include "image/scanGrey.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "image/readers.h"
 

@@ -9,6 +9,12 @@
 
 namespace trace {
 
+const QImage& scanGreyOf(const Trace& trace, const QImage& shown)
+{
+    static const QImage none;
+    return shown.size() == trace.picture.size() ? trace.scanGrey : none;
+}
+
 const QImage& RasterSnapping::greyOf(const QImage& picture)
 {
     if (picture.cacheKey() != greyKey_ || grey_.isNull()) {
@@ -42,7 +48,9 @@ std::optional<RasterSnapping::Result> RasterSnapping::snap(const QImage& picture
 {
     if (picture.isNull())
         return std::nullopt;
-    if (!scanGrey.isNull() && aperture * double(scanGrey.width()) / picture.width() > raster::widestSnapAperture)
+    // The aperture is in pixels of the prepared picture.
+    const double reach = scanGrey.isNull() ? aperture : aperture * double(scanGrey.width()) / picture.width();
+    if (reach > raster::widestSnapAperture && !scanGrey.isNull())
         return snap(picture, QImage(), fitRatio, zoom, twips, aperture);
     const QTransform toSurface = drawingOf(picture, scanGrey, fitRatio, zoom);
     bool invertible = false;
@@ -52,8 +60,6 @@ std::optional<RasterSnapping::Result> RasterSnapping::snap(const QImage& picture
     const QImage& grey = analysed(picture, scanGrey);
     const raster::GreyView view{grey.constBits(), grey.width(), grey.height(), grey.bytesPerLine()};
     const QPointF click = toPicture.map(twips / twipsPerPixel);
-    // The aperture is in pixels of the prepared picture.
-    const double reach = scanGrey.isNull() ? aperture : aperture * double(scanGrey.width()) / picture.width();
     const std::optional<raster::Snap> found = raster::rasterSnap(view, {click.x(), click.y()}, reach);
     if (!found)
         return std::nullopt;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "document/trace.h"
 #include "raster/rasterSnap.h"
 #include "raster/strokePieces.h"
 
@@ -15,6 +16,10 @@ namespace trace {
 // the scan's grey copy, where the trace holds one (`scanGrey`), or else the
 // prepared picture is looked at in its own pixels, whatever the zoom.
 // Positions are twips of the zoomed surface, as presses reach the trace.
+// The scan's grey copy the trace holds for its picture, while `shown` is that
+// picture; none otherwise (the maximum-zoom probe shows a test picture).
+const QImage& scanGreyOf(const Trace& trace, const QImage& shown);
+
 class RasterSnapping {
 public:
     struct Result {

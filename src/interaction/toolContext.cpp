@@ -176,13 +176,7 @@ void ToolContext::followPointer()
     session_.pointerMoved(snapped->twips.x(), snapped->twips.y(), shiftMask_, picking, std::move(marks));
 }
 
-// The scan's grey copy of the trace's picture while the view shows that
-// picture; none otherwise.
-const QImage& ToolContext::scanGrey() const
-{
-    static const QImage none;
-    return view_.picture().size() == trace_.picture.size() ? trace_.scanGrey : none;
-}
+const QImage& ToolContext::scanGrey() const { return scanGreyOf(trace_, view_.picture()); }
 
 std::optional<RasterSnapping::Result> ToolContext::rasterSnap(int shiftMask, double x, double y)
 {

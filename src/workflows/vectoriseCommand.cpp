@@ -84,7 +84,7 @@ void VectoriseCommand::run(QRect pictureBox)
     if (pictureBox.isEmpty() || !ready())
         return;
     const QImage& shown = view_.picture();
-    const QImage scan = shown.size() == trace_.picture.size() ? trace_.scanGrey : QImage();
+    const QImage& scan = trace::scanGreyOf(trace_, shown);
     const QImage grey = scan.isNull() ? shown.convertToFormat(QImage::Format_Grayscale8) : scan;
     const double sx = double(grey.width()) / shown.width(), sy = double(grey.height()) / shown.height();
     const QRect inGrey = QRectF(pictureBox.x() * sx, pictureBox.y() * sy, pictureBox.width() * sx,
